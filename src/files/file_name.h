@@ -1,0 +1,27 @@
+// File names: the split into directory part, base and extension, joining, and
+// the default extensions of each operation.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wrdfrq {
+
+inline constexpr std::size_t kMaxNameLength = 263;
+
+inline constexpr std::string_view kTableExtension = ".dbf";
+inline constexpr std::string_view kIndexExtension = ".ntx";
+inline constexpr std::string_view kTextExtension = ".txt";
+
+struct NameParts {
+  std::string directory;  // up to and including the last '\\', '/' or ':'
+  std::string base;
+  std::string extension;  // from the last '.', unless it is the first byte of the rest
+};
+
+NameParts split_name(std::string_view name);
+std::string join_name(const NameParts& parts);
+// The name with `extension` added when it has none of its own.
+std::string with_default_extension(std::string_view name, std::string_view extension);
+
+}  // namespace wrdfrq

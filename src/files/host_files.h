@@ -1,0 +1,71 @@
+// The host file layer: the only place that touches the host's files. Every
+// store and the text transfer go through FileSystem; tests replace it with a
+// double that injects faults (see fault_file_system.h).
+//
+// OS codes are in the program's numbering: 2 not found, 3 directory not
+// found, 4 too many open files, 5 access denied, 6 invalid handle, 32 in use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace wrdfrq {
+
+namespace os_code {
+inline constexpr int kNone = 0;
+inline constexpr int kNotFound = 2;
+inline constexpr int kNoDirectory = 3;
+inline constexpr int kTooManyOpen = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kBadHandle = 6;
+inline constexpr int kInUse = 32;
+}  // namespace os_code
+
+struct IoResult {
+  std::size_t bytes = 0;  // bytes transferred; less than asked on end of file or failure
+  int os_code = 0;        // 0 unless the host reported an error
+};
+
+class HostFile {
+ public:
+  virtual ~HostFile() = default;
+  virtual IoResult read_at(std::uint64_t offset, void* buffer, std::size_t length) = 0;
+  virtual IoResult write_at(std::uint64_t offset, const void* buffer, std::size_t length) = 0;
+  virtual int truncate(std::uint64_t length) = 0;  // cut or extend; returns OS code
+  virtual std::uint64_t size() = 0;
+  virtual int commit() = 0;                         // to storage (fsync); returns OS code
+  virtual const std::string& name() const = 0;      // the name as found or created on disk
+};
+
+struct OpenResult {
+  std::unique_ptr<HostFile> file;  // null on failure
+  int os_code = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Never reports, never raises; a file held exclusively stays.
+  virtual bool erase(const std::string& name) = 0;
+  // An ordinary, non-hidden file of that name (letter case ignored).
+  virtual bool exists(const std::string& name) = 0;
+  // Read-write, exclusive; an existing file is emptied to length 0.
+  virtual OpenResult create(const std::string& name) = 0;
+  // Read-write, exclusive; fails with 2 when missing, 32 when in use or read-only.
+  virtual OpenResult open_exclusive(const std::string& name) = 0;
+  // Read-only, shared.
+  virtual OpenResult open_shared_read(const std::string& name) = 0;
+  // A new file in the host's temporary directory, created safely.
+  virtual OpenResult create_temporary() = 0;
+  // Removes a file made by create_temporary (by its full name).
+  virtual void remove_temporary(const std::string& full_name) = 0;
+};
+
+// The file system in force (the POSIX one unless a test installed another).
+FileSystem& file_system();
+// Installs `fs` (nullptr: back to the POSIX one). Returns the previous one.
+FileSystem* set_file_system(FileSystem* fs);
+
+}  // namespace wrdfrq

@@ -1,0 +1,27 @@
+// The four moments at which the table store hands over to the index store,
+// and the ordered moves of a work area that has a controlling index. The
+// index store implements this; the table store knows nothing else of indexes.
+#pragma once
+
+namespace wrdfrq {
+
+class WorkArea;
+
+class ControllingIndex {
+ public:
+  virtual ~ControllingIndex() = default;
+  // A record that was not appended is about to be changed for the first time
+  // since it was last written: note its key as it is now.
+  virtual void note_key(WorkArea& area) = 0;
+  // The changed current record has just been written to the table file.
+  virtual void upkeep(WorkArea& area, bool appended) = 0;
+  // Pack removed records: rebuild from the table as it now is.
+  virtual void rebuild(WorkArea& area) = 0;
+  // Ordered moves; they end with area.go_to(record) or area.go_phantom().
+  virtual void go_top(WorkArea& area) = 0;
+  virtual void skip(WorkArea& area, int n) = 0;
+  // The table is closing; everything was written when it was completed.
+  virtual void close() = 0;
+};
+
+}  // namespace wrdfrq

@@ -1,0 +1,120 @@
+// Work areas: numbered slots (1..65534) that each hold one open table with
+// its record cursor, one of them current. The registry is program-wide.
+//
+// This header is the table store's face to the index store, the text
+// transfer and the stages. The layout of the table file itself lives in
+// table_file.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "values/value.h"
+
+namespace wrdfrq {
+
+class ControllingIndex;
+class TableFile;
+
+enum class FieldType : char { Character = 'C', Numeric = 'N' };
+
+struct Field {
+  std::string name;  // upper case
+  FieldType type = FieldType::Character;
+  int width = 0;
+  int decimals = 0;
+  int offset = 0;    // of its first byte in the record (the deletion flag is byte 0)
+};
+
+inline constexpr std::uint16_t kMaxWorkArea = 65534;
+
+class WorkArea {
+ public:
+  WorkArea(std::uint16_t number, std::unique_ptr<TableFile> table, std::string alias);
+  ~WorkArea();
+
+  std::uint16_t number() const;
+  const std::string& alias() const;
+  const std::string& file_name() const;  // final form, extension included
+  const std::vector<Field>& fields() const;
+  int field_index(std::string_view name) const;  // letter case ignored; -1 if none
+  std::uint32_t record_length() const;           // L, deletion flag included
+  std::uint32_t header_length() const;           // H
+  bool read_only() const;
+  bool shared() const;
+
+  // Cursor.
+  std::uint32_t record_number() const;
+  std::uint32_t record_count() const;
+  bool eof() const;
+  bool bof() const;
+  bool found() const;
+  void set_found(bool found);
+  bool positioned() const;
+  void go_top();           // through the controlling index when there is one
+  void skip(int n = 1);    // likewise
+  void go_to(std::uint32_t n);  // by record number: write back, then position
+  void go_phantom();            // write back, then the phantom record
+
+  // The current record.
+  bool deleted();                               // false on the phantom record
+  std::string_view record_image();              // L bytes, deletion flag first
+  std::string_view field_bytes(int index);      // the stored bytes of one field
+  Value read_field(int index);
+  // Stores a value (raising width/type errors through the handler); false
+  // when the assignment failed.
+  bool assign_field(int index, const Value& value);
+  void put_record_image(std::string_view image);  // whole-record copy into the buffer
+  void append_blank();
+  void delete_record();
+  void recall_record();
+  void write_back();
+  bool record_changed() const;
+  bool record_appended() const;
+
+  // Whole-table operations.
+  void pack();
+  // Records [first, first + count) as raw L-byte images, read straight from
+  // the table file in large blocks (pending writes are flushed first).
+  void read_records(std::uint32_t first, std::uint32_t count, char* destination);
+
+  // The controlling index (none after opening).
+  ControllingIndex* controlling_index() const;
+  void set_controlling_index(std::unique_ptr<ControllingIndex> index);
+  // Closes the index and the table (pending changes written, file committed).
+  void close();
+
+  TableFile& table();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+class WorkAreas {
+ public:
+  std::uint16_t current_number() const;
+  WorkArea* current();                  // null when the current area is empty
+  WorkArea* area(std::uint16_t number);  // null when empty
+  std::uint16_t first_free() const;
+  void select(std::uint16_t number);     // 0: the first free area
+  // Digits select by number, "A".."K" by letter, otherwise an alias.
+  void select(std::string_view text);
+  // Installs an opened or created table in the current area (registering
+  // the alias when one is given); false after an alias error (the table is
+  // closed again).
+  bool install(std::unique_ptr<TableFile> table, bool with_alias);
+  void close_current();
+  void close_all();
+
+ private:
+  std::uint16_t current_ = 1;
+  std::vector<std::unique_ptr<WorkArea>> areas_;  // index = number; [0] unused
+};
+
+WorkAreas& work_areas();
+
+}  // namespace wrdfrq

@@ -1,0 +1,31 @@
+#include "values/work_poll.h"
+
+#include <chrono>
+
+namespace wrdfrq {
+
+namespace {
+WorkPoll g_poll = nullptr;
+unsigned g_ticks = 0;
+std::chrono::steady_clock::time_point g_last_poll{};
+// The clock is read once per this many ticks; a tick is a record or a block.
+constexpr unsigned kTicksPerClockRead = 256;
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
+}  // namespace
+
+void set_work_poll(WorkPoll poll) {
+  g_poll = poll;
+  g_ticks = 0;
+  g_last_poll = std::chrono::steady_clock::now();
+}
+
+void work_tick() {
+  if (g_poll == nullptr || ++g_ticks < kTicksPerClockRead) return;
+  g_ticks = 0;
+  auto now = std::chrono::steady_clock::now();
+  if (now - g_last_poll < kPollInterval) return;
+  g_last_poll = now;
+  g_poll();
+}
+
+}  // namespace wrdfrq

@@ -1,0 +1,13 @@
+// The regular look at the keyboard while the stages work. Long loops in the
+// stores call work_tick(); it is cheap (a counter and, every so often, a
+// clock read) and calls the installed poll about every 50 ms, so a cancel key
+// is honoured promptly. The program frame installs the console's key poll.
+#pragma once
+
+namespace wrdfrq {
+
+using WorkPoll = void (*)();
+void set_work_poll(WorkPoll poll);
+void work_tick();
+
+}  // namespace wrdfrq
