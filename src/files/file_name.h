@@ -1,5 +1,6 @@
 // File names: the split into directory part, base and extension, joining, and
-// the default extensions of each operation.
+// the default extensions of each operation. Erase and the existence test use
+// names unchanged; tables, indexes and texts add their default extension.
 #pragma once
 
 #include <string>
@@ -7,6 +8,8 @@
 
 namespace wrdfrq {
 
+// The longest name the program forms (a base name of at most 255 bytes with
+// its extension stays within it); longer names are passed on unshortened.
 inline constexpr std::size_t kMaxNameLength = 263;
 
 inline constexpr std::string_view kTableExtension = ".dbf";
@@ -20,6 +23,8 @@ struct NameParts {
 };
 
 NameParts split_name(std::string_view name);
+// The parts put back together; a directory part that does not end in a
+// separator gets the host's separator '/' added.
 std::string join_name(const NameParts& parts);
 // The name with `extension` added when it has none of its own.
 std::string with_default_extension(std::string_view name, std::string_view extension);

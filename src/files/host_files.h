@@ -21,7 +21,15 @@ inline constexpr int kTooManyOpen = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kBadHandle = 6;
 inline constexpr int kInUse = 32;
+// Not in the table of codes: the host's own number for a full disk, passed
+// through as the host gives it.
+inline constexpr int kDiskFull = 28;
 }  // namespace os_code
+
+// The program's number for a host error number (errno): ENOENT 2, ENOTDIR 3,
+// EMFILE/ENFILE 4, EACCES/EPERM/EEXIST/EROFS/EISDIR 5, EBADF 6, a lock held
+// elsewhere (EWOULDBLOCK) 32, ENOSPC kDiskFull; any other number unchanged.
+int os_code_from_errno(int error_number);
 
 struct IoResult {
   std::size_t bytes = 0;  // bytes transferred; less than asked on end of file or failure
@@ -47,21 +55,34 @@ struct OpenResult {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Never reports, never raises; a file held exclusively stays.
+  // Never reports, never raises; a file held open through this layer (by
+  // this process or another) stays. True when the file was removed.
   virtual bool erase(const std::string& name) = 0;
-  // An ordinary, non-hidden file of that name (letter case ignored).
+  // An ordinary, non-hidden file of that name (letter case ignored); not a
+  // directory. Names beginning with '.' are hidden.
   virtual bool exists(const std::string& name) = 0;
-  // Read-write, exclusive; an existing file is emptied to length 0.
+  // Read-write, exclusive; an existing file is emptied to length 0, unless
+  // another holder has it: then it is left untouched and the call fails with 32.
   virtual OpenResult create(const std::string& name) = 0;
   // Read-write, exclusive; fails with 2 when missing, 32 when in use or read-only.
   virtual OpenResult open_exclusive(const std::string& name) = 0;
-  // Read-only, shared.
+  // Read-only, shared with other readers; fails with 2 when missing, 32 when
+  // held exclusively.
   virtual OpenResult open_shared_read(const std::string& name) = 0;
-  // A new file in the host's temporary directory, created safely.
+  // A new file in the host's temporary directory (TMPDIR, else /tmp) under
+  // an unpredictable name; HostFile::name() is its full path.
   virtual OpenResult create_temporary() = 0;
   // Removes a file made by create_temporary (by its full name).
   virtual void remove_temporary(const std::string& full_name) = 0;
 };
+
+// The host's own file system (POSIX). Names are used as given, relative to
+// the current directory or absolute. When no entry of the exact name exists,
+// an entry of the same directory whose name equals it ignoring the case of
+// A-Z is used instead (the first such in byte order). Exclusive use is an
+// advisory lock (flock) taken at open and create: a file held by another
+// process, or through another open in this one, gives OS code 32.
+FileSystem& posix_file_system();
 
 // The file system in force (the POSIX one unless a test installed another).
 FileSystem& file_system();

@@ -71,8 +71,23 @@ std::int64_t substring_position(std::string_view sought, std::string_view search
 std::string blank_string(std::int64_t count);
 std::string concat(std::string_view a, std::string_view b);
 
+// Writes the core fixed-width form of `n` into out[0..width) without
+// allocating; returns false (and fills with asterisks) when it did not fit.
+// For the per-record writers of numeric fields, keys and exported text.
+bool write_number(char* out, int width, int decimals, const Number& n);
+
 // Argument errors ("BASE") for operands of the wrong kind, for the Value forms.
 // Each raises through the error handler and returns the empty value on default.
 Value value_compare_error(const char* operation);
+
+// The operators on Values, for callers that hold values of unchecked kinds.
+// Operands of the wrong kind raise the argument error above (the operation
+// named "=", "<", ">", "+" or "-") and give the empty value / no result.
+// Comparison: texts by the inexact rule, numbers by value, logicals with
+// false before true.
+std::optional<int> value_compare(const Value& left, const Value& right, const char* operation);
+Value value_add(const Value& left, const Value& right);       // numbers, or texts joined
+Value value_subtract(const Value& left, const Value& right);  // numbers only
+Value value_negate(const Value& operand);                     // numbers only
 
 }  // namespace wrdfrq

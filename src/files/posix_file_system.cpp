@@ -1,0 +1,317 @@
+// The host file layer on POSIX.
+//
+// Exclusive use: every open and create takes a non-blocking flock, exclusive
+// for read-write use and shared for reading. flock belongs to the open file
+// description, so a second open of a file in this same process conflicts
+// with the first just as another process's would.
+//
+// The host lets a file that someone holds open be removed or emptied, which
+// the system assumes impossible; so erase leaves a file whose lock it cannot
+// take, and create takes the lock before it cuts the file to length 0.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "files/host_files.h"
+
+namespace wrdfrq {
+
+int os_code_from_errno(int error_number) {
+  switch (error_number) {
+    case 0: return os_code::kNone;
+    case ENOENT: return os_code::kNotFound;
+    case ENOTDIR: return os_code::kNoDirectory;
+    case EMFILE:
+    case ENFILE: return os_code::kTooManyOpen;
+    case EACCES:
+    case EPERM:
+    case EEXIST:
+    case EROFS:
+    case EISDIR: return os_code::kAccessDenied;
+    case EBADF: return os_code::kBadHandle;
+    case EWOULDBLOCK: return os_code::kInUse;
+    case ENOSPC: return os_code::kDiskFull;
+    default: return error_number;
+  }
+}
+
+namespace {
+
+constexpr std::string_view kTemporaryPattern = "wrdfrqXXXXXX";
+constexpr const char* kDefaultTemporaryDirectory = "/tmp";
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the process's umask
+
+int last_os_code() { return os_code_from_errno(errno); }
+
+// A name the host could only misread: the bytes after a NUL would be lost.
+bool is_usable_name(const std::string& name) { return name.find('\0') == std::string::npos; }
+
+bool is_ascii_upper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+unsigned char fold_ascii(unsigned char c) { return is_ascii_upper(c) ? static_cast<unsigned char>(c + ('a' - 'A')) : c; }
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold_ascii(static_cast<unsigned char>(a[i])) != fold_ascii(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// The name under which the file is used on disk: the name itself when an
+// entry of that exact name exists; else the first entry, in byte order, of
+// the same directory whose name equals the last component ignoring the case
+// of A-Z; else the name itself (a new file takes the case it is created
+// under). Only the last component is matched this way.
+std::string name_on_disk(const std::string& name) {
+  struct stat st;
+  if (::lstat(name.c_str(), &st) == 0 || errno != ENOENT) return name;
+  const std::size_t slash = name.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : name.substr(0, slash));
+  const std::string_view component = slash == std::string::npos ? std::string_view(name)
+                                                                : std::string_view(name).substr(slash + 1);
+  if (component.empty()) return name;
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return name;
+  std::string best;
+  bool found = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view candidate(entry->d_name);
+    // string_view compares as unsigned bytes.
+    if (equal_ignoring_ascii_case(candidate, component) && (!found || candidate < std::string_view(best))) {
+      best.assign(candidate);
+      found = true;
+    }
+  }
+  ::closedir(dir);
+  if (!found) return name;
+  return name.substr(0, slash == std::string::npos ? 0 : slash + 1) + best;
+}
+
+bool is_hidden(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return start < name.size() && name[start] == '.';
+}
+
+int open_retrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void close_quietly(int fd) { ::close(fd); }
+
+// Takes the advisory lock without waiting. Returns the OS code: 32 when
+// another holder has it. A file system without flock support is used
+// without the lock rather than refused.
+int take_lock(int fd, int kind) {
+  int result;
+  do {
+    result = ::flock(fd, kind | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return os_code::kNone;
+  if (errno == EWOULDBLOCK) return os_code::kInUse;
+  if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return os_code::kNone;
+  return last_os_code();
+}
+
+class PosixHostFile final : public HostFile {
+ public:
+  PosixHostFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~PosixHostFile() override { close_quietly(fd_); }
+  PosixHostFile(const PosixHostFile&) = delete;
+  PosixHostFile& operator=(const PosixHostFile&) = delete;
+
+  IoResult read_at(std::uint64_t offset, void* buffer, std::size_t length) override {
+    IoResult result;
+    auto* out = static_cast<char*>(buffer);
+    while (result.bytes < length) {
+      const ssize_t n = ::pread(fd_, out + result.bytes, length - result.bytes,
+                                static_cast<off_t>(offset + result.bytes));
+      if (n > 0) {
+        result.bytes += static_cast<std::size_t>(n);
+      } else if (n == 0) {
+        break;  // end of file
+      } else if (errno != EINTR) {
+        result.os_code = last_os_code();
+        break;
+      }
+    }
+    return result;
+  }
+
+  IoResult write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
+    IoResult result;
+    const auto* in = static_cast<const char*>(buffer);
+    while (result.bytes < length) {
+      const ssize_t n = ::pwrite(fd_, in + result.bytes, length - result.bytes,
+                                 static_cast<off_t>(offset + result.bytes));
+      if (n > 0) {
+        result.bytes += static_cast<std::size_t>(n);
+      } else if (n == 0) {
+        result.os_code = os_code::kDiskFull;  // nothing more would go
+        break;
+      } else if (errno != EINTR) {
+        result.os_code = last_os_code();
+        break;
+      }
+    }
+    return result;
+  }
+
+  int truncate(std::uint64_t length) override {
+    int result;
+    do {
+      result = ::ftruncate(fd_, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? os_code::kNone : last_os_code();
+  }
+
+  std::uint64_t size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  int commit() override {
+    int result;
+    do {
+      result = ::fsync(fd_);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? os_code::kNone : last_os_code();
+  }
+
+  const std::string& name() const override { return name_; }
+
+ private:
+  int fd_;  // open and locked for the object's whole life
+  std::string name_;
+};
+
+// Opens `path` and checks that it is a regular file, then takes the lock.
+// Returns the file, or the OS code of the failure.
+OpenResult open_locked(const std::string& path, int flags, int lock_kind) {
+  OpenResult result;
+  // O_NONBLOCK keeps a FIFO or device from stalling the open; it is cleared
+  // again before the file is used.
+  const int fd = open_retrying(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kNewFileMode);
+  if (fd < 0) {
+    result.os_code = last_os_code();
+    return result;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    result.os_code = last_os_code();
+    close_quietly(fd);
+    return result;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    result.os_code = os_code::kAccessDenied;
+    close_quietly(fd);
+    return result;
+  }
+  if (const int code = take_lock(fd, lock_kind); code != os_code::kNone) {
+    result.os_code = code;
+    close_quietly(fd);
+    return result;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  result.file = std::make_unique<PosixHostFile>(fd, path);
+  return result;
+}
+
+// An open (not a creation) refused with "access denied" is reported as "in
+// use": a read-only table reads like one held by another process.
+OpenResult as_open_result(OpenResult result) {
+  if (result.os_code == os_code::kAccessDenied) result.os_code = os_code::kInUse;
+  return result;
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  bool erase(const std::string& name) override {
+    if (!is_usable_name(name)) return false;
+    const std::string path = name_on_disk(name);
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      const int fd = open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      if (fd >= 0) {
+        // A file held by anyone stays. The lock is kept until the entry is
+        // gone, so nobody can take the file in between.
+        if (take_lock(fd, LOCK_EX) != os_code::kNone) {
+          close_quietly(fd);
+          return false;
+        }
+        const bool removed = ::unlink(path.c_str()) == 0;
+        close_quietly(fd);
+        return removed;
+      }
+    }
+    return ::unlink(path.c_str()) == 0;
+  }
+
+  bool exists(const std::string& name) override {
+    if (!is_usable_name(name)) return false;
+    const std::string path = name_on_disk(name);
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !is_hidden(path);
+  }
+
+  OpenResult create(const std::string& name) override {
+    if (!is_usable_name(name)) return {nullptr, os_code::kNotFound};
+    // Open or make the file and hold it before emptying it: a file another
+    // holder has is never cut.
+    OpenResult result = open_locked(name_on_disk(name), O_RDWR | O_CREAT, LOCK_EX);
+    if (result.file) {
+      if (const int code = result.file->truncate(0); code != os_code::kNone) return {nullptr, code};
+    }
+    return result;
+  }
+
+  OpenResult open_exclusive(const std::string& name) override {
+    if (!is_usable_name(name)) return {nullptr, os_code::kNotFound};
+    return as_open_result(open_locked(name_on_disk(name), O_RDWR, LOCK_EX));
+  }
+
+  OpenResult open_shared_read(const std::string& name) override {
+    if (!is_usable_name(name)) return {nullptr, os_code::kNotFound};
+    return as_open_result(open_locked(name_on_disk(name), O_RDONLY, LOCK_SH));
+  }
+
+  OpenResult create_temporary() override {
+    const char* from_environment = std::getenv("TMPDIR");
+    std::string path = (from_environment != nullptr && *from_environment != '\0') ? from_environment
+                                                                                   : kDefaultTemporaryDirectory;
+    if (path.back() != '/') path += '/';
+    path += kTemporaryPattern;
+    std::vector<char> pattern(path.begin(), path.end());
+    pattern.push_back('\0');
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return {nullptr, last_os_code()};
+    return {std::make_unique<PosixHostFile>(fd, std::string(pattern.data())), os_code::kNone};
+  }
+
+  void remove_temporary(const std::string& full_name) override {
+    if (is_usable_name(full_name)) ::unlink(full_name.c_str());
+  }
+};
+
+}  // namespace
+
+FileSystem& posix_file_system() {
+  static PosixFileSystem host;
+  return host;
+}
+
+}  // namespace wrdfrq
