@@ -1,0 +1,137 @@
+#include "index/index_commands.h"
+
+#include <cctype>
+#include <memory>
+
+#include "files/file_name.h"
+#include "files/host_files.h"
+#include "index/index_errors.h"
+#include "index/ntx_index.h"
+#include "tables/work_area.h"
+#include "values/call_chain.h"
+
+namespace wrdfrq {
+
+namespace {
+
+using ntx::KeyDescription;
+using ntx::KeyExpression;
+
+bool same_file_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+void raise_command_error(int generic_code, int sub_code, const char* operation) {
+  ErrorRecord r;
+  r.generic_code = generic_code;
+  r.subsystem = "DBCMD";
+  r.sub_code = sub_code;
+  r.operation = operation;
+  raise_error(r);
+}
+
+// Type, length and decimals from the key's value on the phantom record;
+// the work area comes back to the record it was on.
+bool describe_key(WorkArea& area, const KeyExpression& expression, KeyDescription& key) {
+  std::uint32_t remembered = area.record_number();
+  area.go_phantom();
+  Value value = expression.apply(area.read_field(expression.field_index()));
+  area.go_to(remembered);
+  KeyExpression::Problem problem = KeyExpression::describe(value, key);
+  if (problem == KeyExpression::Problem::None) return true;
+  ErrorRecord r = ntx::driver_error(
+      problem == KeyExpression::Problem::EmptyKey ? generic::kDataWidth : generic::kDataType,
+      ntx::sub_code::kKeyType, "");
+  raise_error(r);
+  return false;
+}
+
+}  // namespace
+
+bool create_index(std::string_view name, std::string_view key_expression) {
+  static constexpr const char* kOperation = "DBCREATEINDEX";
+  StepGuard guard(kOperation);
+  WorkArea* area = work_areas().current();
+  if (area == nullptr) {
+    raise_command_error(generic::kWorkareaNotInUse, ntx::sub_code::kNotInUse, kOperation);
+    return false;
+  }
+  area->write_back();
+
+  std::optional<KeyExpression> expression = KeyExpression::parse(key_expression, area->fields());
+  while (!expression) {
+    ErrorRecord r;
+    r.generic_code = generic::kNoVariable;
+    r.subsystem = "BASE";
+    r.sub_code = ntx::sub_code::kNoVariable;
+    r.operation = KeyExpression::field_name_of(key_expression);
+    r.can_retry = true;
+    r.can_default = true;
+    if (raise_error(r) != Answer::Retry) return false;
+    expression = KeyExpression::parse(key_expression, area->fields());
+  }
+  KeyDescription key;
+  if (!describe_key(*area, *expression, key)) return false;
+
+  std::string file_name = with_default_extension(name, kIndexExtension);
+  auto* open = dynamic_cast<ntx::NtxIndex*>(area->controlling_index());
+  if (open != nullptr && same_file_name(open->file_name(), file_name)) {
+    open->close();
+    area->set_controlling_index(nullptr);
+  }
+
+  OpenResult created;
+  while (!(created = file_system().create(file_name)).file) {
+    ErrorRecord r = ntx::driver_error(generic::kCreate, ntx::sub_code::kCreate, file_name, created.os_code);
+    r.can_retry = true;
+    r.can_default = true;
+    if (raise_error(r) != Answer::Retry) return false;
+  }
+  auto index = std::make_unique<ntx::NtxIndex>(
+      std::make_unique<ntx::IndexFile>(std::move(created.file), file_name, std::string(key_expression), key),
+      *expression);
+  if (!index->build(*area)) {
+    index->close();
+    return false;
+  }
+  if (ControllingIndex* other = area->controlling_index()) other->close();
+  area->set_controlling_index(std::move(index));
+  area->go_top();
+  return true;
+}
+
+bool seek(const Value& value) {
+  static constexpr const char* kOperation = "DBSEEK";
+  StepGuard guard(kOperation);
+  WorkArea* area = work_areas().current();
+  if (area == nullptr) {
+    raise_command_error(generic::kWorkareaNotInUse, ntx::sub_code::kNotInUse, kOperation);
+    return false;
+  }
+  if (std::holds_alternative<Empty>(value)) {
+    raise_command_error(generic::kArgument, ntx::sub_code::kArgument, kOperation);
+    return false;
+  }
+  area->write_back();
+  auto* index = dynamic_cast<ntx::NtxIndex*>(area->controlling_index());
+  if (index == nullptr) {
+    ErrorRecord r = ntx::driver_error(generic::kWorkareaNotIndexed, ntx::sub_code::kNotIndexed, "");
+    r.operation = kOperation;
+    r.can_default = true;
+    raise_error(r);
+    return false;
+  }
+  return index->seek(*area, value);
+}
+
+bool found() {
+  WorkArea* area = work_areas().current();
+  return area != nullptr && area->found();
+}
+
+}  // namespace wrdfrq

@@ -1,0 +1,225 @@
+#include "index/index_file.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "index/index_errors.h"
+
+namespace wrdfrq::ntx {
+
+namespace {
+// Pages kept in memory; a search or an insertion uses a handful per level.
+constexpr std::size_t kCachePages = 64;
+// Consecutive pages go to the file in writes of up to this many pages.
+constexpr std::size_t kPagesPerWrite = 64;
+}  // namespace
+
+IndexFile::IndexFile(std::unique_ptr<HostFile> file, std::string file_name, std::string key_expression,
+                     KeyDescription key)
+    : file_(std::move(file)),
+      file_name_(std::move(file_name)),
+      key_expression_(std::move(key_expression)),
+      key_(key),
+      geometry_(PageGeometry::for_key_length(key.length)) {
+  if (key_expression_.size() > header::kExpressionSize) key_expression_.resize(header::kExpressionSize);
+}
+
+IndexFile::~IndexFile() = default;
+
+bool IndexFile::reset() {
+  cache_.clear();
+  by_offset_.clear();
+  sequential_.clear();
+  failed_ = false;
+  version_ = 0;
+  free_head_ = 0;
+  root_ = 0;
+  end_of_file_.reset();
+  index_changed_ = true;
+  root_changed_ = true;
+  full_header_due_ = true;
+  int os = file_->truncate(kPageSize);
+  written_ = true;
+  if (os != 0) {
+    failed_ = true;
+    raise_fatal(driver_error(generic::kWrite, sub_code::kWrite, file_name_, os));
+    return false;
+  }
+  return true;
+}
+
+void IndexFile::set_root(std::uint32_t offset) {
+  if (offset != root_) root_changed_ = true;
+  root_ = offset;
+}
+
+void IndexFile::read_failed(int os_code) {
+  failed_ = true;
+  raise_fatal(driver_error(generic::kRead, sub_code::kRead, file_name_, os_code));
+}
+
+CachedPage* IndexFile::find_or_load(std::uint32_t offset, bool load) {
+  if (!sequential_.empty()) flush_sequential();
+  ++use_clock_;
+  if (auto it = by_offset_.find(offset); it != by_offset_.end()) {
+    it->second->last_use = use_clock_;
+    return it->second;
+  }
+  CachedPage* slot = nullptr;
+  if (cache_.size() >= kCachePages) {
+    // Reuse the least recently used buffer that is neither pinned nor changed.
+    for (auto& p : cache_) {
+      if (p->pins == 0 && !p->changed && (slot == nullptr || p->last_use < slot->last_use)) slot = p.get();
+    }
+  }
+  if (slot == nullptr) {
+    cache_.push_back(std::make_unique<CachedPage>());
+    slot = cache_.back().get();
+  } else {
+    by_offset_.erase(slot->offset);
+  }
+  slot->offset = offset;
+  slot->changed = false;
+  slot->last_use = use_clock_;
+  by_offset_[offset] = slot;
+  if (load) {
+    ++page_reads_;
+    IoResult r = file_->read_at(offset, slot->bytes.data(), kPageSize);
+    if (r.bytes != kPageSize) {
+      slot->bytes.fill(0);
+      read_failed(r.os_code);
+    }
+  }
+  return slot;
+}
+
+PageRef IndexFile::page(std::uint32_t offset) { return PageRef(find_or_load(offset, true), &geometry_); }
+
+std::uint32_t IndexFile::take_end_of_file() {
+  if (!end_of_file_) end_of_file_ = file_->size();
+  std::uint64_t offset = *end_of_file_;
+  *end_of_file_ += kPageSize;
+  return static_cast<std::uint32_t>(offset);
+}
+
+PageRef IndexFile::allocate() {
+  index_changed_ = true;
+  if (free_head_ != 0) {
+    PageRef p = page(free_head_);
+    free_head_ = p.view().child(0);
+    p.view().start_empty();
+    p.mark_changed();
+    return p;
+  }
+  PageRef p(find_or_load(take_end_of_file(), false), &geometry_);
+  p.view().start_empty();
+  p.mark_changed();
+  return p;
+}
+
+void IndexFile::give_up(PageRef& p) {
+  KeyPage v = p.view();
+  v.start_empty();
+  v.set_child(0, free_head_);
+  free_head_ = p.offset();
+  p.mark_changed();
+  index_changed_ = true;
+}
+
+std::uint32_t IndexFile::store_sequential(const std::uint8_t* bytes) {
+  std::uint32_t offset = take_end_of_file();
+  if (sequential_.empty()) sequential_start_ = offset;
+  sequential_.insert(sequential_.end(), bytes, bytes + kPageSize);
+  index_changed_ = true;
+  if (sequential_.size() >= kPagesPerWrite * kPageSize) flush_sequential();
+  return offset;
+}
+
+bool IndexFile::write_block(std::uint64_t offset, const std::uint8_t* data, std::size_t length) {
+  ++write_calls_;
+  written_ = true;
+  IoResult r = file_->write_at(offset, data, length);
+  if (r.bytes != length) {
+    failed_ = true;
+    raise_fatal(driver_error(generic::kWrite, sub_code::kWrite, file_name_, r.os_code));
+    return false;
+  }
+  return true;
+}
+
+void IndexFile::flush_sequential() {
+  if (sequential_.empty()) return;
+  std::vector<std::uint8_t> block;
+  block.swap(sequential_);
+  write_block(sequential_start_, block.data(), block.size());
+  block.clear();
+  sequential_.swap(block);  // keep the buffer's capacity for the next block
+}
+
+void IndexFile::write_changed_pages() {
+  std::vector<CachedPage*> changed;
+  for (auto& p : cache_) {
+    if (p->changed) changed.push_back(p.get());
+  }
+  if (changed.empty()) return;
+  std::sort(changed.begin(), changed.end(),
+            [](const CachedPage* a, const CachedPage* b) { return a->offset < b->offset; });
+  std::vector<std::uint8_t> block;
+  std::size_t i = 0;
+  while (i < changed.size()) {
+    std::size_t j = i + 1;
+    while (j < changed.size() && j - i < kPagesPerWrite &&
+           changed[j]->offset == changed[j - 1]->offset + kPageSize)
+      ++j;
+    if (j - i == 1) {
+      write_block(changed[i]->offset, changed[i]->bytes.data(), kPageSize);
+    } else {
+      block.clear();
+      for (std::size_t x = i; x < j; ++x)
+        block.insert(block.end(), changed[x]->bytes.begin(), changed[x]->bytes.end());
+      write_block(changed[i]->offset, block.data(), block.size());
+    }
+    for (std::size_t x = i; x < j; ++x) changed[x]->changed = false;
+    i = j;
+  }
+}
+
+void IndexFile::write_header() {
+  ++version_;
+  IndexHeader h;
+  h.version = version_;
+  h.root = root_;
+  h.free_head = free_head_;
+  h.item_size = static_cast<std::uint16_t>(geometry_.item_size());
+  h.key_length = static_cast<std::uint16_t>(key_.length);
+  h.key_decimals = static_cast<std::uint16_t>(key_.decimals);
+  h.max_keys = static_cast<std::uint16_t>(geometry_.max_keys);
+  h.half_page = static_cast<std::uint16_t>(geometry_.half_page);
+  h.key_expression = key_expression_;
+  PageBytes bytes;
+  encode_header(h, bytes.data());
+  std::size_t length = full_header_due_ ? kPageSize : header::kShortWriteSize;
+  if (write_block(0, bytes.data(), length)) full_header_due_ = false;
+  index_changed_ = false;
+  root_changed_ = false;
+}
+
+bool IndexFile::complete() {
+  flush_sequential();
+  write_changed_pages();
+  if (index_changed_ || root_changed_) write_header();
+  return !failed_;
+}
+
+void IndexFile::close() {
+  if (!file_) return;
+  if (written_) {
+    int os = file_->commit();
+    if (os != 0) raise_fatal(driver_error(generic::kWrite, sub_code::kWrite, file_name_, os));
+  }
+  file_.reset();
+  cache_.clear();
+  by_offset_.clear();
+}
+
+}  // namespace wrdfrq::ntx

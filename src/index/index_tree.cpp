@@ -1,0 +1,406 @@
+#include "index/index_tree.h"
+
+#include "values/work_poll.h"
+
+namespace wrdfrq::ntx {
+
+int redistribute(PageRef& parent, int separator, PageRef& left, PageRef& right) {
+  KeyPage p = parent.view();
+  KeyPage l = left.view();
+  KeyPage r = right.view();
+  int a = l.count();
+  int b = r.count();
+  int t = (a + b + 1) / 2;
+  if (t == a) return t;
+  std::vector<PageItem> items = l.items();
+  items.push_back({l.rightmost(), p.record(separator), std::string(p.key_view(separator))});
+  std::vector<PageItem> right_items = r.items();
+  items.insert(items.end(), right_items.begin(), right_items.end());
+  std::uint32_t right_rightmost = r.rightmost();
+  const PageItem& middle = items[static_cast<std::size_t>(t)];
+  l.assign(items, 0, static_cast<std::size_t>(t), middle.child);
+  p.set_item(separator, left.offset(), middle.record, middle.key.data());
+  r.assign(items, static_cast<std::size_t>(t) + 1, items.size(), right_rightmost);
+  parent.mark_changed();
+  left.mark_changed();
+  right.mark_changed();
+  return t;
+}
+
+// --- Navigation ----------------------------------------------------------
+
+void IndexTree::descend_leftmost(Position& pos, std::uint32_t page) {
+  while (page != 0) {
+    PageRef p = file_.page(page);
+    pos.path.push_back({page, 0});
+    page = p.view().child(0);
+  }
+}
+
+void IndexTree::descend_rightmost(Position& pos, std::uint32_t page) {
+  while (page != 0) {
+    PageRef p = file_.page(page);
+    KeyPage v = p.view();
+    int n = v.count();
+    if (v.leaf()) {
+      pos.path.push_back({page, n - 1});
+      return;
+    }
+    pos.path.push_back({page, n});
+    page = v.rightmost();
+  }
+}
+
+bool IndexTree::go_first(Position& pos) {
+  pos.path.clear();
+  descend_leftmost(pos, file_.root());
+  PageRef leaf = file_.page(pos.path.back().page);
+  pos.at_end = leaf.view().count() == 0;
+  return !pos.at_end;
+}
+
+bool IndexTree::go_last(Position& pos) {
+  pos.path.clear();
+  PageRef root = file_.page(file_.root());
+  if (root.view().count() == 0) {
+    pos.path.push_back({file_.root(), 0});
+    pos.at_end = true;
+    return false;
+  }
+  descend_rightmost(pos, file_.root());
+  pos.at_end = false;
+  return true;
+}
+
+// From a path whose last step has run past its page's keys, climbs to the
+// first page where the entry taken is a key.
+bool IndexTree::climb_to_next(Position& pos) {
+  pos.path.pop_back();
+  while (!pos.path.empty()) {
+    PathStep& top = pos.path.back();
+    PageRef p = file_.page(top.page);
+    if (top.index < p.view().count()) return true;
+    pos.path.pop_back();
+  }
+  pos.at_end = true;
+  return false;
+}
+
+bool IndexTree::step_forward(Position& pos) {
+  if (pos.at_end || pos.path.empty()) return false;
+  PathStep& last = pos.path.back();
+  PageRef p = file_.page(last.page);
+  KeyPage v = p.view();
+  if (v.leaf()) {
+    if (++last.index < v.count()) return true;
+    return climb_to_next(pos);
+  }
+  ++last.index;
+  descend_leftmost(pos, v.child(last.index));
+  return true;
+}
+
+bool IndexTree::step_back(Position& pos) {
+  if (pos.at_end || pos.path.empty()) return false;
+  PathStep& last = pos.path.back();
+  PageRef p = file_.page(last.page);
+  KeyPage v = p.view();
+  if (!v.leaf()) {
+    descend_rightmost(pos, v.child(last.index));
+    return true;
+  }
+  if (last.index > 0) {
+    --last.index;
+    return true;
+  }
+  pos.path.pop_back();
+  while (!pos.path.empty()) {
+    PathStep& top = pos.path.back();
+    if (top.index > 0) {
+      --top.index;
+      return true;
+    }
+    pos.path.pop_back();
+  }
+  pos.at_end = true;
+  return false;
+}
+
+std::uint32_t IndexTree::record_at(const Position& pos) {
+  PageRef p = file_.page(pos.path.back().page);
+  return p.view().record(pos.path.back().index);
+}
+
+std::string IndexTree::key_at(const Position& pos) {
+  PageRef p = file_.page(pos.path.back().page);
+  return std::string(p.view().key_view(pos.path.back().index));
+}
+
+// --- Searches --------------------------------------------------------------
+
+bool IndexTree::seek(const char* key, int significant, Position& pos) {
+  const int k = file_.geometry().key_length;
+  pos.path.clear();
+  pos.at_end = false;
+  std::uint32_t page = file_.root();
+  while (true) {
+    PageRef p = file_.page(page);
+    KeyPage v = p.view();
+    int lo = 0;
+    int hi = v.count();
+    while (lo < hi) {  // smallest i with key(i) >= search key
+      int mid = (lo + hi) / 2;
+      if (compare_keys(key, significant, v.key(mid), k, false) <= 0)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    pos.path.push_back({page, lo});
+    std::uint32_t child = v.child(lo);
+    if (child == 0) {
+      if (lo == v.count() && !climb_to_next(pos)) return false;
+      break;
+    }
+    page = child;
+  }
+  std::string found = key_at(pos);
+  return compare_keys(key, significant, found.data(), k, false) == 0;
+}
+
+bool IndexTree::find_record(const char* key, std::uint32_t record, Position& pos) {
+  const int k = file_.geometry().key_length;
+  if (!seek(key, k, pos)) return false;
+  while (!pos.at_end) {
+    PageRef p = file_.page(pos.path.back().page);
+    KeyPage v = p.view();
+    int i = pos.path.back().index;
+    if (compare_keys(key, k, v.key(i), k, true) != 0) return false;
+    if (v.record(i) == record) return true;
+    step_forward(pos);
+  }
+  return false;
+}
+
+// --- Insertion ---------------------------------------------------------------
+
+void IndexTree::insert(const char* key, std::uint32_t record) {
+  const PageGeometry& g = file_.geometry();
+  const int k = g.key_length;
+  std::vector<PathStep> path;
+  std::uint32_t page = file_.root();
+  while (page != 0) {
+    PageRef p = file_.page(page);
+    KeyPage v = p.view();
+    int lo = 0;
+    int hi = v.count();
+    while (lo < hi) {  // smallest i with key(i) > new key
+      int mid = (lo + hi) / 2;
+      if (compare_keys(v.key(mid), k, key, k, true) > 0)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    path.push_back({page, lo});
+    page = v.child(lo);
+  }
+
+  PageItem item{0, record, std::string(key, static_cast<std::size_t>(k))};
+  for (int level = static_cast<int>(path.size()) - 1;; --level) {
+    PageRef p = file_.page(path[static_cast<std::size_t>(level)].page);
+    KeyPage v = p.view();
+    int i = path[static_cast<std::size_t>(level)].index;
+    if (!v.full()) {
+      v.insert(i, item.child, item.record, item.key.data());
+      p.mark_changed();
+      return;
+    }
+    if (level > 0) {
+      // Room in a sibling: redistribute through the parent instead of splitting.
+      PageRef parent = file_.page(path[static_cast<std::size_t>(level) - 1].page);
+      KeyPage pv = parent.view();
+      int j = path[static_cast<std::size_t>(level) - 1].index;
+      PageRef sibling;
+      bool right = false;
+      bool have = false;
+      if (j < pv.count() && pv.child(j + 1) != 0) {
+        sibling = file_.page(pv.child(j + 1));
+        right = have = true;
+      } else if (j > 0 && pv.child(j - 1) != 0) {
+        sibling = file_.page(pv.child(j - 1));
+        have = true;
+      }
+      if (have && v.count() + sibling.view().count() <= 2 * g.max_keys - 2) {
+        PageRef left = right ? p : sibling;
+        PageRef right_page = right ? sibling : p;
+        int separator = right ? j : j - 1;
+        int g_pos = right ? i : left.view().count() + 1 + i;
+        int l = redistribute(parent, separator, left, right_page);
+        if (g_pos <= l) {
+          left.view().insert(g_pos, item.child, item.record, item.key.data());
+          left.mark_changed();
+        } else {
+          right_page.view().insert(g_pos - l - 1, item.child, item.record, item.key.data());
+          right_page.mark_changed();
+        }
+        return;
+      }
+    }
+    // Split: the new page takes the lower half, the next item goes up.
+    std::vector<PageItem> items = v.items();
+    items.insert(items.begin() + i, item);
+    std::uint32_t rightmost = v.rightmost();
+    std::size_t half = items.size() / 2;
+    PageRef fresh = file_.allocate();
+    fresh.view().assign(items, 0, half, items[half].child);
+    PageItem separator = items[half];
+    separator.child = fresh.offset();
+    v.assign(items, half + 1, items.size(), rightmost);
+    p.mark_changed();
+    if (level == 0) {
+      PageRef root = file_.allocate();
+      KeyPage rv = root.view();
+      rv.insert(0, separator.child, separator.record, separator.key.data());
+      rv.set_rightmost(p.offset());
+      file_.set_root(root.offset());
+      return;
+    }
+    item = separator;
+  }
+}
+
+// --- Removal ---------------------------------------------------------------
+
+bool IndexTree::remove(const char* key, std::uint32_t record) {
+  Position pos;
+  if (!find_record(key, record, pos)) return false;
+  std::vector<PathStep>& path = pos.path;
+  PageRef holder = file_.page(path.back().page);
+  KeyPage hv = holder.view();
+  int i = path.back().index;
+  if (!hv.leaf()) {
+    // Take the predecessor's place: the last key of the rightmost leaf under child i.
+    descend_rightmost(pos, hv.child(i));
+    PageRef leaf = file_.page(path.back().page);
+    KeyPage lv = leaf.view();
+    int last = path.back().index;
+    hv.set_item(i, hv.child(i), lv.record(last), lv.key(last));
+    holder.mark_changed();
+  }
+  PageRef leaf = file_.page(path.back().page);
+  leaf.view().remove(path.back().index);
+  leaf.mark_changed();
+  rebalance(path);
+  return true;
+}
+
+void IndexTree::rebalance(std::vector<PathStep>& path) {
+  const PageGeometry& g = file_.geometry();
+  for (std::size_t level = path.size() - 1; level > 0; --level) {
+    PageRef p = file_.page(path[level].page);
+    if (p.view().count() >= g.half_page) break;
+    PageRef parent = file_.page(path[level - 1].page);
+    KeyPage pv = parent.view();
+    int j = path[level - 1].index;
+    if (pv.count() == 0) break;
+    PageRef left, right;
+    int separator;
+    if (j > 0) {
+      left = file_.page(pv.child(j - 1));
+      right = p;
+      separator = j - 1;
+    } else {
+      left = p;
+      right = file_.page(pv.child(1));
+      separator = 0;
+    }
+    KeyPage lv = left.view();
+    KeyPage rv = right.view();
+    if (lv.count() + rv.count() + 1 > g.max_keys) {
+      redistribute(parent, separator, left, right);
+      break;
+    }
+    // Merge the right page into the left one; the separator comes down.
+    std::vector<PageItem> items = lv.items();
+    items.push_back({lv.rightmost(), pv.record(separator), std::string(pv.key_view(separator))});
+    std::vector<PageItem> right_items = rv.items();
+    items.insert(items.end(), right_items.begin(), right_items.end());
+    lv.assign(items, 0, items.size(), rv.rightmost());
+    left.mark_changed();
+    pv.remove(separator);
+    pv.set_child(separator, left.offset());
+    parent.mark_changed();
+    file_.give_up(right);
+  }
+  PageRef root = file_.page(file_.root());
+  KeyPage rv = root.view();
+  if (rv.count() == 0 && rv.rightmost() != 0) {
+    std::uint32_t only_child = rv.rightmost();
+    file_.give_up(root);
+    file_.set_root(only_child);
+  }
+}
+
+// --- Bulk build --------------------------------------------------------------
+
+IndexBuilder::IndexBuilder(IndexFile& file) : file_(file) { levels_.reserve(kMaxLevels); }
+
+void IndexBuilder::start_level(std::size_t l) {
+  if (l == levels_.size()) levels_.emplace_back();
+  level(l).start_empty();
+}
+
+void IndexBuilder::add(const char* key, std::uint32_t record) {
+  const int m = file_.geometry().max_keys;
+  std::uint32_t child = 0;
+  std::size_t l = 0;
+  if (levels_.empty()) start_level(0);
+  while (level(l).count() >= m) {
+    KeyPage full = level(l);
+    full.set_rightmost(child);
+    child = file_.store_sequential(levels_[l].data());
+    start_level(l);
+    ++l;
+    if (l == levels_.size()) start_level(l);
+  }
+  KeyPage v = level(l);
+  int n = v.count();
+  v.set_item(n, child, record, key);
+  v.set_count(n + 1);
+}
+
+std::uint32_t IndexBuilder::finish() {
+  const int half = file_.geometry().half_page;
+  if (levels_.empty()) start_level(0);
+  level(0).set_rightmost(0);
+  std::uint32_t root = 0;
+  bool short_page = false;
+  for (std::size_t l = 0; l < levels_.size(); ++l) {
+    bool is_root = l + 1 == levels_.size();
+    if (!is_root && level(l).count() < half) short_page = true;
+    std::uint32_t offset = file_.store_sequential(levels_[l].data());
+    if (is_root)
+      root = offset;
+    else
+      level(l + 1).set_rightmost(offset);
+  }
+  file_.set_root(root);
+  if (short_page) {
+    // Fill the right edge up to half page from each page's left sibling.
+    std::uint32_t page = root;
+    while (page != 0) {
+      PageRef p = file_.page(page);
+      KeyPage v = p.view();
+      int n = v.count();
+      if (n == 0) break;
+      PageRef c = file_.page(v.rightmost());
+      if (c.view().count() < half) {
+        PageRef left = file_.page(v.child(n - 1));
+        redistribute(p, n - 1, left, c);
+      }
+      page = c.view().leaf() ? 0 : c.offset();
+    }
+  }
+  return root;
+}
+
+}  // namespace wrdfrq::ntx

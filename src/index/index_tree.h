@@ -1,0 +1,88 @@
+// The B-tree of one index file: ordered navigation, the two searches, key
+// insertion and key removal, and the redistribution of two sibling pages.
+// It works on pages of the IndexFile only; completing a change (writing the
+// changed pages and the header) is left to the caller.
+//
+// Tree invariants kept by every change: all leaves lie at the same depth;
+// an in-order walk gives the keys in ascending byte order, equal keys in the
+// order they were inserted (ascending record number after a build); every
+// page other than the root holds at least half page keys once the index has
+// been built or changed by insertion or removal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "index/index_file.h"
+
+namespace wrdfrq::ntx {
+
+struct PathStep {
+  std::uint32_t page = 0;
+  int index = 0;  // the entry taken; in the last step, the current key
+};
+
+// A position on a key of the tree, with the path from the root down to it.
+struct Position {
+  std::vector<PathStep> path;
+  bool at_end = true;  // no current key (past the last, or before the first)
+};
+
+// Redistributes the keys of two sibling pages through the parent's key at
+// entry `separator` (left page: child of that entry; right page: the next
+// child). The left page receives the first floor((a + b + 1) / 2) items of
+// left keys, separator, right keys; returns that number.
+int redistribute(PageRef& parent, int separator, PageRef& left, PageRef& right);
+
+class IndexTree {
+ public:
+  explicit IndexTree(IndexFile& file) : file_(file) {}
+
+  // Ordered moves; false when there is no key to stand on (at end).
+  bool go_first(Position& pos);
+  bool go_last(Position& pos);
+  bool step_forward(Position& pos);
+  bool step_back(Position& pos);
+  std::uint32_t record_at(const Position& pos);
+  std::string key_at(const Position& pos);
+
+  // Normal mode: the first key that compares >= the search key over its
+  // significant length. True when that key compares equal.
+  bool seek(const char* key, int significant, Position& pos);
+  // The entry holding exactly this key and record number.
+  bool find_record(const char* key, std::uint32_t record, Position& pos);
+
+  // Puts the key after every key equal to it.
+  void insert(const char* key, std::uint32_t record);
+  // False when the entry is not in the tree.
+  bool remove(const char* key, std::uint32_t record);
+
+ private:
+  bool climb_to_next(Position& pos);
+  void descend_leftmost(Position& pos, std::uint32_t page);
+  void descend_rightmost(Position& pos, std::uint32_t page);
+  void rebalance(std::vector<PathStep>& path);
+
+  IndexFile& file_;
+};
+
+// The bulk build: pages laid bottom-up from pairs that arrive in key order,
+// stored at the end of the file in the order they are completed, then the
+// right edge filled up to half page by redistribution.
+class IndexBuilder {
+ public:
+  explicit IndexBuilder(IndexFile& file);
+  void add(const char* key, std::uint32_t record);
+  // Stores the right edge, fixes it up, and sets the root. Returns the root.
+  std::uint32_t finish();
+
+ private:
+  KeyPage level(std::size_t l) { return KeyPage(levels_[l].data(), file_.geometry()); }
+  void start_level(std::size_t l);
+
+  IndexFile& file_;
+  std::vector<PageBytes> levels_;  // the page being filled at each level
+};
+
+}  // namespace wrdfrq::ntx

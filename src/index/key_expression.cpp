@@ -1,0 +1,117 @@
+#include "index/key_expression.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "index/index_file_format.h"
+
+namespace wrdfrq::ntx {
+
+namespace {
+
+constexpr char kNegation = '-';
+
+std::string_view strip(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The number a numeric field's bytes stand for, with the field's display
+// width and decimals, as a field read gives it.
+Number field_number(std::string_view bytes, const Field& field) {
+  Number n = text_to_number(bytes);
+  if (field.decimals > 0) {
+    double v = n.as_double();
+    return Number::fractional(v, field.width - field.decimals - 1, field.decimals);
+  }
+  if (!n.whole) return Number::whole_number(static_cast<std::int64_t>(n.fraction), field.width);
+  n.width = field.width;
+  return n;
+}
+
+}  // namespace
+
+std::string KeyExpression::field_name_of(std::string_view text) {
+  text = strip(text);
+  if (!text.empty() && text.front() == kNegation) text = strip(text.substr(1));
+  return upper(text);
+}
+
+std::optional<KeyExpression> KeyExpression::parse(std::string_view text, const std::vector<Field>& fields) {
+  KeyExpression e;
+  text = strip(text);
+  if (!text.empty() && text.front() == kNegation) {
+    e.negate_ = true;
+    text = strip(text.substr(1));
+  }
+  std::string name = upper(text);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].name == name) {
+      e.field_index_ = static_cast<int>(i);
+      e.field_ = fields[i];
+      return e;
+    }
+  }
+  return std::nullopt;
+}
+
+Value KeyExpression::apply(const Value& field_value) const {
+  if (!negate_) return field_value;
+  if (const Number* n = std::get_if<Number>(&field_value)) return negate(*n);
+  return Empty{};  // only a number can be negated
+}
+
+KeyExpression::Problem KeyExpression::describe(const Value& value, KeyDescription& out) {
+  if (const std::string* s = std::get_if<std::string>(&value)) {
+    out = {KeyType::Character, static_cast<int>(std::min<std::size_t>(s->size(), static_cast<std::size_t>(kMaxKeyLength))), 0};
+    return out.length == 0 ? Problem::EmptyKey : Problem::None;
+  }
+  if (const Number* n = std::get_if<Number>(&value)) {
+    int length = n->width + (n->decimals > 0 ? n->decimals + 1 : 0);
+    out = {KeyType::Numeric, std::min(length, kMaxKeyLength), n->decimals};
+    return out.length <= 0 ? Problem::EmptyKey : Problem::None;
+  }
+  if (std::holds_alternative<bool>(value)) {
+    out = {KeyType::Logical, 1, 0};
+    return Problem::None;
+  }
+  return Problem::WrongType;
+}
+
+void KeyExpression::evaluate(const char* record, const KeyDescription& key, char* out) const {
+  std::string_view bytes(record + field_.offset, static_cast<std::size_t>(field_.width));
+  if (key.type == KeyType::Character) {
+    encode_character_key(bytes, key.length, out);
+    return;
+  }
+  Number n = field_number(bytes, field_);
+  if (negate_) n = negate(n);
+  FormattedNumber f = number_to_text(n, key.length, key.decimals);
+  encode_numeric_text(f.text, out);
+}
+
+SearchKey KeyExpression::encode_value(const Value& value, const KeyDescription& key) {
+  SearchKey s;
+  s.bytes.assign(static_cast<std::size_t>(key.length), ' ');
+  s.significant = key.length;
+  if (const std::string* text = std::get_if<std::string>(&value)) {
+    encode_character_key(*text, key.length, s.bytes.data());
+    s.significant = static_cast<int>(std::min<std::size_t>(text->size(), static_cast<std::size_t>(key.length)));
+  } else if (const Number* n = std::get_if<Number>(&value)) {
+    FormattedNumber f = number_to_text(*n, key.length, key.decimals);
+    encode_numeric_text(f.text, s.bytes.data());
+  } else if (const bool* b = std::get_if<bool>(&value)) {
+    s.bytes[0] = *b ? 'T' : 'F';
+  }
+  return s;
+}
+
+}  // namespace wrdfrq::ntx

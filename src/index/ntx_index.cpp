@@ -1,0 +1,172 @@
+#include "index/ntx_index.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "index/index_errors.h"
+#include "tables/work_area.h"
+#include "values/call_chain.h"
+#include "values/work_poll.h"
+
+namespace wrdfrq::ntx {
+
+namespace {
+SortLimits g_sort_limits;
+// The table is read in blocks of about this size.
+constexpr std::size_t kReadBlockBytes = 64 * 1024;
+}  // namespace
+
+void set_sort_limits(const SortLimits& limits) { g_sort_limits = limits; }
+SortLimits sort_limits() { return g_sort_limits; }
+
+NtxIndex::NtxIndex(std::unique_ptr<IndexFile> file, KeyExpression expression)
+    : file_(std::move(file)), expression_(std::move(expression)), tree_(*file_) {}
+
+NtxIndex::~NtxIndex() { close(); }
+
+bool NtxIndex::build(WorkArea& area) {
+  StepGuard guard("INDEXBUILD");
+  position_valid_ = false;
+  noted_key_.reset();
+  if (!file_->reset()) return false;
+  const KeyDescription& key = file_->key();
+  const std::uint32_t count = area.record_count();
+  IndexBuilder builder(*file_);
+  if (count > 0) {
+    PairSorter sorter(key.length, count, file_system(), g_sort_limits);
+    const std::size_t length = area.record_length();
+    const std::uint32_t per_block = static_cast<std::uint32_t>(std::max<std::size_t>(1, kReadBlockBytes / length));
+    std::vector<char> block(static_cast<std::size_t>(std::min(per_block, count)) * length);
+    for (std::uint32_t first = 1; first <= count; first += per_block) {
+      std::uint32_t n = std::min(per_block, count - first + 1);
+      area.read_records(first, n, block.data());
+      for (std::uint32_t i = 0; i < n; ++i) {
+        expression_.evaluate(block.data() + static_cast<std::size_t>(i) * length, key, sorter.key_slot());
+        if (!sorter.add(first + i)) return false;
+      }
+      work_tick();
+    }
+    if (!sorter.finish()) return false;
+    const char* pair_key = nullptr;
+    std::uint32_t record = 0;
+    std::uint64_t laid = 0;
+    while (sorter.next(pair_key, record)) {
+      builder.add(pair_key, record);
+      if ((++laid & 0xFFF) == 0) work_tick();
+    }
+    if (sorter.failed()) return false;
+  }
+  builder.finish();
+  return file_->complete();
+}
+
+std::string NtxIndex::record_key(WorkArea& area) {
+  std::string key(static_cast<std::size_t>(file_->key().length), ' ');
+  std::string_view image = area.record_image();
+  expression_.evaluate(image.data(), file_->key(), key.data());
+  return key;
+}
+
+void NtxIndex::note_key(WorkArea& area) {
+  noted_key_ = record_key(area);
+  noted_record_ = area.record_number();
+}
+
+void NtxIndex::upkeep(WorkArea& area, bool appended) {
+  StepGuard guard("INDEXUPKEEP");
+  const int k = file_->key().length;
+  std::uint32_t record = area.record_number();
+  std::string key = record_key(area);
+  bool changed = false;
+  if (appended) {
+    tree_.insert(key.data(), record);
+    changed = true;
+  } else if (noted_key_ && noted_record_ == record &&
+             compare_keys(key.data(), k, noted_key_->data(), k, true) != 0) {
+    if (!tree_.remove(noted_key_->data(), record)) {
+      noted_key_.reset();
+      raise_fatal(driver_error(generic::kCorruption, sub_code::kCorruption, file_->file_name()));
+      return;
+    }
+    tree_.insert(key.data(), record);
+    changed = true;
+  }
+  noted_key_.reset();
+  if (changed) {
+    position_valid_ = false;
+    file_->complete();
+  }
+}
+
+void NtxIndex::rebuild(WorkArea& area) {
+  StepGuard guard("INDEXREBUILD");
+  build(area);
+}
+
+void NtxIndex::arrive(WorkArea& area) {
+  if (position_.at_end) {
+    position_valid_ = false;
+    area.go_phantom();
+    return;
+  }
+  area.go_to(tree_.record_at(position_));
+  position_valid_ = true;
+}
+
+void NtxIndex::go_top(WorkArea& area) {
+  area.write_back();
+  tree_.go_first(position_);
+  arrive(area);
+}
+
+// Makes the position stand on the current record's entry.
+bool NtxIndex::locate_current(WorkArea& area) {
+  std::uint32_t record = area.record_number();
+  if (position_valid_ && !position_.at_end && tree_.record_at(position_) == record) return true;
+  std::string key = record_key(area);
+  if (tree_.find_record(key.data(), record, position_)) return true;
+  // The record's key is not in the index: stand on the first key after it.
+  tree_.seek(key.data(), file_->key().length, position_);
+  return false;
+}
+
+void NtxIndex::skip(WorkArea& area, int n) {
+  area.write_back();
+  if (area.eof()) {
+    if (n >= 0 || !tree_.go_last(position_)) {
+      area.go_phantom();
+      return;
+    }
+    ++n;  // the last key is the first step back
+  } else if (!locate_current(area) && n > 0) {
+    --n;  // already past the current record's place
+  }
+  for (; n > 0 && !position_.at_end; --n) tree_.step_forward(position_);
+  for (; n < 0; ++n) {
+    if (!tree_.step_back(position_)) {
+      tree_.go_first(position_);  // before the first key: stay on the first
+      break;
+    }
+  }
+  arrive(area);
+}
+
+bool NtxIndex::seek(WorkArea& area, const Value& value) {
+  SearchKey search = KeyExpression::encode_value(value, file_->key());
+  bool found = tree_.seek(search.bytes.data(), search.significant, position_);
+  if (!found) position_.at_end = true;
+  arrive(area);
+  // A failed seek leaves the beginning-of-table flag false, except on an
+  // empty table; a forward skip on the phantom record is the move that
+  // stays there and clears it.
+  if (!found && area.record_count() > 0) area.skip(1);
+  area.set_found(found);
+  return found;
+}
+
+void NtxIndex::close() {
+  if (file_) file_->close();
+}
+
+}  // namespace wrdfrq::ntx

@@ -1,0 +1,61 @@
+// The open index of a work area: it is the work area's controlling index
+// and keeps its file current at the moments the table store hands over
+// (note key, upkeep at write back, rebuild after pack, close), moves the
+// work area in key order and performs the seek.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "index/index_file.h"
+#include "index/index_tree.h"
+#include "index/key_expression.h"
+#include "index/pair_sorter.h"
+#include "tables/controlling_index.h"
+
+namespace wrdfrq::ntx {
+
+// The sort limits of every build from now on (tests force tiny runs).
+void set_sort_limits(const SortLimits& limits);
+SortLimits sort_limits();
+
+class NtxIndex final : public ControllingIndex {
+ public:
+  NtxIndex(std::unique_ptr<IndexFile> file, KeyExpression expression);
+  ~NtxIndex() override;
+
+  // Empties the file and builds it from every record of the table, deleted
+  // ones included, read straight from the table file. False on failure.
+  bool build(WorkArea& area);
+
+  void note_key(WorkArea& area) override;
+  void upkeep(WorkArea& area, bool appended) override;
+  void rebuild(WorkArea& area) override;
+  void go_top(WorkArea& area) override;
+  void skip(WorkArea& area, int n) override;
+  void close() override;
+
+  // Moves to the first record whose key begins with the value; on no match
+  // to the phantom record. Sets the work area's found flag.
+  bool seek(WorkArea& area, const Value& value);
+
+  const std::string& file_name() const { return file_->file_name(); }
+  IndexFile& file() { return *file_; }
+
+ private:
+  std::string record_key(WorkArea& area);
+  void arrive(WorkArea& area);
+  bool locate_current(WorkArea& area);
+
+  std::unique_ptr<IndexFile> file_;
+  KeyExpression expression_;
+  IndexTree tree_;
+  Position position_;
+  bool position_valid_ = false;  // false after every change of the tree
+  std::optional<std::string> noted_key_;
+  std::uint32_t noted_record_ = 0;
+};
+
+}  // namespace wrdfrq::ntx

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "index/index_test_support.h"
+
+namespace wrdfrq::ntx {
+namespace {
+
+using testing::MemoryFileSystem;
+using testing::MemoryIndex;
+using testing::numeric_key;
+using testing::page_content;
+using testing::range;
+
+constexpr KeyDescription kNumber6{KeyType::Numeric, 6, 0};
+
+std::vector<std::string> ascending_keys(int n) {
+  std::vector<std::string> keys;
+  for (int i = 1; i <= n; ++i) keys.push_back(numeric_key(i, 6));
+  return keys;
+}
+
+struct LayoutCase {
+  int records;
+  std::uint64_t file_size;
+  std::uint32_t root;
+  std::vector<std::uint32_t> page_1024;
+  std::vector<std::uint32_t> page_2048;
+  std::vector<std::uint32_t> root_records;
+};
+
+// Which keys land in which page, with maximum keys 62.
+TEST(BulkBuild, PagesGetTheirKeysAndOffsetsInCompletionOrder) {
+  const std::vector<LayoutCase> cases = {
+      {0, 2048, 1024, {}, {}, {}},
+      {1, 2048, 1024, {1}, {}, {1}},
+      {62, 2048, 1024, range(1, 62), {}, range(1, 62)},
+      {63, 4096, 3072, range(1, 31), range(33, 63), {32}},
+      {70, 4096, 3072, range(1, 35), range(37, 70), {36}},
+      {100, 4096, 3072, range(1, 62), range(64, 100), {63}},
+  };
+  MemoryFileSystem temp;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.records);
+    MemoryIndex index(kNumber6);
+    ASSERT_TRUE(index.build(ascending_keys(c.records), temp));
+    EXPECT_EQ(index.size(), c.file_size);
+    EXPECT_EQ(index.header().root, c.root);
+    EXPECT_EQ(index.header().version, 1);
+    EXPECT_EQ(page_content(*index.file, 1024).records, c.page_1024);
+    EXPECT_EQ(page_content(*index.file, c.root).records, c.root_records);
+    if (c.root == 3072) {
+      EXPECT_EQ(page_content(*index.file, 2048).records, c.page_2048);
+      EXPECT_EQ(page_content(*index.file, 3072).children, (std::vector<std::uint32_t>{1024, 2048}));
+    }
+    EXPECT_EQ(testing::check_tree(*index.file, nullptr), "");
+  }
+}
+
+TEST(BulkBuild, EmptyTableGivesOneEmptyRootPage) {
+  MemoryFileSystem temp;
+  MemoryIndex index(kNumber6);
+  ASSERT_TRUE(index.build({}, temp));
+  ASSERT_EQ(index.size(), 2048u);
+  EXPECT_EQ(get_u16(index.at(1024)), 0);  // key count 0
+  EXPECT_EQ(get_u32(index.at(1024) + PageGeometry::for_key_length(6).first_slot()), 0u);  // no rightmost child
+}
+
+TEST(BulkBuild, DeepTreeKeepsItsRightEdgeAtLeastHalfFull) {
+  // Word keys: 16 per page, so 5000 keys give three levels.
+  MemoryFileSystem temp;
+  for (int n : {17, 289, 306, 5000}) {
+    SCOPED_TRACE(n);
+    MemoryIndex index({KeyType::Character, 50, 0}, "word");
+    std::vector<std::string> keys;
+    for (int i = 0; i < n; ++i) keys.push_back(testing::char_key("w" + std::to_string(100000 + i), 50));
+    ASSERT_TRUE(index.build(keys, temp));
+    std::vector<std::pair<std::string, std::uint32_t>> entries;
+    EXPECT_EQ(testing::check_tree(*index.file, &entries), "");
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(testing::walk(*index.file), entries);
+    EXPECT_EQ(index.header().root + 1024, index.size());  // the root is stored last
+  }
+}
+
+// Equal keys come out in ascending record number, whether sorted in memory
+// or merged from runs of the temporary file (here two pairs per run, and
+// merged two runs at a time, so several passes run).
+TEST(BulkBuild, EqualKeysKeepAscendingRecordNumbers) {
+  std::vector<std::string> keys;
+  for (int i = 1; i <= 12; ++i) keys.push_back(numeric_key(i % 4 == 0 ? 99 : 1000 + i, 6));
+  keys[1] = keys[4] = keys[8] = numeric_key(500, 6);  // records 2, 5 and 9
+  for (SortLimits limits : {SortLimits{}, SortLimits{2, 2}, SortLimits{3, 256}}) {
+    SCOPED_TRACE(limits.run_pairs);
+    MemoryFileSystem temp;
+    MemoryIndex index(kNumber6);
+    ASSERT_TRUE(index.build(keys, temp, limits));
+    EXPECT_EQ(temp.temporaries_made, limits.run_pairs == 0 ? 0 : 1);
+    EXPECT_EQ(temp.temporaries_left(), 0u);
+    std::vector<std::uint32_t> order;
+    for (const auto& e : testing::walk(*index.file)) order.push_back(e.second);
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{4, 8, 12, 2, 5, 9, 1, 3, 6, 7, 10, 11}));
+  }
+}
+
+TEST(BulkBuild, NegatedCountsGiveDescendingCountsInRecordOrder) {
+  MemoryFileSystem temp;
+  MemoryIndex index({KeyType::Numeric, 10, 0}, "-nr");
+  std::vector<std::string> keys;
+  for (int count : {3, 7, 3, 1, 7}) keys.push_back(numeric_key(-count, 10));
+  ASSERT_TRUE(index.build(keys, temp));
+  std::vector<std::uint32_t> order;
+  for (const auto& e : testing::walk(*index.file)) order.push_back(e.second);
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{2, 5, 1, 3, 4}));
+}
+
+TEST(BulkBuild, ExternalSortGivesTheSameFileAsTheInMemorySort) {
+  std::mt19937 rng(7);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 20000; ++i) keys.push_back(numeric_key(static_cast<long long>(rng() % 3000), 6));
+  MemoryFileSystem temp;
+  MemoryIndex in_memory(kNumber6);
+  MemoryIndex external(kNumber6);
+  ASSERT_TRUE(in_memory.build(keys, temp));
+  ASSERT_TRUE(external.build(keys, temp, SortLimits{1000, 4}));  // 20 runs, two merge passes
+  EXPECT_EQ(external.data->bytes, in_memory.data->bytes);
+  std::vector<std::pair<std::string, std::uint32_t>> entries;
+  ASSERT_EQ(testing::check_tree(*in_memory.file, &entries), "");
+  EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end()));  // key, then record number
+  EXPECT_EQ(temp.temporaries_left(), 0u);
+}
+
+TEST(BulkBuild, ConsecutivePagesAreWrittenInLargeWrites) {
+  MemoryFileSystem temp;
+  MemoryIndex index(kNumber6);
+  ASSERT_TRUE(index.build(ascending_keys(62 * 640), temp));  // about 650 pages
+  std::size_t pages = index.size() / 1024 - 1;
+  EXPECT_GT(pages, 640u);
+  // one write per 64 pages, the header, and the few pages the right edge rewrote
+  EXPECT_LE(index.data->write_calls, pages / 64 + 8);
+}
+
+TEST(BulkBuild, RebuildWritesTheSameFileAsAFreshBuild) {
+  MemoryFileSystem temp;
+  MemoryIndex fresh(kNumber6);
+  ASSERT_TRUE(fresh.build(ascending_keys(70), temp));
+  MemoryIndex rebuilt(kNumber6);
+  ASSERT_TRUE(rebuilt.build(ascending_keys(500), temp));
+  ASSERT_TRUE(rebuilt.build(ascending_keys(70), temp));
+  EXPECT_EQ(rebuilt.data->bytes, fresh.data->bytes);
+  EXPECT_EQ(rebuilt.header().version, 1);
+}
+
+struct SortFailureCase {
+  const char* what;
+  bool refuse_temporary;
+  std::optional<std::uint64_t> writes_fail_after;
+  bool reads_fail;
+  int generic_code;
+  int sub_code;
+};
+
+TEST(BulkBuild, TemporaryFileFailuresEndTheBuildAndLeaveNoTemporaryFile) {
+  const std::vector<SortFailureCase> cases = {
+      {"create", true, std::nullopt, false, 20, 1060},
+      {"write", false, 100, false, 24, 1061},
+      {"read", false, std::nullopt, true, 23, 1062},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem temp;
+    temp.refuse_temporary = c.refuse_temporary;
+    temp.temporary_writes_fail_after = c.writes_fail_after;
+    temp.temporary_reads_fail = c.reads_fail;
+    testing::RecordingHandler handler;
+    MemoryIndex index(kNumber6);
+    EXPECT_THROW(index.build(ascending_keys(100), temp, SortLimits{10, 256}), ProgramEnd);
+    ASSERT_EQ(handler.records.size(), 1u);
+    const ErrorRecord& r = handler.records[0];
+    EXPECT_EQ(r.generic_code, c.generic_code);
+    EXPECT_EQ(r.sub_code, c.sub_code);
+    EXPECT_EQ(r.subsystem, "DBFNTX");
+    EXPECT_FALSE(r.can_retry);
+    EXPECT_FALSE(r.can_default);
+    if (!c.refuse_temporary) {
+      EXPECT_EQ(r.file_name.rfind("/tmp/sort", 0), 0u);
+    }
+    EXPECT_EQ(temp.temporaries_left(), 0u);
+  }
+}
+
+TEST(PairSorter, MemoryStaysBoundedWhateverTheInput) {
+  MemoryFileSystem temp;
+  SortLimits limits;
+  limits.memory_bytes = 1 << 20;
+  PairSorter sorter(54, 100'000'000, temp, limits);
+  EXPECT_LE(sorter.run_pairs() * (54 + 4), std::size_t{1} << 20);
+  PairSorter small(54, 10, temp, limits);
+  EXPECT_EQ(small.run_pairs(), 10u);
+}
+
+}  // namespace
+}  // namespace wrdfrq::ntx

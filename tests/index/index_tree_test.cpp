@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "index/index_test_support.h"
+
+namespace wrdfrq::ntx {
+namespace {
+
+using testing::char_key;
+using testing::MemoryFileSystem;
+using testing::MemoryIndex;
+using testing::numeric_key;
+using testing::page_content;
+using testing::range;
+
+constexpr KeyDescription kWord{KeyType::Character, 50, 0};
+constexpr KeyDescription kNumber6{KeyType::Numeric, 6, 0};
+
+struct SeekCase {
+  std::vector<const char*> words;  // records 1, 2, ...
+  std::string search;
+  bool found;
+  std::uint32_t record;  // of the key at the position; 0 at end
+};
+
+TEST(Seek, FirstKeyThatBeginsWithTheSearchText) {
+  const std::vector<SeekCase> cases = {
+      {{"abc", "abcd", "abd"}, "abc", true, 1},
+      {{"abc", "abcd", "abd"}, "ab", true, 1},
+      {{"abc", "abcd", "abd"}, "abcd", true, 2},
+      {{"abc", "abcd", "abd"}, "abce", false, 3},  // the position is abd, which does not match
+      {{"abcd", "abd"}, "abc", true, 1},
+      {{"the", "cat"}, "", true, 2},
+      {{}, "", false, 0},
+      {{"the"}, "The", false, 1},
+      {{"abc", "abd"}, "zzz", false, 0},
+      {{"the", "then", "the"}, "the", true, 1},  // equal keys: the lowest record number
+  };
+  MemoryFileSystem temp;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.search);
+    MemoryIndex index(kWord, "word");
+    std::vector<std::string> keys;
+    for (const char* w : c.words) keys.push_back(char_key(w, 50));
+    ASSERT_TRUE(index.build(keys, temp));
+    IndexTree tree(*index.file);
+    Position pos;
+    std::string search = char_key(c.search, 50);
+    EXPECT_EQ(tree.seek(search.data(), static_cast<int>(c.search.size()), pos), c.found);
+    if (c.record == 0) {
+      EXPECT_TRUE(pos.at_end);
+    } else {
+      ASSERT_FALSE(pos.at_end);
+      EXPECT_EQ(tree.record_at(pos), c.record);
+    }
+  }
+}
+
+TEST(Seek, TouchesOnePagePerLevel) {
+  MemoryFileSystem temp;
+  MemoryIndex index(kWord, "word");
+  std::vector<std::string> keys;
+  for (int i = 0; i < 5000; ++i) keys.push_back(char_key("w" + std::to_string(100000 + i), 50));
+  ASSERT_TRUE(index.build(keys, temp));
+  // A fresh file object on the same bytes: nothing in memory yet.
+  IndexFile cold(std::make_unique<testing::MemoryFile>(index.data, "x.ntx"), "x.ntx", "word", kWord);
+  cold.set_root(index.header().root);
+  std::vector<std::pair<std::string, std::uint32_t>> entries;
+  ASSERT_EQ(testing::check_tree(*index.file, &entries), "");
+  IndexTree tree(cold);
+  Position pos;
+  std::string search = char_key("w102345", 50);
+  ASSERT_TRUE(tree.seek(search.data(), 7, pos));
+  EXPECT_EQ(tree.record_at(pos), 2346u);
+  Position leftmost;
+  IndexTree(*index.file).go_first(leftmost);
+  EXPECT_EQ(leftmost.path.size(), 4u);  // 5000 keys of 16 per page: four levels
+  EXPECT_EQ(cold.page_reads(), 4u);
+  // A second seek finds its pages in memory.
+  ASSERT_TRUE(tree.seek(search.data(), 7, pos));
+  EXPECT_EQ(cold.page_reads(), 4u);
+}
+
+TEST(Navigation, StepsForwardAndBackThroughEveryLevel) {
+  MemoryFileSystem temp;
+  MemoryIndex index(kWord, "word");
+  std::vector<std::string> keys;
+  for (int i = 0; i < 700; ++i) keys.push_back(char_key("k" + std::to_string(1000 + i), 50));
+  ASSERT_TRUE(index.build(keys, temp));
+  IndexTree tree(*index.file);
+  Position pos;
+  std::vector<std::uint32_t> forward, backward;
+  for (bool ok = tree.go_first(pos); ok; ok = tree.step_forward(pos)) forward.push_back(tree.record_at(pos));
+  for (bool ok = tree.go_last(pos); ok; ok = tree.step_back(pos)) backward.push_back(tree.record_at(pos));
+  EXPECT_EQ(forward, range(1, 700));
+  std::reverse(backward.begin(), backward.end());
+  EXPECT_EQ(backward, range(1, 700));
+}
+
+// Appends with the index open: each key goes in after every equal key.
+TEST(Insertion, EqualKeysFollowInInsertionOrder) {
+  MemoryFileSystem temp;
+  MemoryIndex index(kNumber6);
+  ASSERT_TRUE(index.build({}, temp));
+  IndexTree tree(*index.file);
+  std::uint32_t record = 0;
+  for (int count : {1, 1, 2, 1}) {
+    std::string key = numeric_key(count, 6);
+    tree.insert(key.data(), ++record);
+    ASSERT_TRUE(index.file->complete());
+  }
+  std::vector<std::uint32_t> order;
+  for (const auto& e : testing::walk(*index.file)) order.push_back(e.second);
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{1, 2, 4, 3}));
+}
+
+TEST(Insertion, TheSixtyThirdKeySplitsTheRootLeaf) {
+  MemoryFileSystem temp;
+  MemoryIndex index(kNumber6);
+  ASSERT_TRUE(index.build({}, temp));
+  IndexTree tree(*index.file);
+  for (std::uint32_t r = 1; r <= 62; ++r) {
+    std::string key = numeric_key(r, 6);
+    tree.insert(key.data(), r);
+    ASSERT_TRUE(index.file->complete());
+  }
+  EXPECT_EQ(index.size(), 2048u);
+  EXPECT_EQ(index.header().version, 1);  // no page was allocated
+  EXPECT_EQ(page_content(*index.file, 1024).records, range(1, 62));
+
+  std::string key = numeric_key(63, 6);
+  tree.insert(key.data(), 63);
+  ASSERT_TRUE(index.file->complete());
+  EXPECT_EQ(index.size(), 4096u);
+  EXPECT_EQ(index.header().version, 2);
+  EXPECT_EQ(index.header().root, 3072u);
+  EXPECT_EQ(page_content(*index.file, 2048).records, range(1, 31));
+  EXPECT_EQ(page_content(*index.file, 3072).records, (std::vector<std::uint32_t>{32}));
+  EXPECT_EQ(page_content(*index.file, 3072).children, (std::vector<std::uint32_t>{2048, 1024}));
+  EXPECT_EQ(page_content(*index.file, 1024).records, range(33, 63));
+}
+
+TEST(Insertion, FullLeafFirstSpillsIntoItsSibling) {
+  MemoryFileSystem temp;
+  MemoryIndex index(kNumber6);
+  std::vector<std::string> keys;
+  for (int i = 1; i <= 63; ++i) keys.push_back(numeric_key(i * 10, 6));  // leaves of 31 and 31
+  ASSERT_TRUE(index.build(keys, temp));
+  IndexTree tree(*index.file);
+  // Fill the right leaf to 62 keys: no page is allocated.
+  std::uint32_t record = 100;
+  for (int i = 0; i < 31; ++i) {
+    std::string key = numeric_key(1000 + i, 6);
+    tree.insert(key.data(), ++record);
+  }
+  ASSERT_TRUE(index.file->complete());
+  EXPECT_EQ(index.size(), 4096u);
+  // One more key in the full right leaf: redistributed with the left one.
+  std::string key = numeric_key(2000, 6);
+  tree.insert(key.data(), ++record);
+  ASSERT_TRUE(index.file->complete());
+  EXPECT_EQ(index.size(), 4096u);
+  EXPECT_EQ(index.header().version, 1);
+  std::vector<std::pair<std::string, std::uint32_t>> entries;
+  EXPECT_EQ(testing::check_tree(*index.file, &entries), "");
+  EXPECT_EQ(entries.size(), 95u);
+  EXPECT_EQ(page_content(*index.file, 1024).records.size(), 47u);
+}
+
+TEST(IndexFile, ACompletedChangeWithNothingChangedWritesNothing) {
+  MemoryFileSystem temp;
+  MemoryIndex index(kNumber6);
+  ASSERT_TRUE(index.build({numeric_key(1, 6)}, temp));
+  std::size_t writes = index.data->write_calls;
+  IndexTree tree(*index.file);
+  Position pos;
+  tree.go_first(pos);
+  ASSERT_TRUE(index.file->complete());
+  EXPECT_EQ(index.data->write_calls, writes);
+}
+
+TEST(IndexFile, AFailedPageWriteIsAWriteError) {
+  MemoryFileSystem temp;
+  testing::RecordingHandler handler;
+  MemoryIndex index(kNumber6, "nr", "nr.ntx");
+  index.data->fail_writes_after = 0;
+  EXPECT_THROW(index.build({numeric_key(1, 6)}, temp), ProgramEnd);
+  ASSERT_EQ(handler.records.size(), 1u);
+  EXPECT_EQ(handler.records[0].generic_code, 24);
+  EXPECT_EQ(handler.records[0].sub_code, 1011);
+  EXPECT_EQ(handler.records[0].file_name, "nr.ntx");
+  EXPECT_EQ(handler.records[0].os_code, 112);
+}
+
+// Every page of the file is in the tree or on the free-page list, once.
+std::string check_pages(MemoryIndex& index) {
+  std::set<std::uint32_t> tree_pages;
+  std::vector<std::uint32_t> stack{index.file->root()};
+  while (!stack.empty()) {
+    std::uint32_t p = stack.back();
+    stack.pop_back();
+    tree_pages.insert(p);
+    auto c = page_content(*index.file, p);
+    for (std::uint32_t child : c.children)
+      if (child != 0) stack.push_back(child);
+  }
+  std::uint32_t free_page = index.header().free_head;
+  if (free_page != index.file->free_head()) return "free head not in the header";
+  if (index.header().root != index.file->root()) return "root not in the header";
+  std::size_t free_count = 0;
+  while (free_page != 0) {
+    if (tree_pages.count(free_page)) return "free page in the tree";
+    auto c = page_content(*index.file, free_page);
+    if (!c.records.empty()) return "free page with keys";
+    ++free_count;
+    free_page = c.children[0];
+  }
+  if ((tree_pages.size() + free_count + 1) * 1024 != index.size()) return "page lost";
+  return "";
+}
+
+// Inserts, changes and removes keys at random against a sorted reference,
+// checking the tree after every completed change.
+TEST(Upkeep, RandomChangesKeepTheTreeSoundAndInStep) {
+  for (int key_length : {100, 256}) {  // 8 and 2 keys per page
+    SCOPED_TRACE(key_length);
+    std::mt19937 rng(static_cast<unsigned>(key_length));
+    MemoryFileSystem temp;
+    MemoryIndex index({KeyType::Character, key_length, 0}, "word");
+    using Entry = std::pair<std::string, std::uint32_t>;
+    std::vector<Entry> reference;
+    std::vector<std::string> initial;
+    for (std::uint32_t r = 1; r <= 40; ++r) {
+      initial.push_back(char_key("k" + std::to_string(rng() % 50), key_length));
+      reference.emplace_back(initial.back(), r);
+    }
+    std::stable_sort(reference.begin(), reference.end(),
+                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    ASSERT_TRUE(index.build(initial, temp));
+    IndexTree tree(*index.file);
+    std::uint32_t next_record = 41;
+    auto insert_reference = [&](const std::string& key, std::uint32_t record) {
+      auto at = std::upper_bound(reference.begin(), reference.end(), key,
+                                 [](const std::string& k, const Entry& e) { return k < e.first; });
+      reference.insert(at, {key, record});
+    };
+    for (int step = 0; step < 1500; ++step) {
+      int action = static_cast<int>(rng() % 10);
+      std::string key = char_key("k" + std::to_string(rng() % 50), key_length);
+      if (action < 4 || reference.empty()) {
+        tree.insert(key.data(), next_record);
+        insert_reference(key, next_record++);
+      } else {
+        std::size_t victim = rng() % reference.size();
+        Entry old = reference[victim];
+        reference.erase(reference.begin() + static_cast<std::ptrdiff_t>(victim));
+        ASSERT_TRUE(tree.remove(old.first.data(), old.second));
+        if (action < 7) {  // a changed key: removed and inserted again
+          tree.insert(key.data(), old.second);
+          insert_reference(key, old.second);
+        }
+      }
+      ASSERT_TRUE(index.file->complete());
+      std::vector<Entry> entries;
+      ASSERT_EQ(testing::check_tree(*index.file, &entries), "") << "step " << step;
+      ASSERT_EQ(entries, reference) << "step " << step;
+      ASSERT_EQ(check_pages(index), "") << "step " << step;
+    }
+    // A missing entry is reported, not invented.
+    std::string absent = char_key("absent", key_length);
+    EXPECT_FALSE(tree.remove(absent.data(), 1));
+    // Empty it completely: the root is an empty leaf again.
+    while (!reference.empty()) {
+      ASSERT_TRUE(tree.remove(reference.back().first.data(), reference.back().second));
+      reference.pop_back();
+      ASSERT_TRUE(index.file->complete());
+      ASSERT_EQ(testing::check_tree(*index.file, nullptr), "");
+    }
+    EXPECT_EQ(page_content(*index.file, index.file->root()).records.size(), 0u);
+    EXPECT_EQ(check_pages(index), "");
+    // New pages come from the free-page list before the file grows.
+    std::uint64_t size = index.size();
+    for (std::uint32_t r = 1; r <= 30; ++r) {
+      std::string key = char_key("n" + std::to_string(r), key_length);
+      tree.insert(key.data(), r);
+      ASSERT_TRUE(index.file->complete());
+    }
+    EXPECT_EQ(index.size(), size);
+    EXPECT_EQ(check_pages(index), "");
+  }
+}
+
+}  // namespace
+}  // namespace wrdfrq::ntx

@@ -1,0 +1,396 @@
+// The index store on real tables: create index, ordered moves, seek and the
+// upkeep at write back, through the table store's work areas.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "files/fault_file_system.h"
+#include "index/index_commands.h"
+#include "index/index_file_format.h"
+#include "index/ntx_index.h"
+#include "tables/commands.h"
+#include "tables/store_fixture.h"
+
+namespace wrdfrq {
+namespace {
+
+using testing::character;
+using testing::number;
+using testing::numeric;
+using testing::text;
+
+class IndexStoreTest : public testing::StoreTest {
+ protected:
+  void TearDown() override {
+    ntx::set_sort_limits({});
+    StoreTest::TearDown();
+  }
+
+  WorkArea& area() { return *work_areas().current(); }
+
+  // Records visited from the top in the current order, up to the phantom record.
+  std::vector<std::uint32_t> visit() {
+    std::vector<std::uint32_t> order;
+    area().go_top();
+    while (!area().eof()) {
+      order.push_back(area().record_number());
+      area().skip(1);
+    }
+    return order;
+  }
+
+  ntx::IndexHeader header(const std::string& name) {
+    std::string file = bytes(name);
+    EXPECT_GE(file.size(), ntx::kPageSize);
+    file.resize(ntx::kPageSize);
+    return ntx::decode_header(reinterpret_cast<const std::uint8_t*>(file.data()));
+  }
+
+  void words_table(const std::vector<std::string>& words) {
+    create_table("words", {character("NR", 6), character("BLANK", 3), character("WORD", 50)});
+    for (const auto& w : words) append_rows({{text("     1"), text(""), text(w)}});
+  }
+
+  void counts_table(const std::vector<std::int64_t>& counts) {
+    create_table("wrdfrq", {numeric("NR", 6), character("BLANK", 3), character("WORD", 50)});
+    for (std::int64_t c : counts) append_rows({{number(c)}});
+  }
+};
+
+struct KeyFileCase {
+  const char* name;
+  const char* expression;
+  bool numeric_nr;
+  const char* file;
+  int key_length;
+  int max_keys;
+};
+
+TEST_F(IndexStoreTest, CreateIndexWritesTheHeaderOfEachFile) {
+  const std::vector<KeyFileCase> cases = {
+      {"nr", "nr", false, "nr.ntx", 6, 62},
+      {"word", "word", false, "word.ntx", 50, 16},
+      {"wrdfrq", "nr", true, "wrdfrq.ntx", 6, 62},
+      {"freq", "-nr", true, "freq.ntx", 10, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    create_table(std::string("t_") + c.name,
+                 {c.numeric_nr ? numeric("NR", 6) : character("NR", 6), character("WORD", 50)});
+    append_rows({{c.numeric_nr ? number(5) : text("     5"), text("five")}});
+    ASSERT_TRUE(create_index(c.name, c.expression));
+    ntx::IndexHeader h = header(c.file);
+    EXPECT_EQ(h.type_word, 6);
+    EXPECT_EQ(h.version, 1);
+    EXPECT_EQ(h.root, 1024u);
+    EXPECT_EQ(h.key_length, c.key_length);
+    EXPECT_EQ(h.item_size, c.key_length + 8);
+    EXPECT_EQ(h.max_keys, c.max_keys);
+    EXPECT_EQ(h.key_expression, c.expression);
+    EXPECT_EQ(bytes(c.file).size(), 2048u);
+    close_area();
+  }
+}
+
+TEST_F(IndexStoreTest, NegatedCountsOrderTheTableByDescendingCount) {
+  counts_table({3, 7, 3, 1, 7});
+  ASSERT_TRUE(create_index("freq", "-nr"));
+  EXPECT_EQ(area().record_number(), 2u);  // created index goes top
+  EXPECT_EQ(visit(), (std::vector<std::uint32_t>{2, 5, 1, 3, 4}));
+  std::string file = bytes("freq.ntx");
+  // The first key of the leaf: -7 in ten bytes.
+  ntx::PageGeometry g = ntx::PageGeometry::for_key_length(10);
+  std::uint16_t slot = static_cast<std::uint16_t>(static_cast<unsigned char>(file[1024 + 2]) |
+                                                  (static_cast<unsigned char>(file[1024 + 3]) << 8));
+  EXPECT_EQ(file.substr(1024 + slot + 8, 10), ",,,,,,,,,%");
+  EXPECT_GE(slot, g.first_slot());
+}
+
+TEST_F(IndexStoreTest, EmptyTableGivesAnEmptyIndexAndThePhantomRecord) {
+  counts_table({});
+  ASSERT_TRUE(create_index("wrdfrq", "nr"));
+  EXPECT_EQ(bytes("wrdfrq.ntx").size(), 2048u);
+  EXPECT_TRUE(area().eof());
+  EXPECT_TRUE(area().bof());
+  EXPECT_EQ(area().record_number(), 1u);
+}
+
+TEST_F(IndexStoreTest, CreationReplacesAnOldFileAndGoesTopFromAnyRecord) {
+  put("word.ntx", std::string(9000, 'x'));
+  std::vector<std::string> words;
+  for (int i = 0; i < 50; ++i) words.push_back("w" + std::to_string(99 - i));
+  words_table(words);
+  area().go_to(40);
+  ASSERT_TRUE(create_index("word", "word"));
+  EXPECT_EQ(area().record_number(), 50u);  // w50 sorts first
+  EXPECT_EQ(bytes("word.ntx").size(), 5u * 1024u);  // 16 + 1 + 16 + 17: header, 3 leaves, root
+  std::vector<std::uint32_t> expected;
+  for (std::uint32_t r = 50; r >= 1; --r) expected.push_back(r);
+  EXPECT_EQ(visit(), expected);
+}
+
+TEST_F(IndexStoreTest, DeletedRecordsKeepTheirKeysAndDeletingWritesNothing) {
+  words_table({"b", "a", "c"});
+  ASSERT_TRUE(create_index("word", "word"));
+  std::string before = bytes("word.ntx");
+  area().go_top();
+  area().delete_record();  // record 2, "a"
+  area().skip(1);
+  EXPECT_EQ(bytes("word.ntx"), before);
+  EXPECT_EQ(visit(), (std::vector<std::uint32_t>{2, 1, 3}));
+}
+
+struct SeekCase {
+  std::vector<std::string> words;
+  std::string search;
+  bool found;
+  std::uint32_t record;  // 0: the phantom record
+};
+
+TEST_F(IndexStoreTest, SeekFindsTheFirstKeyThatBeginsWithTheText) {
+  const std::vector<SeekCase> cases = {
+      {{"abc", "abcd", "abd"}, "abc", true, 1},
+      {{"abc", "abcd", "abd"}, "ab", true, 1},
+      {{"abc", "abcd", "abd"}, "abcd", true, 2},
+      {{"abc", "abcd", "abd"}, "abce", false, 0},
+      {{"abcd", "abd"}, "abc", true, 1},
+      {{"the", "cat"}, "", true, 2},
+      {{}, "", false, 0},
+      {{"the"}, "The", false, 0},
+      {{"abc", "abd"}, "zzz", false, 0},
+  };
+  int table = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.search);
+    create_table("t" + std::to_string(++table), {character("WORD", 50)});
+    for (const auto& w : c.words) append_rows({{text(w)}});
+    ASSERT_TRUE(create_index("word", "word"));
+    EXPECT_EQ(seek(text(c.search)), c.found);
+    EXPECT_EQ(found(), c.found);
+    if (c.record == 0) {
+      EXPECT_TRUE(area().eof());
+      EXPECT_EQ(area().bof(), c.words.empty());
+      EXPECT_EQ(area().record_number(), area().record_count() + 1);
+    } else {
+      EXPECT_EQ(area().record_number(), c.record);
+      EXPECT_FALSE(area().eof());
+      EXPECT_FALSE(area().bof());
+    }
+    close_area();
+  }
+}
+
+TEST_F(IndexStoreTest, FoundFlagLivesUntilTheNextMove) {
+  words_table({"the", "then", "a"});
+  ASSERT_TRUE(create_index("word", "word"));
+  ASSERT_TRUE(seek(text("the")));
+  area().delete_record();
+  EXPECT_TRUE(found());
+  // Deleted records keep their keys: the same seek finds the same record.
+  ASSERT_TRUE(seek(text("the")));
+  EXPECT_EQ(area().record_number(), 1u);
+  area().skip(1);
+  EXPECT_FALSE(found());
+  EXPECT_EQ(area().record_number(), 2u);
+  ASSERT_TRUE(seek(text("a")));
+  area().go_top();
+  EXPECT_FALSE(found());
+}
+
+TEST_F(IndexStoreTest, SeekWithoutAnIndexOrValueIsReported) {
+  words_table({"a", "b"});
+  area().go_to(2);
+  EXPECT_FALSE(seek(text("a")));
+  ASSERT_NE(last_error(), nullptr);
+  EXPECT_EQ(last_error()->generic_code, generic::kWorkareaNotIndexed);
+  EXPECT_EQ(last_error()->sub_code, 1201);
+  EXPECT_EQ(last_error()->description, "Workarea not indexed");
+  EXPECT_TRUE(last_error()->can_default);
+  EXPECT_EQ(area().record_number(), 2u);  // nothing moved
+
+  handler_.trace_ends = false;
+  EXPECT_THROW(seek(Value{}), ProgramEnd);
+  EXPECT_EQ(last_error()->subsystem, "DBCMD");
+  EXPECT_EQ(last_error()->sub_code, 1001);
+  select_area(5);
+  EXPECT_THROW(seek(text("a")), ProgramEnd);
+  EXPECT_EQ(last_error()->sub_code, 2001);
+  EXPECT_FALSE(found());
+}
+
+TEST_F(IndexStoreTest, AppendedKeysAreInsertedAtTheirNextWriteBack) {
+  counts_table({});
+  ASSERT_TRUE(create_index("wrdfrq", "nr"));
+  for (std::int64_t c : {1, 1, 2, 1}) {
+    area().append_blank();
+    area().assign_field(0, number(c));
+  }
+  EXPECT_EQ(header("wrdfrq.ntx").version, 1);
+  // The last record's key goes in when the table is closed, whichever area is current.
+  select_area(2);
+  work_areas().close_all();
+  ASSERT_TRUE(use_table("wrdfrq"));
+  ASSERT_TRUE(create_index("again", "nr"));
+  EXPECT_EQ(visit(), (std::vector<std::uint32_t>{1, 2, 4, 3}));
+  std::string grown = bytes("wrdfrq.ntx");
+  std::string fresh = bytes("again.ntx");
+  EXPECT_EQ(grown.size(), 2048u);
+  EXPECT_EQ(grown.substr(1024, 2), fresh.substr(1024, 2));  // four keys
+}
+
+TEST_F(IndexStoreTest, SixtyThirdAppendSplitsTheRootAndWritesTheHeader) {
+  counts_table({});
+  ASSERT_TRUE(create_index("wrdfrq", "nr"));
+  for (std::int64_t c = 1; c <= 63; ++c) {
+    area().append_blank();
+    area().assign_field(0, number(c));
+  }
+  area().skip(1);  // writes back record 63
+  EXPECT_EQ(bytes("wrdfrq.ntx").size(), 4096u);
+  ntx::IndexHeader h = header("wrdfrq.ntx");
+  EXPECT_EQ(h.version, 2);
+  EXPECT_EQ(h.root, 3072u);
+  std::vector<std::uint32_t> expected;
+  for (std::uint32_t r = 1; r <= 63; ++r) expected.push_back(r);
+  EXPECT_EQ(visit(), expected);
+}
+
+TEST_F(IndexStoreTest, ChangedKeysMoveAndUnchangedOnesWriteNothing) {
+  words_table({"b", "d", "f"});
+  ASSERT_TRUE(create_index("word", "word"));
+  std::string before = bytes("word.ntx");
+  area().go_to(2);
+  area().assign_field(2, text("d"));  // the same key
+  area().assign_field(1, text("x"));  // another field
+  area().go_top();
+  EXPECT_EQ(bytes("word.ntx"), before);
+  area().go_to(2);
+  area().assign_field(2, text("a"));
+  area().skip(1);  // the move writes back; skipping follows the new order from record 2
+  EXPECT_EQ(area().record_number(), 1u);
+  EXPECT_EQ(visit(), (std::vector<std::uint32_t>{2, 1, 3}));
+  EXPECT_EQ(header("word.ntx").version, 1);
+}
+
+TEST_F(IndexStoreTest, PackRebuildsTheIndexAsAFreshBuildWould) {
+  std::vector<std::string> words;
+  for (int i = 0; i < 200; ++i) words.push_back("w" + std::to_string((i * 37) % 101));
+  words_table(words);
+  ASSERT_TRUE(create_index("word", "word"));
+  for (std::uint32_t r = 1; r <= 200; r += 3) {
+    area().go_to(r);
+    area().delete_record();
+  }
+  pack();
+  ASSERT_EQ(area().record_count(), 133u);
+  std::vector<std::uint32_t> after_pack = visit();
+  EXPECT_EQ(after_pack.size(), 133u);
+  area().go_top();
+  EXPECT_EQ(area().record_number(), after_pack.front());
+  std::string rebuilt = bytes("word.ntx");
+  ASSERT_TRUE(create_index("fresh", "word"));
+  EXPECT_EQ(rebuilt, bytes("fresh.ntx"));
+  EXPECT_EQ(visit(), after_pack);
+
+  evaluate_over_table([] { delete_record(); });
+  pack();
+  EXPECT_TRUE(area().eof());
+  EXPECT_EQ(bytes("fresh.ntx").size(), 2048u);
+}
+
+TEST_F(IndexStoreTest, LargeBuildThroughTheTemporaryFileKeepsEqualKeysInRecordOrder) {
+  ntx::set_sort_limits({5, 3});  // five pairs a run, three runs merged at once
+  std::vector<std::string> words;
+  for (int i = 0; i < 300; ++i) words.push_back("w" + std::to_string(i % 7));
+  words_table(words);
+  ASSERT_TRUE(create_index("word", "word"));
+  std::vector<std::uint32_t> expected;
+  for (int w = 0; w < 7; ++w)
+    for (std::uint32_t r = 1; r <= 300; ++r)
+      if ((r - 1) % 7 == static_cast<std::uint32_t>(w)) expected.push_back(r);
+  EXPECT_EQ(visit(), expected);
+}
+
+TEST_F(IndexStoreTest, CreateErrorOffersRetryAndDefault) {
+  FaultFileSystem faults(file_system());
+  FileSystem* previous = set_file_system(&faults);
+  words_table({"b", "a"});
+  ASSERT_TRUE(create_index("first", "word"));
+  area().go_to(1);
+
+  faults.refuse_create("word.ntx", os_code::kAccessDenied, 1);
+  handler_.retries_left = 1;
+  EXPECT_TRUE(create_index("word", "word"));
+  ASSERT_EQ(handler_.records.size(), 1u);
+  EXPECT_EQ(handler_.records[0].sub_code, 1006);
+  EXPECT_EQ(handler_.records[0].generic_code, generic::kCreate);
+  EXPECT_EQ(handler_.records[0].file_name, "word.ntx");
+  EXPECT_EQ(handler_.records[0].os_code, os_code::kAccessDenied);
+  EXPECT_TRUE(handler_.records[0].can_retry);
+  EXPECT_TRUE(handler_.records[0].can_default);
+
+  area().go_to(1);
+  faults.refuse_create("other.ntx", os_code::kInUse);
+  EXPECT_FALSE(create_index("other", "word"));  // default: the work area stays as it was
+  EXPECT_EQ(area().record_number(), 1u);
+  auto* index = dynamic_cast<ntx::NtxIndex*>(area().controlling_index());
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->file_name(), "word.ntx");
+  EXPECT_EQ(visit(), (std::vector<std::uint32_t>{2, 1}));
+  work_areas().close_all();
+  set_file_system(previous);
+}
+
+TEST_F(IndexStoreTest, AChangedRecordWhoseNotedKeyIsMissingIsCorruption) {
+  words_table({"a", "b"});
+  ASSERT_TRUE(create_index("word", "word"));
+  auto* index = dynamic_cast<ntx::NtxIndex*>(area().controlling_index());
+  ASSERT_NE(index, nullptr);
+  // Take record 2's entry out behind the table store's back.
+  std::string key_b = "b" + std::string(49, ' ');
+  ntx::IndexTree tree(index->file());
+  ASSERT_TRUE(tree.remove(key_b.data(), 2));
+  ASSERT_TRUE(index->file().complete());
+  area().go_to(2);
+  area().assign_field(2, text("c"));
+  handler_.trace_ends = false;
+  EXPECT_THROW(area().go_top(), ProgramEnd);
+  ASSERT_NE(last_error(), nullptr);
+  EXPECT_EQ(last_error()->generic_code, generic::kCorruption);
+  EXPECT_EQ(last_error()->sub_code, 1012);
+  EXPECT_EQ(last_error()->file_name, "word.ntx");
+  EXPECT_EQ(last_error()->description, "Corruption detected");
+}
+
+struct KeyErrorCase {
+  const char* expression;
+  int generic_code;
+  int sub_code;
+  bool ends_program;  // neither retry nor default offered
+};
+
+TEST_F(IndexStoreTest, KeysThatCannotBeKeysAreRefused) {
+  create_table("odd", {character("WORD", 50), numeric("NR", 6)});
+  append_rows({{text("a"), number(1)}});
+  const std::vector<KeyErrorCase> cases = {
+      {"-word", generic::kDataType, 1026, true},
+      {"nosuch", generic::kNoVariable, 1003, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expression);
+    handler_.records.clear();
+    handler_.trace_ends = false;
+    if (c.ends_program) {
+      EXPECT_THROW(create_index("odd", c.expression), ProgramEnd);
+    } else {
+      EXPECT_FALSE(create_index("odd", c.expression));
+    }
+    ASSERT_EQ(handler_.records.size(), 1u);
+    EXPECT_EQ(handler_.records[0].generic_code, c.generic_code);
+    EXPECT_EQ(handler_.records[0].sub_code, c.sub_code);
+    EXPECT_EQ(area().controlling_index(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace wrdfrq
