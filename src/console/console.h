@@ -41,6 +41,8 @@ inline constexpr int kMouseLeftDown = 1002;
 }  // namespace key
 
 namespace event_mask {
+inline constexpr int kLeftPress = 2;  // the left mouse button pressed (1002)
+inline constexpr int kMouse = 127;    // every mouse event
 inline constexpr int kKeyboard = 128;
 inline constexpr int kAll = 255;
 }  // namespace event_mask
@@ -73,7 +75,14 @@ class ConsoleBackend {
   virtual int read_event(bool mouse) = 0;
   // Asynchronous break or close notification (consumed by the call).
   virtual bool take_break() = 0;
-  // Input ended for good (piped input at its end); see the message box.
+  // Screen position (row, column) of the mouse event that read_event
+  // returned last; (-1, -1) for a backend without a mouse.
+  virtual std::pair<int, int> event_position() const { return {-1, -1}; }
+  // Input ended for good (piped input at its end) and every key read before
+  // the end has been handed out. The console turns this into one break code
+  // (the cancel request) when a read waits for a key; a waiting message box
+  // instead answers its current choice, since nobody can answer any more.
+  // The key poll never turns it into a break, so a piped job runs to its end.
   virtual bool input_closed() const { return false; }
   // Plain transcript mode: console write is passed through as bytes.
   virtual bool transcript() const { return false; }
@@ -82,6 +91,10 @@ class ConsoleBackend {
   virtual void error_write(std::string_view bytes) = 0;
   // After an error write to the terminal: where the terminal's cursor is now.
   virtual std::optional<std::pair<int, int>> cursor_after_error_write() { return std::nullopt; }
+  // Whether error_write shows on the displayed screen (standard error is the
+  // console's terminal). Then the console applies the same bytes to its grid
+  // so that the screen takes over what the terminal shows.
+  virtual bool error_shows_on_screen() const { return false; }
   virtual void restore() = 0;
   virtual void sleep_ms(int ms) = 0;
   virtual std::int64_t now_ms() = 0;

@@ -1,0 +1,146 @@
+#include "console/message_box_layout.h"
+
+#include <algorithm>
+
+namespace wrdfrq {
+
+namespace {
+constexpr char kLineSeparator = ';';
+constexpr char kLineFeed = '\n';
+constexpr char kBlank = ' ';
+constexpr int kFrameAndMargin = 4;    // frame column plus one margin, both sides
+constexpr int kChoicePadding = 4;     // blank, text, blank, and the gap to the next
+constexpr int kOneLineWidening = 4;
+constexpr std::string_view kOnlyChoice = "Ok";
+
+int upper(int code) { return (code >= 'a' && code <= 'z') ? code - 'a' + 'A' : code; }
+}  // namespace
+
+std::string prepare_box_message(std::string_view message) {
+  std::string prepared(message);
+  std::replace(prepared.begin(), prepared.end(), kLineSeparator, kLineFeed);
+  return prepared;
+}
+
+std::vector<std::string> usable_box_choices(const std::vector<std::string>& choices) {
+  std::vector<std::string> usable;
+  for (const std::string& choice : choices) {
+    if (choice.find_first_not_of(" \t\r\n") != std::string::npos) usable.push_back(choice);
+  }
+  if (usable.empty()) usable.emplace_back(kOnlyChoice);
+  return usable;
+}
+
+int box_widest_line(int screen_width) { return screen_width - kFrameAndMargin; }
+
+int box_preferred_width(int screen_width) {
+  return std::max(1, 3 * (screen_width - kFrameAndMargin) / 4);
+}
+
+std::vector<std::string> break_box_message(std::string_view text, int screen_width) {
+  const int widest = std::max(1, box_widest_line(screen_width));
+  const int preferred = box_preferred_width(screen_width);
+  constexpr std::size_t kUnset = std::string_view::npos;
+
+  std::vector<std::string> lines;
+  std::size_t line_start = 0;
+  int length = 0;               // L: bytes in the line before the byte in hand
+  std::size_t last_fit = kUnset;   // S: last blank met while L <= P
+  std::size_t first_over = kUnset; // F: first blank met while P < L <= M
+  auto end_line = [&](std::size_t end, std::size_t next_start) {
+    lines.emplace_back(text.substr(line_start, end - line_start));
+    line_start = next_start;
+    length = 0;
+    last_fit = first_over = kUnset;
+  };
+
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char byte = text[i];
+    if (byte == kLineFeed) {
+      end_line(i, i + 1);
+      ++i;
+      continue;
+    }
+    if (byte == kBlank && i != 0) {
+      if (length <= preferred) {
+        last_fit = i;
+      } else if (first_over == kUnset && length <= widest) {
+        first_over = i;
+      }
+    }
+    ++length;
+    if (last_fit != kUnset && length > preferred) {
+      const std::size_t blank = last_fit;
+      end_line(blank, blank + 1);
+      i = blank + 1;
+    } else if (length > widest) {
+      if (first_over != kUnset) {
+        const std::size_t blank = first_over;
+        end_line(blank, blank + 1);
+        i = blank + 1;
+      } else {
+        end_line(i, i);  // the byte in hand starts the next line
+      }
+    } else {
+      ++i;
+    }
+  }
+  lines.emplace_back(text.substr(line_start));
+  return lines;
+}
+
+BoxLayout layout_box(std::vector<std::string> lines, const std::vector<std::string>& choices,
+                     int screen_rows, int screen_columns) {
+  const int widest = box_widest_line(screen_columns);
+  const int preferred = box_preferred_width(screen_columns);
+
+  BoxLayout box;
+  int count = static_cast<int>(lines.size());
+  int longest = 0;
+  for (const std::string& line : lines) longest = std::max(longest, static_cast<int>(line.size()));
+  if (count == 1 && longest < preferred) longest += std::min(kOneLineWidening, preferred - longest);
+
+  int choices_width = 0;
+  for (const std::string& choice : choices) {
+    choices_width += static_cast<int>(choice.size()) + kChoicePadding;
+  }
+  choices_width = std::min(choices_width, widest);
+  const int width = std::max(choices_width, longest);
+  if (screen_rows < count + kFrameAndMargin) count = screen_rows - kFrameAndMargin;
+
+  box.width = width;
+  box.line_count = count;
+  box.top = (screen_rows - kFrameAndMargin - count) / 2;
+  box.bottom = box.top + count + 3;
+  box.left = (screen_columns - kFrameAndMargin - width) / 2;
+  box.right = box.left + width + 3;
+  box.choice_row = box.bottom - 1;
+
+  for (const std::string& line : lines) {
+    const int shown = std::min(static_cast<int>(line.size()), width);
+    box.line_cols.push_back(box.left + 2 + (width + 1 - shown) / 2);
+  }
+  box.lines = std::move(lines);
+
+  int start = box.left + 3 + (width - choices_width) / 2;
+  for (const std::string& choice : choices) {
+    const int text_col = start + 1;
+    const int text_end = text_col + static_cast<int>(choice.size());
+    box.choices.push_back({start, text_col, text_end});
+    start = text_end - 1 + kChoicePadding;
+  }
+  return box;
+}
+
+int box_choice_by_letter(const std::vector<std::string>& choices, int code) {
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (!choices[i].empty() &&
+        upper(static_cast<unsigned char>(choices[i][0])) == upper(code)) {
+      return static_cast<int>(i) + 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace wrdfrq

@@ -1,0 +1,59 @@
+// The message box's geometry: breaking the message into lines and placing the
+// frame, the lines and the choices on a screen of a given size. Pure
+// computation, so the console only draws what this decides.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wrdfrq {
+
+// The message as the box shows it: every ';' becomes a line feed.
+std::string prepare_box_message(std::string_view message);
+
+// The choices that count: texts that are not empty and not made only of
+// blanks, tabs, carriage returns and line feeds. None left gives {"Ok"}.
+std::vector<std::string> usable_box_choices(const std::vector<std::string>& choices);
+
+// The widest line (M) and the preferred width (P) for a screen width.
+int box_widest_line(int screen_width);
+int box_preferred_width(int screen_width);
+
+// Breaks a prepared message into the box's lines. Lines end at line feeds,
+// else at the last blank within the preferred width, else at the first blank
+// within the widest line, else after the widest line's length. The blank at
+// which a line ends is dropped. The last line counts even when empty.
+std::vector<std::string> break_box_message(std::string_view prepared, int screen_width);
+
+struct BoxChoiceSpot {
+  int start_col;  // the leading blank
+  int text_col;   // first byte of the text
+  int text_end;   // one past the last byte of the text
+};
+
+// Invariants for a screen of more than 4 rows and columns: 0 <= top < bottom
+// < rows and 0 <= left < right < columns; the frame takes the outer rows and
+// columns; message line k stands on row top + 1 + k while that row is above
+// bottom - 1; the choices stand on choice_row == bottom - 1.
+struct BoxLayout {
+  int top = 0, bottom = 0, left = 0, right = 0;
+  int width = 0;        // W: the text width inside the frame's margins
+  int line_count = 0;   // N after fitting to the screen height
+  int choice_row = 0;
+  std::vector<std::string> lines;   // all message lines (some may not show)
+  std::vector<int> line_cols;       // start column of each line as placed
+  std::vector<BoxChoiceSpot> choices;
+
+  // Whether message line k has a row inside the box.
+  bool line_shows(int k) const { return top + 1 + k < bottom - 1; }
+};
+
+BoxLayout layout_box(std::vector<std::string> lines, const std::vector<std::string>& choices,
+                     int screen_rows, int screen_columns);
+
+// The first choice whose first byte equals the code, both taken as upper case
+// (only a to z have upper-case forms): its number from 1, or 0 for none.
+int box_choice_by_letter(const std::vector<std::string>& choices, int code);
+
+}  // namespace wrdfrq

@@ -1,0 +1,356 @@
+#include "console/terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+#include "console/key_decoder.h"
+#include "console/screen_renderer.h"
+
+namespace wrdfrq {
+
+namespace {
+
+constexpr int kInputFd = STDIN_FILENO;
+constexpr int kOutputFd = STDOUT_FILENO;
+constexpr int kErrorFd = STDERR_FILENO;
+constexpr int kTranscriptRows = 25;
+constexpr int kTranscriptColumns = 80;
+constexpr std::int64_t kEscapeQuietMs = 35;    // a lone Esc is Esc after this long
+constexpr int kCursorReportTimeoutMs = 300;
+constexpr std::size_t kReadBlock = 4096;
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
+constexpr std::string_view kAskCursor = "\x1b[6n";
+constexpr std::string_view kResetAtEnd = "\x1b[0m\x1b[?25h";
+constexpr std::string_view kFailure = "Can't allocate console";
+constexpr std::string_view kFailureOutput = "Can't allocate console (output)";
+constexpr std::string_view kFailureInput = "Can't allocate console (input)";
+
+volatile sig_atomic_t g_break_flag = 0;
+
+extern "C" void on_break_signal(int) { g_break_flag = 1; }
+
+std::int64_t monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool fd_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+// Writes everything or gives up quietly: console output never fails visibly.
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 100);
+        continue;
+      }
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Waits up to timeout_ms for input; true when some can be read (or the end).
+bool input_ready(int fd, int timeout_ms) {
+  pollfd p{fd, POLLIN, 0};
+  const int n = ::poll(&p, 1, timeout_ms);
+  return n > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+// "ESC [ row ; col R" in `bytes`: the position (from 0) and the bytes around.
+std::optional<std::pair<int, int>> take_cursor_report(std::string& bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    std::size_t i = at + 2;
+    int numbers[2] = {0, 0};
+    int which = 0;
+    bool digits = false;
+    for (; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c >= '0' && c <= '9') {
+        numbers[which] = std::min(numbers[which] * 10 + (c - '0'), 100000);
+        digits = true;
+      } else if (c == ';' && which == 0 && digits) {
+        which = 1;
+        digits = false;
+      } else {
+        break;
+      }
+    }
+    if (i < bytes.size() && bytes[i] == 'R' && which == 1 && digits) {
+      bytes.erase(at, i + 1 - at);
+      return std::pair{numbers[0] - 1, numbers[1] - 1};
+    }
+  }
+  return std::nullopt;
+}
+
+class PosixConsoleBackend final : public ConsoleBackend {
+ public:
+  PosixConsoleBackend(bool input_terminal, bool output_terminal, bool utf8)
+      : input_terminal_(input_terminal),
+        output_terminal_(output_terminal),
+        decoder_({utf8, /*line_feed_is_enter=*/!input_terminal}) {
+    if (output_terminal_) {
+      winsize size{};
+      if (ioctl(kOutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows_ = size.ws_row;
+        columns_ = size.ws_col;
+      }
+      renderer_ = std::make_unique<ScreenRenderer>(rows_, columns_, utf8);
+      struct stat out{}, err{};
+      errors_on_screen_ = isatty(kErrorFd) && fstat(kOutputFd, &out) == 0 &&
+                          fstat(kErrorFd, &err) == 0 && out.st_rdev == err.st_rdev;
+    }
+    install_signal_handlers();
+  }
+
+  ~PosixConsoleBackend() override { restore(); }
+
+  // Raw mode; false when the terminal refuses it.
+  bool enter_raw_mode() {
+    if (!input_terminal_) return true;
+    if (tcgetattr(kInputFd, &saved_modes_) != 0) return false;
+    termios raw = saved_modes_;
+    raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    raw.c_oflag &= ~OPOST;
+    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(kInputFd, TCSAFLUSH, &raw) != 0) return false;
+    modes_changed_ = true;
+    return true;
+  }
+
+  // The terminal's cursor from a cursor position report, else the top left.
+  void ask_cursor_position() {
+    if (!input_terminal_ || !output_terminal_) return;
+    write_all(kOutputFd, kAskCursor);
+    std::string received;
+    const std::int64_t deadline = monotonic_ms() + kCursorReportTimeoutMs;
+    std::optional<std::pair<int, int>> position;
+    while (!position) {
+      const std::int64_t left = deadline - monotonic_ms();
+      if (left <= 0 || !input_ready(kInputFd, static_cast<int>(left))) break;
+      char block[256];
+      const ssize_t n = ::read(kInputFd, block, sizeof block);
+      if (n <= 0) break;
+      received.append(block, static_cast<std::size_t>(n));
+      position = take_cursor_report(received);
+    }
+    decoder_.feed(received);  // keys typed meanwhile stay pending
+    if (position) {
+      initial_cursor_ = {std::clamp(position->first, 0, rows_ - 1),
+                         std::clamp(position->second, 0, columns_ - 1)};
+    }
+  }
+
+  int rows() const override { return rows_; }
+  int columns() const override { return columns_; }
+  std::pair<int, int> initial_cursor() const override { return initial_cursor_; }
+
+  void present(const std::vector<Cell>& grid, int cursor_row, int cursor_col,
+               bool cursor_visible) override {
+    if (!renderer_) return;
+    std::string out = std::move(pending_output_);
+    pending_output_.clear();
+    out += renderer_->update(grid, cursor_row, cursor_col, cursor_visible);
+    if (!out.empty()) write_all(kOutputFd, out);
+  }
+
+  void bell() override {
+    if (renderer_) pending_output_ += '\a';
+  }
+
+  int read_event(bool mouse) override {
+    set_mouse_reporting(mouse && input_terminal_ && output_terminal_);
+    std::optional<KeyEvent> event = decoder_.next();
+    if (!event && !at_end_) {
+      fill_decoder();
+      event = decoder_.next();
+    }
+    if (!event && decoder_.has_partial() &&
+        (at_end_ || monotonic_ms() - last_input_ms_ >= kEscapeQuietMs)) {
+      event = decoder_.next(/*resolve_partial=*/true);
+    }
+    if (!event) return key::kNone;
+    event_position_ = {event->row, event->col};
+    return event->code;
+  }
+
+  std::pair<int, int> event_position() const override { return event_position_; }
+
+  bool take_break() override {
+    if (!g_break_flag) return false;
+    g_break_flag = 0;
+    return true;
+  }
+
+  bool input_closed() const override { return at_end_ && !decoder_.has_partial(); }
+
+  bool transcript() const override { return !output_terminal_; }
+  void transcript_write(std::string_view bytes) override {
+    if (!output_terminal_) write_all(kOutputFd, bytes);
+  }
+
+  void error_write(std::string_view bytes) override {
+    if (!pending_output_.empty()) {
+      write_all(kOutputFd, pending_output_);
+      pending_output_.clear();
+    }
+    // On the console's own terminal a line feed also returns the carriage,
+    // as the screen model takes it.
+    const bool translate = errors_on_screen_ && modes_changed_;
+    if (translate) set_output_processing(true);
+    write_all(kErrorFd, bytes);
+    if (translate) set_output_processing(false);
+    if (errors_on_screen_ && renderer_) renderer_->invalidate();
+  }
+
+  bool error_shows_on_screen() const override { return errors_on_screen_; }
+
+  void restore() override {
+    if (restored_) return;
+    restored_ = true;
+    if (output_terminal_) {
+      std::string out = std::move(pending_output_);
+      if (mouse_on_) out += kMouseOff;
+      out += kResetAtEnd;
+      write_all(kOutputFd, out);
+    }
+    mouse_on_ = false;
+    if (modes_changed_) tcsetattr(kInputFd, TCSADRAIN, &saved_modes_);
+    modes_changed_ = false;
+    if (handlers_installed_) {
+      sigaction(SIGHUP, &old_hup_, nullptr);
+      sigaction(SIGTERM, &old_term_, nullptr);
+      sigaction(SIGPIPE, &old_pipe_, nullptr);
+      handlers_installed_ = false;
+    }
+  }
+
+  void sleep_ms(int ms) override {
+    timespec pause{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+
+  std::int64_t now_ms() override { return monotonic_ms(); }
+
+ private:
+  void install_signal_handlers() {
+    struct sigaction on_break{};
+    on_break.sa_handler = on_break_signal;
+    sigemptyset(&on_break.sa_mask);
+    sigaction(SIGHUP, &on_break, &old_hup_);
+    sigaction(SIGTERM, &on_break, &old_term_);
+    // A reader of the transcript that goes away must not kill the program
+    // in the middle of writing its tables; the output is simply lost.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &old_pipe_);
+    handlers_installed_ = true;
+  }
+
+  void fill_decoder() {
+    if (!input_ready(kInputFd, 0)) return;
+    char block[kReadBlock];
+    const ssize_t n = ::read(kInputFd, block, sizeof block);
+    if (n > 0) {
+      decoder_.feed(std::string_view(block, static_cast<std::size_t>(n)));
+      last_input_ms_ = monotonic_ms();
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      at_end_ = true;  // end of the pipe, or the terminal hung up
+    }
+  }
+
+  void set_mouse_reporting(bool on) {
+    if (on == mouse_on_) return;
+    mouse_on_ = on;
+    write_all(kOutputFd, on ? kMouseOn : kMouseOff);
+  }
+
+  void set_output_processing(bool on) {
+    termios modes{};
+    if (tcgetattr(kInputFd, &modes) != 0) return;
+    if (on) {
+      modes.c_oflag |= OPOST | ONLCR;
+    } else {
+      modes.c_oflag &= ~OPOST;
+    }
+    tcsetattr(kInputFd, TCSADRAIN, &modes);
+  }
+
+  bool input_terminal_;
+  bool output_terminal_;
+  int rows_ = kTranscriptRows;
+  int columns_ = kTranscriptColumns;
+  std::pair<int, int> initial_cursor_{0, 0};
+  KeyDecoder decoder_;
+  std::unique_ptr<ScreenRenderer> renderer_;
+  std::string pending_output_;  // the bell, sent with the next update
+  bool errors_on_screen_ = false;
+  bool at_end_ = false;
+  std::int64_t last_input_ms_ = 0;
+  std::pair<int, int> event_position_{-1, -1};
+  bool mouse_on_ = false;
+  termios saved_modes_{};
+  bool modes_changed_ = false;
+  bool restored_ = false;
+  bool handlers_installed_ = false;
+  struct sigaction old_hup_{}, old_term_{}, old_pipe_{};
+};
+
+}  // namespace
+
+bool environment_uses_utf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    std::string lower(value);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+  }
+  return true;  // no locale chosen at all: today's terminals speak UTF-8
+}
+
+std::unique_ptr<ConsoleBackend> open_console_backend(int* failure_code,
+                                                     std::string* failure_text) {
+  auto fail = [&](std::string_view text) -> std::unique_ptr<ConsoleBackend> {
+    if (failure_code) *failure_code = kConsoleFailureCode;
+    if (failure_text) *failure_text = text;
+    return nullptr;
+  };
+  const bool input_open = fd_open(kInputFd);
+  const bool output_open = fd_open(kOutputFd);
+  if (!input_open && !output_open) return fail(kFailure);
+  if (!output_open) return fail(kFailureOutput);
+  if (!input_open) return fail(kFailureInput);
+
+  auto backend = std::make_unique<PosixConsoleBackend>(
+      isatty(kInputFd) != 0, isatty(kOutputFd) != 0, environment_uses_utf8());
+  if (!backend->enter_raw_mode()) return fail(kFailureInput);
+  backend->ask_cursor_position();
+  return backend;
+}
+
+}  // namespace wrdfrq

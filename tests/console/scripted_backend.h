@@ -1,0 +1,128 @@
+// A console backend driven by a script: keys go in, and the grid, colours,
+// cursor, bells and written bytes come out for the tests to look at.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace wrdfrq::testing {
+
+struct ScriptedEvent {
+  int code = 0;
+  int row = -1;
+  int col = -1;
+  bool is_break = false;  // the break notification instead of a key
+};
+
+class ScriptedBackend : public ConsoleBackend {
+ public:
+  // Sleeps allowed while no key is scripted before the script counts as dry.
+  static constexpr int kDrySleepLimit = 100000;
+
+  explicit ScriptedBackend(int rows = 25, int columns = 80, std::pair<int, int> start = {0, 0})
+      : rows_(rows), columns_(columns), start_(start) {}
+
+  // --- the script ---
+  std::deque<ScriptedEvent> events;
+  bool closes_when_empty = false;  // piped input reaching its end
+  bool transcript_mode = false;
+  bool errors_on_screen = false;
+
+  void keys(std::initializer_list<int> codes) {
+    for (int code : codes) events.push_back({code});
+  }
+  void text(std::string_view typed) {
+    for (char c : typed) events.push_back({static_cast<unsigned char>(c)});
+  }
+  void click(int row, int col) { events.push_back({key::kMouseLeftDown, row, col}); }
+  void break_notification() { events.push_back({0, -1, -1, true}); }
+
+  // --- what came out ---
+  std::vector<Cell> shown;  // the grid at the last update
+  int shown_row = -1, shown_col = -1;
+  bool shown_visible = false;
+  int presents = 0;
+  int bells = 0;
+  int sleeps = 0;
+  int restores = 0;
+  std::string transcript_bytes;
+  std::string error_bytes;
+  std::vector<bool> mouse_requests;
+  // The display as it stood when the last read looked for a key.
+  std::vector<Cell> shown_at_read;
+  bool visible_at_read = false;
+
+  int rows() const override { return rows_; }
+  int columns() const override { return columns_; }
+  std::pair<int, int> initial_cursor() const override { return start_; }
+  void present(const std::vector<Cell>& grid, int row, int col, bool visible) override {
+    shown = grid;
+    shown_row = row;
+    shown_col = col;
+    shown_visible = visible;
+    ++presents;
+  }
+  void bell() override { ++bells; }
+  int read_event(bool mouse) override {
+    mouse_requests.push_back(mouse);
+    shown_at_read = shown;
+    visible_at_read = shown_visible;
+    if (events.empty() || events.front().is_break) return 0;
+    const ScriptedEvent event = events.front();
+    events.pop_front();
+    position_ = {event.row, event.col};
+    return event.code;
+  }
+  std::pair<int, int> event_position() const override { return position_; }
+  bool take_break() override {
+    if (events.empty() || !events.front().is_break) return false;
+    events.pop_front();
+    return true;
+  }
+  bool input_closed() const override { return closes_when_empty && events.empty(); }
+  bool transcript() const override { return transcript_mode; }
+  void transcript_write(std::string_view bytes) override { transcript_bytes += bytes; }
+  void error_write(std::string_view bytes) override { error_bytes += bytes; }
+  bool error_shows_on_screen() const override { return errors_on_screen; }
+  void restore() override { ++restores; }
+  void sleep_ms(int ms) override {
+    clock_ += ms;
+    if (++sleeps > kDrySleepLimit) throw std::runtime_error("the key script ran dry");
+  }
+  std::int64_t now_ms() override { return clock_; }
+
+ private:
+  int rows_, columns_;
+  std::pair<int, int> start_;
+  std::pair<int, int> position_{-1, -1};
+  std::int64_t clock_ = 0;
+};
+
+// A console on a scripted backend; `script` stays valid as long as `console`.
+struct ScriptedConsole {
+  explicit ScriptedConsole(int rows = 25, int columns = 80, std::pair<int, int> start = {0, 0})
+      : owned(std::make_unique<ScriptedBackend>(rows, columns, start)),
+        script(*owned),
+        console(std::move(owned)) {}
+  std::unique_ptr<ScriptedBackend> owned;
+  ScriptedBackend& script;
+  Console console;
+
+  // The characters of one row, columns [from, to).
+  std::string row_text(int row, int from = 0, int to = -1) const {
+    if (to < 0) to = console.columns();
+    std::string text;
+    for (int col = from; col < to; ++col) text.push_back(static_cast<char>(console.cell(row, col).ch));
+    return text;
+  }
+  bool row_blank(int row) const {
+    return row_text(row).find_first_not_of(' ') == std::string::npos;
+  }
+};
+
+}  // namespace wrdfrq::testing
