@@ -86,6 +86,7 @@ class WorkArea {
   void set_controlling_index(std::unique_ptr<ControllingIndex> index);
   // Closes the index and the table (pending changes written, file committed).
   void close();
+  bool closed() const;
 
   TableFile& table();
 
@@ -109,10 +110,18 @@ class WorkAreas {
   bool install(std::unique_ptr<TableFile> table, bool with_alias);
   void close_current();
   void close_all();
+  // Closes the table of one work area (empty afterwards); the current
+  // number does not change.
+  void close_area(std::uint16_t number);
 
  private:
+  void free_retired_if_idle();
+
   std::uint16_t current_ = 1;
   std::vector<std::unique_ptr<WorkArea>> areas_;  // index = number; [0] unused
+  // Closed areas kept alive while store code that may still refer to them
+  // is on the stack (see StoreBusy); freed when nothing is busy.
+  std::vector<std::unique_ptr<WorkArea>> retired_;
 };
 
 WorkAreas& work_areas();

@@ -1,0 +1,40 @@
+#include "tables/field_values.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace wrdfrq {
+
+Value decode_field(const Field& field, std::string_view bytes) {
+  if (field.type == FieldType::Character) return std::string(bytes);
+  Number number = text_to_number(bytes);
+  if (field.decimals > 0) {
+    // A number with d decimals: w - d - 1 positions before the point.
+    return Number::fractional(number.as_double(), std::max(field.width - field.decimals - 1, 0),
+                              field.decimals);
+  }
+  number.width = field.width;
+  number.decimals = 0;
+  return number;
+}
+
+StoreOutcome encode_field(const Field& field, const Value& value, char* destination) {
+  const std::size_t width = static_cast<std::size_t>(field.width);
+  if (field.type == FieldType::Character) {
+    const std::string* text = std::get_if<std::string>(&value);
+    if (text == nullptr) return StoreOutcome::WrongType;
+    const std::size_t kept = std::min(text->size(), width);
+    std::memcpy(destination, text->data(), kept);
+    std::memset(destination + kept, ' ', width - kept);
+    return StoreOutcome::Stored;
+  }
+  const Number* number = std::get_if<Number>(&value);
+  if (number == nullptr) return StoreOutcome::WrongType;
+  FormattedNumber formatted = number_to_text(*number, field.width, field.decimals);
+  // The formatter gives exactly `width` bytes; asterisks when it did not fit.
+  formatted.text.resize(width, '*');
+  std::memcpy(destination, formatted.text.data(), width);
+  return formatted.fits ? StoreOutcome::Stored : StoreOutcome::TooWide;
+}
+
+}  // namespace wrdfrq

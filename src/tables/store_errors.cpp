@@ -1,0 +1,48 @@
+#include "tables/store_errors.h"
+
+namespace wrdfrq {
+
+namespace {
+int g_busy = 0;
+
+Answer hand_over(ErrorRecord& record) {
+  StoreBusy busy;
+  return raise_error(record);
+}
+}  // namespace
+
+StoreBusy::StoreBusy() { ++g_busy; }
+StoreBusy::~StoreBusy() { --g_busy; }
+bool StoreBusy::active() { return g_busy > 0; }
+
+Answer raise_file_error(const char* subsystem, int generic_code, int sub_code,
+                        const std::string& file_name, int os_code, Offer offer) {
+  ErrorRecord record;
+  record.generic_code = generic_code;
+  record.subsystem = subsystem;
+  record.sub_code = sub_code;
+  record.file_name = file_name;
+  record.os_code = os_code;
+  record.can_retry = offer.retry;
+  record.can_default = offer.default_;
+  return hand_over(record);
+}
+
+Answer raise_operation_error(const char* subsystem, int generic_code, int sub_code,
+                             std::string_view operation, Offer offer) {
+  ErrorRecord record;
+  record.generic_code = generic_code;
+  record.subsystem = subsystem;
+  record.sub_code = sub_code;
+  record.operation = std::string(operation);
+  record.can_retry = offer.retry;
+  record.can_default = offer.default_;
+  return hand_over(record);
+}
+
+void raise_not_in_use(std::string_view operation) {
+  raise_operation_error(kCommandSubsystem, generic::kWorkareaNotInUse, sub_code::kNotInUse,
+                        operation, Offer{});
+}
+
+}  // namespace wrdfrq

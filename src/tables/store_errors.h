@@ -1,0 +1,66 @@
+// How the table store and the text transfer raise their errors: building the
+// record and handing it over, with the store kept alive while the handler
+// runs (the handler may close every work area before it answers or ends the
+// program; see StoreBusy).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "values/error.h"
+
+namespace wrdfrq {
+
+inline constexpr const char* kTableDriver = "DBFNTX";
+inline constexpr const char* kTextDriver = "SDF";
+inline constexpr const char* kCommandSubsystem = "DBCMD";
+inline constexpr const char* kBaseSubsystem = "BASE";
+
+namespace sub_code {
+inline constexpr int kOpen = 1001;
+inline constexpr int kAliasNotFound = 1002;
+inline constexpr int kNoVariable = 1003;
+inline constexpr int kCreate = 1004;
+inline constexpr int kRead = 1010;
+inline constexpr int kIllegalAlias = 1010;
+inline constexpr int kWrite = 1011;
+inline constexpr int kAliasInUse = 1011;
+inline constexpr int kCorruption = 1012;
+inline constexpr int kArgument = 1014;
+inline constexpr int kBadType = 1020;
+inline constexpr int kDataType = 1020;
+inline constexpr int kDataWidth = 1021;
+inline constexpr int kTooLong = 1021;
+inline constexpr int kExclusiveRequired = 1023;
+inline constexpr int kWriteNotAllowed = 1025;
+inline constexpr int kNotInUse = 2001;
+}  // namespace sub_code
+
+struct Offer {
+  bool retry = false;
+  bool default_ = false;
+};
+
+// Raises a file error of `subsystem` naming `file_name`.
+Answer raise_file_error(const char* subsystem, int generic_code, int sub_code,
+                        const std::string& file_name, int os_code, Offer offer);
+// Raises an error naming an operation (a field, an alias, a command).
+Answer raise_operation_error(const char* subsystem, int generic_code, int sub_code,
+                             std::string_view operation, Offer offer);
+// "Workarea not in use" (DBCMD/2001) for a command on an empty work area.
+void raise_not_in_use(std::string_view operation);
+
+// While a StoreBusy lives (a composite command runs, or an error is being
+// handled inside the store), closed work areas are kept alive instead of
+// destroyed, so that code still on the stack never touches freed memory.
+// They are freed at the next close or open when nothing is busy.
+class StoreBusy {
+ public:
+  StoreBusy();
+  ~StoreBusy();
+  StoreBusy(const StoreBusy&) = delete;
+  StoreBusy& operator=(const StoreBusy&) = delete;
+  static bool active();
+};
+
+}  // namespace wrdfrq

@@ -1,0 +1,442 @@
+#include "tables/table_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "files/file_name.h"
+#include "tables/store_errors.h"
+#include "values/work_poll.h"
+
+namespace wrdfrq {
+
+using namespace table_format;
+
+namespace {
+
+void put_u16(std::uint8_t* at, std::uint32_t value) {
+  at[0] = static_cast<std::uint8_t>(value & 0xFF);
+  at[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+void put_u32(std::uint8_t* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t get_u16(const std::uint8_t* at) {
+  return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8);
+}
+
+std::uint32_t get_u32(const std::uint8_t* at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | at[i];
+  return value;
+}
+
+bool is_leading_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+bool table_format::known_version(std::uint8_t version) {
+  static constexpr std::uint8_t kKnown[] = {0x03, 0x07, 0x06, 0x30, 0x31, 0x32, 0x83,
+                                            0x86, 0x87, 0xE5, 0xE6, 0xF5, 0xF6};
+  return std::find(std::begin(kKnown), std::end(kKnown), version) != std::end(kKnown);
+}
+
+LocalDate today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + kYearBase, local.tm_mon + 1, local.tm_mday};
+}
+
+void encode_header(HeaderImage& image, LocalDate date, std::uint32_t record_count,
+                   std::uint32_t header_length, std::uint32_t record_length) {
+  image[kVersionOffset] = kVersionPlain;
+  // The year byte is the year since 1900 modulo 256, for any year.
+  image[kYearOffset] = static_cast<std::uint8_t>(((date.year - kYearBase) % 256 + 256) % 256);
+  image[kMonthOffset] = static_cast<std::uint8_t>(date.month);
+  image[kDayOffset] = static_cast<std::uint8_t>(date.day);
+  put_u32(&image[kRecordCountOffset], record_count);
+  put_u16(&image[kHeaderLengthOffset], header_length);
+  put_u16(&image[kRecordLengthOffset], record_length);
+  image[kTableFlagsOffset] = (image[kTableFlagsOffset] & kTableFlagBit) ? 1 : 0;
+  // Reserved bytes and the code page stay as they are in the image.
+}
+
+DecodedHeader decode_header(const HeaderImage& image) {
+  DecodedHeader header;
+  header.version = image[kVersionOffset];
+  header.record_count = get_u32(&image[kRecordCountOffset]);
+  header.header_length = get_u16(&image[kHeaderLengthOffset]);
+  header.record_length = get_u16(&image[kRecordLengthOffset]);
+  return header;
+}
+
+DescriptorImage encode_descriptor(const Field& field) {
+  DescriptorImage slot{};
+  std::size_t length = std::min(field.name.size(), kStoredNameLength);
+  for (std::size_t i = 0; i < length; ++i) slot[kNameOffset + i] = static_cast<std::uint8_t>(field.name[i]);
+  slot[kTypeOffset] = static_cast<std::uint8_t>(field.type);
+  if (field.type == FieldType::Character) {
+    slot[kWidthOffset] = static_cast<std::uint8_t>(field.width & 0xFF);
+    slot[kDecimalsOffset] = static_cast<std::uint8_t>((field.width >> 8) & 0xFF);
+  } else {
+    slot[kWidthOffset] = static_cast<std::uint8_t>(field.width);
+    slot[kDecimalsOffset] = static_cast<std::uint8_t>(field.decimals);
+  }
+  return slot;
+}
+
+std::optional<Field> decode_descriptor(const std::uint8_t* slot) {
+  std::string raw;
+  for (std::size_t i = 0; i < kStoredNameLength && slot[kNameOffset + i] != 0; ++i)
+    raw.push_back(static_cast<char>(slot[kNameOffset + i]));
+  Field field;
+  field.name = normalize_field_name(raw);
+  if (field.name.empty()) return std::nullopt;
+  switch (slot[kTypeOffset]) {
+    case 'C':
+      field.type = FieldType::Character;
+      field.width = static_cast<int>(slot[kDecimalsOffset]) * 256 + slot[kWidthOffset];
+      field.decimals = 0;
+      break;
+    case 'N':
+      field.type = FieldType::Numeric;
+      field.width = slot[kWidthOffset];
+      field.decimals = slot[kDecimalsOffset];
+      break;
+    default:
+      return std::nullopt;
+  }
+  return field;
+}
+
+std::string normalize_field_name(std::string_view raw) {
+  std::size_t start = 0;
+  while (start < raw.size() && is_leading_space(raw[start])) ++start;
+  std::size_t end = raw.size();
+  while (end > start && raw[end - 1] == ' ') --end;
+  std::string name;
+  name.reserve(end - start);
+  for (std::size_t i = start; i < end; ++i) name.push_back(upper(raw[i]));
+  return name;
+}
+
+std::uint32_t lay_out_fields(std::vector<Field>& fields) {
+  std::uint32_t offset = 1;
+  for (Field& field : fields) {
+    field.offset = static_cast<int>(offset);
+    offset += static_cast<std::uint32_t>(field.width);
+  }
+  return offset;
+}
+
+// --- TableFile -------------------------------------------------------------
+
+TableFile::TableFile(std::unique_ptr<HostFile> file, std::string file_name, OpenMode mode)
+    : file_(std::move(file)), file_name_(std::move(file_name)), mode_(mode) {}
+
+TableFile::~TableFile() {
+  // Closing is the work area's job; a file still open here (a failed
+  // creation or open) is dropped without writing anything.
+  file_.reset();
+}
+
+std::unique_ptr<TableFile> TableFile::create(std::string_view name, std::vector<Field> fields) {
+  const std::string final_name = with_default_extension(name, kTableExtension);
+  if (header_length_for(fields.size()) > kMaxHeaderLength) {
+    raise_file_error(kTableDriver, generic::kCreate, sub_code::kTooLong, final_name, 0, Offer{});
+    return nullptr;
+  }
+
+  std::unique_ptr<HostFile> host;
+  for (;;) {
+    OpenResult created = file_system().create(final_name);
+    if (created.file) {
+      host = std::move(created.file);
+      break;
+    }
+    if (raise_file_error(kTableDriver, generic::kCreate, sub_code::kCreate, final_name,
+                         created.os_code, Offer{true, true}) != Answer::Retry)
+      return nullptr;
+  }
+
+  std::unique_ptr<TableFile> table(new TableFile(std::move(host), final_name, OpenMode::Exclusive));
+  std::uint64_t record_length = 1;
+  for (const Field& field : fields) {
+    if (field.type != FieldType::Character && field.type != FieldType::Numeric) {
+      raise_file_error(kTableDriver, generic::kCreate, sub_code::kBadType, final_name, 0, Offer{});
+      return nullptr;
+    }
+    record_length += static_cast<std::uint64_t>(std::max(field.width, 0));
+    if (record_length > kMaxRecordLength) {
+      raise_file_error(kTableDriver, generic::kCreate, sub_code::kTooLong, final_name, 0, Offer{});
+      return nullptr;
+    }
+  }
+  for (Field& field : fields) field.name = normalize_field_name(field.name);
+  table->record_length_ = lay_out_fields(fields);
+  table->fields_ = std::move(fields);
+  table->header_length_ = header_length_for(table->fields_.size());
+  table->record_count_ = 0;
+
+  // The whole empty table in one write: header, descriptors, 13, 0, 26.
+  encode_header(table->header_, today(), 0, table->header_length_, table->record_length_);
+  std::string image(table->header_length_ + 1, '\0');
+  std::memcpy(image.data(), table->header_.data(), kHeaderSize);
+  std::size_t at = kHeaderSize;
+  for (const Field& field : table->fields_) {
+    DescriptorImage slot = encode_descriptor(field);
+    std::memcpy(image.data() + at, slot.data(), kDescriptorSize);
+    at += kDescriptorSize;
+  }
+  image[at++] = kHeaderTerminator;
+  image[at++] = kHeaderFiller;
+  image[at] = kEndOfFileMark;
+  if (!table->write_bytes(0, image.data(), image.size())) return nullptr;
+  return table;
+}
+
+std::unique_ptr<TableFile> TableFile::open(std::string_view name, OpenMode mode) {
+  const std::string final_name = with_default_extension(name, kTableExtension);
+  std::unique_ptr<HostFile> host;
+  for (;;) {
+    OpenResult opened = mode == OpenMode::Exclusive ? file_system().open_exclusive(final_name)
+                                                   : file_system().open_shared_read(final_name);
+    if (opened.file) {
+      host = std::move(opened.file);
+      break;
+    }
+    if (raise_file_error(kTableDriver, generic::kOpen, sub_code::kOpen, final_name,
+                         opened.os_code, Offer{true, true}) != Answer::Retry)
+      return nullptr;
+  }
+  std::unique_ptr<TableFile> table(new TableFile(std::move(host), final_name, mode));
+  HostFile& file = *table->file_;
+
+  // Header and version.
+  for (;;) {
+    IoResult got = file.read_at(0, table->header_.data(), kHeaderSize);
+    if (got.bytes == kHeaderSize) {
+      if (known_version(table->header_[kVersionOffset])) break;
+      if (raise_file_error(kTableDriver, generic::kCorruption, sub_code::kCorruption, final_name,
+                           0, Offer{true, true}) != Answer::Retry)
+        return nullptr;
+      continue;
+    }
+    if (raise_file_error(kTableDriver, generic::kRead, sub_code::kRead, final_name, got.os_code,
+                         Offer{true, true}) != Answer::Retry)
+      return nullptr;
+  }
+  const DecodedHeader header = decode_header(table->header_);
+  table->header_length_ = header.header_length;
+
+  // Descriptor slots: whole slots only.
+  const std::size_t slots =
+      header.header_length > kHeaderSize ? (header.header_length - kHeaderSize) / kDescriptorSize : 0;
+  std::vector<std::uint8_t> descriptors(slots * kDescriptorSize);
+  for (;;) {
+    IoResult got = descriptors.empty() ? IoResult{}
+                                       : file.read_at(kHeaderSize, descriptors.data(), descriptors.size());
+    if (got.bytes == descriptors.size()) break;
+    const bool host_error = got.os_code != 0;
+    if (raise_file_error(kTableDriver, host_error ? generic::kRead : generic::kCorruption,
+                         host_error ? sub_code::kRead : sub_code::kCorruption, final_name,
+                         got.os_code, Offer{true, true}) != Answer::Retry)
+      return nullptr;
+  }
+
+  std::vector<Field> fields;
+  std::uint64_t record_length = 1;
+  for (std::size_t i = 0; i < slots; ++i) {
+    const std::uint8_t* slot = descriptors.data() + i * kDescriptorSize;
+    if (slot[0] == static_cast<std::uint8_t>(kHeaderTerminator)) break;
+    std::optional<Field> field = decode_descriptor(slot);
+    if (field) record_length += static_cast<std::uint64_t>(field->width);
+    if (!field || record_length > kMaxRecordLength) {
+      raise_file_error(kTableDriver, generic::kCorruption, sub_code::kCorruption, final_name, 0,
+                       Offer{false, true});
+      return nullptr;
+    }
+    fields.push_back(std::move(*field));
+  }
+  table->record_length_ = lay_out_fields(fields);
+  table->fields_ = std::move(fields);
+  table->refresh_record_count();
+  return table;
+}
+
+void TableFile::refresh_record_count() {
+  if (!file_) return;
+  const std::uint64_t size = file_->size();
+  std::uint64_t count = size > header_length_ ? (size - header_length_) / record_length_ : 0;
+  record_count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX));
+}
+
+bool TableFile::write_bytes(std::uint64_t offset, const char* data, std::size_t length) {
+  if (failed_ || !file_) return false;
+  IoResult done = file_->write_at(offset, data, length);
+  written_ = true;
+  if (done.bytes < length) {
+    raise_write_error(done.os_code);
+    return false;
+  }
+  return true;
+}
+
+void TableFile::raise_write_error(int os_code) {
+  // Marked first: the handler may close every table before it answers, and
+  // a failed file must not be written (or reported) again.
+  failed_ = true;
+  raise_file_error(kTableDriver, generic::kWrite, sub_code::kWrite, file_name_, os_code, Offer{});
+}
+
+bool TableFile::load_window(std::uint32_t first) {
+  flush_window();
+  if (!file_) return false;  // closed while a write error was handled
+  if (!window_) {
+    window_capacity_ = static_cast<std::uint32_t>(std::max<std::size_t>(1, kReadAheadBytes / record_length_));
+    window_.reset(new char[std::size_t{window_capacity_} * record_length_]);
+  }
+  // Going on forward reads more each time; a jump reads a little.
+  const std::uint32_t small = static_cast<std::uint32_t>(std::max<std::size_t>(1, kFirstLoadBytes / record_length_));
+  const bool continues = window_count_ > 0 && first == window_first_ + window_count_;
+  window_load_ = continues ? std::min(window_capacity_, std::max(window_load_, small) * 2)
+                           : std::min(window_capacity_, small);
+  // Only records that exist in the file are read ahead.
+  std::uint32_t wanted = window_load_;
+  if (first <= record_count_) wanted = std::min(wanted, record_count_ - first + 1);
+  // The file must hold what the run would still write there.
+  if (run_count_ > 0 && run_first_ < first + wanted && first < run_first_ + run_count_) {
+    flush_writes();
+    if (!file_) return false;
+  }
+  window_count_ = 0;
+  window_first_ = first;
+  const std::size_t bytes = std::size_t{wanted} * record_length_;
+  IoResult got = file_->read_at(record_offset(first), window_.get(), bytes);
+  window_count_ = static_cast<std::uint32_t>(got.bytes / record_length_);
+  if (window_count_ > 0) return true;
+  raise_file_error(kTableDriver, generic::kRead, sub_code::kRead, file_name_, got.os_code, Offer{});
+  return false;
+}
+
+bool TableFile::read_record(std::uint32_t k, char* destination) {
+  if (!file_ || k == 0) return false;
+  if (run_count_ > 0 && k >= run_first_ && k - run_first_ < run_count_) {
+    std::memcpy(destination, run_.get() + std::size_t{k - run_first_} * record_length_, record_length_);
+    return true;
+  }
+  if (window_count_ == 0 || k < window_first_ || k - window_first_ >= window_count_) {
+    if (!load_window(k)) return false;
+  }
+  std::memcpy(destination, window_.get() + std::size_t{k - window_first_} * record_length_, record_length_);
+  return true;
+}
+
+void TableFile::write_record(std::uint32_t k, const char* source) {
+  if (failed_ || !file_ || k == 0) return;
+  const bool in_run = run_count_ > 0 && k >= run_first_ && k - run_first_ < run_count_;
+  if (!in_run && window_count_ > 0 && k >= window_first_ && k - window_first_ < window_count_) {
+    std::memcpy(window_.get() + std::size_t{k - window_first_} * record_length_, source, record_length_);
+    if (dirty_end_ <= dirty_first_) {
+      dirty_first_ = k;
+      dirty_end_ = k + 1;
+    } else {
+      dirty_first_ = std::min(dirty_first_, k);
+      dirty_end_ = std::max(dirty_end_, k + 1);
+    }
+    return;
+  }
+
+  if (!run_) {
+    run_capacity_ = static_cast<std::uint32_t>(std::max<std::size_t>(1, kWriteBehindBytes / record_length_));
+    run_.reset(new char[std::size_t{run_capacity_} * record_length_]);
+  }
+  const bool next = run_count_ > 0 && k == run_first_ + run_count_ && run_count_ < run_capacity_;
+  if (!in_run && !next) {
+    flush_writes();
+    if (failed_) return;
+    run_first_ = k;
+    run_count_ = 0;
+  }
+  if (!in_run) ++run_count_;
+  std::memcpy(run_.get() + std::size_t{k - run_first_} * record_length_, source, record_length_);
+}
+
+void TableFile::flush_window() {
+  if (dirty_end_ <= dirty_first_) return;
+  const std::uint32_t first = dirty_first_;
+  const std::uint32_t end = dirty_end_;
+  dirty_first_ = dirty_end_ = 0;
+  write_bytes(record_offset(first), window_.get() + std::size_t{first - window_first_} * record_length_,
+              std::size_t{end - first} * record_length_);
+}
+
+void TableFile::flush_writes() {
+  flush_window();
+  if (run_count_ == 0) return;
+  const std::uint32_t count = run_count_;
+  run_count_ = 0;
+  write_bytes(record_offset(run_first_), run_.get(), std::size_t{count} * record_length_);
+}
+
+void TableFile::flush() { flush_writes(); }
+
+bool TableFile::read_records(std::uint32_t first, std::uint32_t count, char* destination) {
+  if (!file_) return false;
+  flush_writes();
+  if (!file_) return false;
+  const std::size_t bytes = std::size_t{count} * record_length_;
+  IoResult got = file_->read_at(record_offset(first), destination, bytes);
+  if (got.bytes == bytes) return true;
+  raise_file_error(kTableDriver, generic::kRead, sub_code::kRead, file_name_, got.os_code, Offer{});
+  return false;
+}
+
+void TableFile::rewrite_header() {
+  flush_writes();
+  if (failed_ || !file_) return;
+  const std::uint64_t end = record_offset(record_count_ + 1);
+  const char mark = kEndOfFileMark;
+  if (!write_bytes(end, &mark, 1)) return;
+  if (int os = file_->truncate(end + 1); os != 0) {
+    raise_write_error(os);
+    return;
+  }
+  // Records cut away are no longer in the read-ahead window.
+  if (window_count_ > 0) {
+    if (window_first_ > record_count_) window_count_ = 0;
+    else window_count_ = std::min(window_count_, record_count_ - window_first_ + 1);
+  }
+  encode_header(header_, today(), record_count_, header_length_, record_length_);
+  if (!write_bytes(0, reinterpret_cast<const char*>(header_.data()), kHeaderSize)) return;
+  header_pending_ = false;
+}
+
+void TableFile::close() {
+  if (!file_) return;
+  // The file is closed whatever happens below, also when the handler ends
+  // the program from inside a write error.
+  struct Release {
+    TableFile& table;
+    ~Release() {
+      table.file_.reset();
+      table.window_.reset();
+      table.run_.reset();
+      table.window_count_ = table.run_count_ = 0;
+      table.dirty_first_ = table.dirty_end_ = 0;
+    }
+  } release{*this};
+  if (failed_ || read_only()) return;
+  flush_writes();
+  if (!failed_ && header_pending_) rewrite_header();
+  if (!failed_ && written_) {
+    if (int os = file_->commit(); os != 0) raise_write_error(os);
+  }
+}
+
+}  // namespace wrdfrq

@@ -1,0 +1,132 @@
+#include "tables/transfer.h"
+
+#include "tables/store_errors.h"
+#include "tables/table_file.h"
+#include "values/work_poll.h"
+
+namespace wrdfrq {
+
+namespace {
+bool same_shape(const Field& a, const Field& b) {
+  return a.type == b.type && a.width == b.width && a.decimals == b.decimals;
+}
+}  // namespace
+
+TransferPlan pair_by_position(const std::vector<Field>& fields) {
+  TransferPlan plan;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    plan.pairs.push_back({static_cast<int>(i), static_cast<int>(i)});
+  plan.match = true;
+  return plan;
+}
+
+TransferPlan pair_by_name(const std::vector<Field>& source, const std::vector<Field>& destination) {
+  TransferPlan plan;
+  std::vector<bool> taken(destination.size(), false);
+  bool match = source.size() == destination.size();
+  for (std::size_t s = 0; s < source.size(); ++s) {
+    // Names are held in upper case on both sides.
+    std::size_t d = 0;
+    while (d < destination.size() && destination[d].name != source[s].name) ++d;
+    if (d == destination.size() || taken[d]) {
+      match = false;
+      continue;
+    }
+    taken[d] = true;
+    plan.pairs.push_back({static_cast<int>(s), static_cast<int>(d)});
+    if (d != s || !same_shape(source[s], destination[d])) match = false;
+  }
+  plan.match = match && !plan.pairs.empty();
+  return plan;
+}
+
+bool copies_whole_records(const TransferPlan& plan, const TransferSource& source,
+                          const TransferDestination& destination) {
+  return plan.match && source.gives_images() && destination.accepts_images();
+}
+
+bool run_transfer(TransferSource& source, TransferDestination& destination, const TransferPlan& plan) {
+  const bool whole = copies_whole_records(plan, source, destination);
+  source.go_top();
+  while (!source.at_end()) {
+    work_tick();
+    const bool was_deleted = source.deleted();
+    destination.append_blank();
+    bool stored = true;
+    if (whole) {
+      destination.put_record_image(source.record_image());
+    } else {
+      for (const FieldPair& pair : plan.pairs)
+        stored = destination.assign_field(pair.destination, source.field_value(pair.source)) && stored;
+    }
+    if (!stored) {
+      destination.delete_record();
+      return false;
+    }
+    if (was_deleted) destination.delete_record();
+    source.skip();
+  }
+  return true;
+}
+
+bool copy_table_to(std::string_view name) {
+  StoreBusy busy;  // the areas below stay alive even if a handler closes them
+  WorkAreas& areas = work_areas();
+  WorkArea* source = areas.current();
+  if (source == nullptr) {
+    raise_not_in_use("COPY TO");
+    return false;
+  }
+  const std::uint16_t home = areas.current_number();
+  const TransferPlan plan = pair_by_position(source->fields());
+
+  areas.select(0);
+  std::unique_ptr<TableFile> created = TableFile::create(name, source->fields());
+  if (!created || !areas.install(std::move(created), false)) {
+    areas.select(home);
+    return false;
+  }
+  const std::uint16_t target_number = areas.current_number();
+  WorkArea& target = *areas.current();
+
+  areas.select(home);
+  TableSide from(*source);
+  TableSide to(target);
+  const bool done = run_transfer(from, to, plan);
+  areas.close_area(target_number);
+  areas.select(home);
+  return done;
+}
+
+bool append_from_table(std::string_view name) {
+  StoreBusy busy;
+  WorkAreas& areas = work_areas();
+  WorkArea* target = areas.current();
+  if (target == nullptr) {
+    raise_not_in_use("APPEND FROM");
+    return false;
+  }
+  const std::uint16_t home = areas.current_number();
+
+  areas.select(0);
+  std::unique_ptr<TableFile> opened = TableFile::open(name, OpenMode::SharedReadOnly);
+  if (!opened || !areas.install(std::move(opened), false)) {
+    areas.select(home);
+    return false;
+  }
+  const std::uint16_t source_number = areas.current_number();
+  WorkArea& source = *areas.current();
+
+  const TransferPlan plan = pair_by_name(source.fields(), target->fields());
+  bool done = false;
+  if (!plan.pairs.empty()) {
+    TableSide from(source);
+    TableSide to(*target);
+    done = run_transfer(from, to, plan);
+  }
+  areas.close_area(source_number);
+  areas.select(home);
+  return done;
+}
+
+}  // namespace wrdfrq

@@ -1,0 +1,97 @@
+// The transfer loop: the one record loop that copies a table into a new
+// table, appends another table to the current one, imports a text file and
+// exports a table as text. Each side is reached through an interface that a
+// work area and the fixed-width text table both implement.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "tables/work_area.h"
+#include "values/value.h"
+
+namespace wrdfrq {
+
+class TransferSource {
+ public:
+  virtual ~TransferSource() = default;
+  virtual const std::vector<Field>& fields() const = 0;
+  virtual void go_top() = 0;
+  virtual bool at_end() = 0;
+  virtual void skip() = 0;
+  virtual bool deleted() = 0;
+  // Whether record_image() can stand for the record (only character and
+  // numeric fields, no memo parts).
+  virtual bool gives_images() const = 0;
+  // The record as L bytes, deletion flag first.
+  virtual std::string_view record_image() = 0;
+  virtual Value field_value(int index) = 0;
+};
+
+class TransferDestination {
+ public:
+  virtual ~TransferDestination() = default;
+  virtual const std::vector<Field>& fields() const = 0;
+  virtual bool accepts_images() const = 0;
+  virtual void append_blank() = 0;
+  virtual void put_record_image(std::string_view image) = 0;
+  // False when the value could not be stored at all.
+  virtual bool assign_field(int index, const Value& value) = 0;
+  // Sets the deletion flag of the appended record (a text file withdraws it).
+  virtual void delete_record() = 0;
+};
+
+struct FieldPair {
+  int source = 0;
+  int destination = 0;
+};
+
+struct TransferPlan {
+  std::vector<FieldPair> pairs;
+  // Every source field paired with the destination field at its own
+  // position, with the same type, width and decimals.
+  bool match = false;
+};
+
+// Pairs (1, 1), (2, 2), ... for a destination made with the source's fields.
+TransferPlan pair_by_position(const std::vector<Field>& fields);
+// Pairs each source field with the destination field of the same name
+// (letter case ignored), each destination field at most once.
+TransferPlan pair_by_name(const std::vector<Field>& source, const std::vector<Field>& destination);
+
+// Whole records when the plan matches, the source can give images and the
+// destination accepts them; field by field otherwise.
+bool copies_whole_records(const TransferPlan& plan, const TransferSource& source,
+                          const TransferDestination& destination);
+
+// From the top of the source to its end. False when a record could not be
+// stored (that record then carries the deletion flag).
+bool run_transfer(TransferSource& source, TransferDestination& destination, const TransferPlan& plan);
+
+// A work area as either side of a transfer.
+class TableSide final : public TransferSource, public TransferDestination {
+ public:
+  explicit TableSide(WorkArea& area) : area_(area) {}
+  const std::vector<Field>& fields() const override { return area_.fields(); }
+  void go_top() override { area_.go_top(); }
+  bool at_end() override { return area_.eof() || area_.closed(); }
+  void skip() override { area_.skip(1); }
+  bool deleted() override { return area_.deleted(); }
+  bool gives_images() const override { return true; }
+  std::string_view record_image() override { return area_.record_image(); }
+  Value field_value(int index) override { return area_.read_field(index); }
+  bool accepts_images() const override { return true; }
+  void append_blank() override { area_.append_blank(); }
+  void put_record_image(std::string_view image) override { area_.put_record_image(image); }
+  bool assign_field(int index, const Value& value) override { return area_.assign_field(index, value); }
+  void delete_record() override { area_.delete_record(); }
+
+ private:
+  WorkArea& area_;
+};
+
+// Copy table and append from table on the current work area.
+bool copy_table_to(std::string_view name);
+bool append_from_table(std::string_view name);
+
+}  // namespace wrdfrq

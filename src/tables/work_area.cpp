@@ -1,0 +1,494 @@
+#include "tables/work_area.h"
+
+#include <cstring>
+#include <exception>
+
+#include "tables/alias.h"
+#include "tables/controlling_index.h"
+#include "tables/field_values.h"
+#include "tables/store_errors.h"
+#include "tables/table_file.h"
+#include "values/work_poll.h"
+
+namespace wrdfrq {
+
+using table_format::kDeletedFlag;
+using table_format::kDeletionFlagOffset;
+using table_format::kLiveFlag;
+
+// Invariants: `record` always holds L bytes; on the phantom record (not
+// positioned) it is the blank record and buffer_valid is true; `changed`
+// implies positioned; `appended` implies changed.
+struct WorkArea::Impl {
+  std::uint16_t number = 0;
+  std::string alias;
+  std::unique_ptr<TableFile> table;
+  std::unique_ptr<ControllingIndex> index;
+  std::string record;
+  std::string blank;
+  std::uint32_t record_number = 1;
+  bool bof = true;
+  bool eof = true;
+  bool found = false;
+  bool positioned = false;
+  bool buffer_valid = true;
+  bool changed = false;
+  bool appended = false;
+  bool closed = false;
+
+  void to_phantom() {
+    record_number = table->record_count() + 1;
+    eof = bof = true;
+    positioned = false;
+    record = blank;
+    buffer_valid = true;
+  }
+};
+
+WorkArea::WorkArea(std::uint16_t number, std::unique_ptr<TableFile> table, std::string alias)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->number = number;
+  impl_->alias = std::move(alias);
+  impl_->table = std::move(table);
+  impl_->blank.assign(impl_->table->record_length(), ' ');
+  impl_->to_phantom();
+}
+
+WorkArea::~WorkArea() = default;
+
+std::uint16_t WorkArea::number() const { return impl_->number; }
+const std::string& WorkArea::alias() const { return impl_->alias; }
+const std::string& WorkArea::file_name() const { return impl_->table->file_name(); }
+const std::vector<Field>& WorkArea::fields() const { return impl_->table->fields(); }
+
+int WorkArea::field_index(std::string_view name) const {
+  std::string wanted(name);
+  for (char& c : wanted)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::vector<Field>& list = fields();
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].name == wanted) return static_cast<int>(i);
+  return -1;
+}
+
+std::uint32_t WorkArea::record_length() const { return impl_->table->record_length(); }
+std::uint32_t WorkArea::header_length() const { return impl_->table->header_length(); }
+bool WorkArea::read_only() const { return impl_->table->read_only(); }
+bool WorkArea::shared() const { return impl_->table->shared(); }
+
+std::uint32_t WorkArea::record_number() const { return impl_->record_number; }
+std::uint32_t WorkArea::record_count() const { return impl_->table->record_count(); }
+bool WorkArea::eof() const { return impl_->eof; }
+bool WorkArea::bof() const { return impl_->bof; }
+bool WorkArea::found() const { return impl_->found; }
+void WorkArea::set_found(bool found) { impl_->found = found; }
+bool WorkArea::positioned() const { return impl_->positioned; }
+bool WorkArea::record_changed() const { return impl_->changed; }
+bool WorkArea::record_appended() const { return impl_->appended; }
+bool WorkArea::closed() const { return impl_->closed; }
+TableFile& WorkArea::table() { return *impl_->table; }
+ControllingIndex* WorkArea::controlling_index() const { return impl_->index.get(); }
+
+void WorkArea::set_controlling_index(std::unique_ptr<ControllingIndex> index) {
+  impl_->index = std::move(index);
+}
+
+void WorkArea::go_top() {
+  write_back();
+  if (impl_->closed) return;
+  if (impl_->index) {
+    impl_->index->go_top(*this);
+  } else {
+    go_to(1);
+  }
+}
+
+void WorkArea::skip(int n) {
+  write_back();
+  if (impl_->closed) return;
+  if (impl_->index) {
+    impl_->index->skip(*this, n);
+    if (n > 0) impl_->bof = false;
+    return;
+  }
+  const std::int64_t target = std::int64_t{impl_->record_number} + n;
+  if (target < 1) {
+    go_to(1);
+    impl_->bof = true;  // a move that ended before the first record
+    return;
+  }
+  go_to(target > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(target));
+  if (n > 0) impl_->bof = false;
+}
+
+void WorkArea::go_to(std::uint32_t n) {
+  write_back();
+  Impl& s = *impl_;
+  if (s.closed) return;
+  // A shared table may have grown since it was opened.
+  if (s.table->shared() && n > s.table->record_count()) s.table->refresh_record_count();
+  if (n >= 1 && n <= s.table->record_count()) {
+    s.record_number = n;
+    s.eof = s.bof = false;
+    s.positioned = true;
+    s.buffer_valid = false;  // read when a value is first needed
+  } else {
+    s.to_phantom();
+  }
+  s.found = false;
+}
+
+void WorkArea::go_phantom() {
+  write_back();
+  if (impl_->closed) return;
+  impl_->to_phantom();
+  impl_->found = false;
+}
+
+namespace {
+// Reads the current record into the buffer when it has not been read yet.
+template <class State>
+void ensure_read(State& s) {
+  if (s.buffer_valid || !s.positioned || s.closed) return;
+  if (!s.table->read_record(s.record_number, s.record.data())) s.record = s.blank;
+  s.buffer_valid = true;
+}
+}  // namespace
+
+bool WorkArea::deleted() {
+  ensure_read(*impl_);
+  return impl_->positioned && impl_->record[kDeletionFlagOffset] == kDeletedFlag;
+}
+
+std::string_view WorkArea::record_image() {
+  ensure_read(*impl_);
+  return impl_->record;
+}
+
+std::string_view WorkArea::field_bytes(int index) {
+  ensure_read(*impl_);
+  const Field& field = fields()[static_cast<std::size_t>(index)];
+  return std::string_view(impl_->record).substr(static_cast<std::size_t>(field.offset),
+                                                 static_cast<std::size_t>(field.width));
+}
+
+Value WorkArea::read_field(int index) {
+  return decode_field(fields()[static_cast<std::size_t>(index)], field_bytes(index));
+}
+
+namespace {
+// The first change of a record that was not appended lets the index note
+// its key as it still is.
+template <class State>
+void mark_changed(WorkArea& area, State& s) {
+  if (s.changed) return;
+  if (!s.appended && s.index) s.index->note_key(area);
+  s.changed = true;
+}
+}  // namespace
+
+bool WorkArea::assign_field(int index, const Value& value) {
+  Impl& s = *impl_;
+  if (s.closed) return false;
+  ensure_read(s);
+  if (!s.positioned) return true;  // the phantom record takes nothing
+  mark_changed(*this, s);
+  const Field& field = fields()[static_cast<std::size_t>(index)];
+  switch (encode_field(field, value, s.record.data() + field.offset)) {
+    case StoreOutcome::Stored:
+      return true;
+    case StoreOutcome::TooWide:
+      raise_operation_error(kTableDriver, generic::kDataWidth, sub_code::kDataWidth, field.name,
+                            Offer{false, true});
+      break;
+    case StoreOutcome::WrongType:
+      raise_operation_error(kTableDriver, generic::kDataType, sub_code::kDataType, field.name,
+                            Offer{false, true});
+      break;
+  }
+  // After the default answer the assignment counts as done, unless the
+  // work area was closed while the error was handled.
+  return !s.closed;
+}
+
+void WorkArea::put_record_image(std::string_view image) {
+  Impl& s = *impl_;
+  if (s.closed) return;
+  ensure_read(s);
+  if (!s.positioned) return;
+  mark_changed(*this, s);
+  std::memcpy(s.record.data(), image.data(), std::min(image.size(), s.record.size()));
+}
+
+namespace {
+void refuse_write(TableFile& table) {
+  raise_file_error(kTableDriver, generic::kWriteNotAllowed, sub_code::kWriteNotAllowed,
+                   table.file_name(), 0, Offer{});
+}
+}  // namespace
+
+void WorkArea::append_blank() {
+  write_back();
+  Impl& s = *impl_;
+  if (s.closed) return;
+  if (s.table->read_only()) {
+    refuse_write(*s.table);
+    return;
+  }
+  s.record = s.blank;
+  s.table->set_record_count(s.table->record_count() + 1);
+  s.record_number = s.table->record_count();
+  s.appended = s.changed = true;
+  s.table->mark_header_pending();
+  s.positioned = s.buffer_valid = true;
+  s.eof = s.bof = s.found = false;
+}
+
+void WorkArea::delete_record() {
+  Impl& s = *impl_;
+  if (s.closed) return;
+  ensure_read(s);
+  if (!s.positioned) return;
+  mark_changed(*this, s);
+  s.record[kDeletionFlagOffset] = kDeletedFlag;
+}
+
+void WorkArea::recall_record() {
+  Impl& s = *impl_;
+  if (s.closed) return;
+  ensure_read(s);
+  if (!s.positioned) return;
+  mark_changed(*this, s);
+  s.record[kDeletionFlagOffset] = kLiveFlag;
+}
+
+void WorkArea::write_back() {
+  Impl& s = *impl_;
+  if (!s.changed || s.closed) return;
+  // Cleared before the write: a handler that closes this area while a write
+  // error is reported must not write the record a second time.
+  s.changed = false;
+  const bool was_appended = s.appended;
+  s.appended = false;
+  if (s.table->read_only()) {
+    refuse_write(*s.table);
+    return;
+  }
+  s.table->write_record(s.record_number, s.record.data());
+  if (was_appended) s.table->mark_header_pending();
+  if (s.index && !s.closed) s.index->upkeep(*this, was_appended);
+}
+
+void WorkArea::pack() {
+  Impl& s = *impl_;
+  if (s.closed) return;
+  if (s.table->read_only()) {
+    refuse_write(*s.table);
+    return;
+  }
+  if (s.table->shared()) {
+    raise_file_error(kTableDriver, generic::kExclusiveRequired, sub_code::kExclusiveRequired,
+                     s.table->file_name(), 0, Offer{});
+    return;
+  }
+  write_back();
+  if (s.closed) return;
+  TableFile& table = *s.table;
+  const std::uint32_t count = table.record_count();
+  std::string scratch(table.record_length(), ' ');
+  std::uint32_t kept = 0;
+  // Each kept record moves at most once, down to its new place; records
+  // already in place are not written.
+  for (std::uint32_t i = 1; i <= count; ++i) {
+    work_tick();
+    if (s.closed) return;
+    if (!table.read_record(i, scratch.data())) return;
+    if (scratch[kDeletionFlagOffset] == kDeletedFlag) continue;
+    ++kept;
+    if (kept != i) table.write_record(kept, scratch.data());
+  }
+  if (kept != count) {
+    table.set_record_count(kept);
+    table.rewrite_header();
+  }
+  go_to(1);
+  if (s.index && !s.closed) s.index->rebuild(*this);
+  go_top();
+}
+
+void WorkArea::read_records(std::uint32_t first, std::uint32_t count, char* destination) {
+  if (impl_->closed || count == 0) return;
+  impl_->table->read_records(first, count, destination);
+}
+
+void WorkArea::close() {
+  Impl& s = *impl_;
+  if (s.closed) return;
+  // Every step runs even when an earlier one ends the program; the first
+  // such end is passed on afterwards.
+  std::exception_ptr first_error;
+  try {
+    write_back();
+  } catch (...) {
+    first_error = std::current_exception();
+  }
+  if (std::unique_ptr<ControllingIndex> index = std::move(s.index)) {
+    try {
+      index->close();
+    } catch (...) {
+      if (!first_error) first_error = std::current_exception();
+    }
+  }
+  s.closed = true;
+  try {
+    s.table->close();
+  } catch (...) {
+    if (!first_error) first_error = std::current_exception();
+  }
+  s.positioned = false;
+  s.eof = s.bof = true;
+  if (first_error) std::rethrow_exception(first_error);
+}
+
+// --- The registry -------------------------------------------------------------
+
+WorkAreas& work_areas() {
+  static WorkAreas registry;
+  return registry;
+}
+
+std::uint16_t WorkAreas::current_number() const { return current_; }
+
+WorkArea* WorkAreas::area(std::uint16_t number) {
+  if (number == 0 || number >= areas_.size()) return nullptr;
+  return areas_[number].get();
+}
+
+WorkArea* WorkAreas::current() { return area(current_); }
+
+std::uint16_t WorkAreas::first_free() const {
+  for (std::size_t n = 1; n < areas_.size(); ++n)
+    if (!areas_[n]) return static_cast<std::uint16_t>(n);
+  return static_cast<std::uint16_t>(areas_.empty() ? 1 : std::min<std::size_t>(areas_.size(), kMaxWorkArea));
+}
+
+void WorkAreas::select(std::uint16_t number) {
+  if (number == 0) {
+    current_ = first_free();
+  } else if (number <= kMaxWorkArea) {
+    current_ = number;
+  }
+}
+
+void WorkAreas::select(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  std::string_view rest = text.substr(start);
+  if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') {
+    std::uint32_t number = 0;
+    for (char c : rest) {
+      if (c < '0' || c > '9') break;
+      number = std::min<std::uint32_t>(number * 10 + static_cast<std::uint32_t>(c - '0'), 100000);
+    }
+    if (number <= kMaxWorkArea) select(static_cast<std::uint16_t>(number));
+    return;
+  }
+  if (int letter = area_letter_number(text); letter != 0) {
+    current_ = static_cast<std::uint16_t>(letter);
+    return;
+  }
+  std::string alias(text);
+  for (char& c : alias)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  while (!alias.empty() && alias.back() == ' ') alias.pop_back();
+  for (;;) {
+    for (std::size_t n = 1; n < areas_.size(); ++n) {
+      if (areas_[n] && !areas_[n]->alias().empty() && areas_[n]->alias() == alias) {
+        current_ = static_cast<std::uint16_t>(n);
+        return;
+      }
+    }
+    if (raise_operation_error(kBaseSubsystem, generic::kNoAlias, sub_code::kAliasNotFound, alias,
+                              Offer{true, false}) != Answer::Retry)
+      return;
+  }
+}
+
+bool WorkAreas::install(std::unique_ptr<TableFile> table, bool with_alias) {
+  close_current();
+  std::string alias;
+  if (with_alias) {
+    alias = alias_from_file_name(table->file_name());
+    bool refused = false;
+    if (!alias_is_legal(alias)) {
+      refused = true;
+      raise_operation_error(kCommandSubsystem, generic::kIllegalAlias, sub_code::kIllegalAlias,
+                            alias, Offer{false, true});
+    } else {
+      bool in_use = alias_is_reserved(alias);
+      for (std::size_t n = 1; n < areas_.size() && !in_use; ++n)
+        in_use = areas_[n] && areas_[n]->alias() == alias;
+      if (in_use) {
+        refused = true;
+        raise_operation_error(kCommandSubsystem, generic::kAliasInUse, sub_code::kAliasInUse, alias,
+                              Offer{false, true});
+      }
+    }
+    if (refused) {
+      table->close();  // a created file stays on disk as it was written
+      return false;
+    }
+  }
+  if (areas_.size() <= current_) areas_.resize(std::size_t{current_} + 1);
+  areas_[current_] = std::make_unique<WorkArea>(current_, std::move(table), std::move(alias));
+  areas_[current_]->go_top();
+  return true;
+}
+
+void WorkAreas::free_retired_if_idle() {
+  if (!StoreBusy::active()) retired_.clear();
+}
+
+void WorkAreas::close_area(std::uint16_t number) {
+  WorkArea* closing = area(number);
+  if (closing == nullptr) {
+    free_retired_if_idle();
+    return;
+  }
+  std::exception_ptr error;
+  try {
+    closing->close();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  // A nested close (from an error handler) may have emptied the slot already.
+  if (number < areas_.size() && areas_[number].get() == closing)
+    retired_.push_back(std::move(areas_[number]));
+  free_retired_if_idle();
+  if (error) std::rethrow_exception(error);
+}
+
+void WorkAreas::close_current() { close_area(current_); }
+
+void WorkAreas::close_all() {
+  std::exception_ptr first_error;
+  for (std::size_t n = 1; n < areas_.size(); ++n) {
+    if (!areas_[n]) continue;
+    try {
+      close_area(static_cast<std::uint16_t>(n));
+    } catch (...) {
+      if (!first_error) first_error = std::current_exception();
+    }
+  }
+  areas_.clear();
+  // areas_ is emptied only once nothing refers to the slots any more.
+  current_ = 1;
+  free_retired_if_idle();
+  // At the program's ending (closing while an end is already in hand) a
+  // further end raised by a failing close is not passed on: every table has
+  // been closed and the first end decides.
+  const bool ending = std::uncaught_exceptions() > 0 || std::current_exception() != nullptr;
+  if (first_error && !ending) std::rethrow_exception(first_error);
+}
+
+}  // namespace wrdfrq

@@ -1,0 +1,43 @@
+#include "text/text_transfer.h"
+
+#include "tables/store_errors.h"
+#include "tables/transfer.h"
+#include "text/text_table.h"
+#include "values/call_chain.h"
+
+namespace wrdfrq {
+
+bool import_text(std::string_view name) {
+  StepGuard guard("__DBSDF");
+  StoreBusy busy;
+  WorkArea* area = work_areas().current();
+  if (area == nullptr) {
+    raise_not_in_use("APPEND FROM");
+    return false;
+  }
+  // The text takes the current table's fields, paired by position.
+  std::unique_ptr<TextTable> text = TextTable::open_for_import(name, area->fields());
+  if (!text) return false;
+  TableSide destination(*area);
+  const bool done = run_transfer(*text, destination, pair_by_position(area->fields()));
+  text->close();
+  return done;
+}
+
+bool export_text(std::string_view name) {
+  StepGuard guard("__DBSDF");
+  StoreBusy busy;
+  WorkArea* area = work_areas().current();
+  if (area == nullptr) {
+    raise_not_in_use("COPY TO");
+    return false;
+  }
+  std::unique_ptr<TextTable> text = TextTable::create_for_export(name, area->fields());
+  if (!text) return false;
+  TableSide source(*area);
+  const bool done = run_transfer(source, *text, pair_by_position(area->fields()));
+  text->close();
+  return done;
+}
+
+}  // namespace wrdfrq

@@ -1,0 +1,279 @@
+// Record editing: append, assign, delete, pack, evaluate, write back, and
+// the four moments at which the index store is called.
+#include "tables/controlling_index.h"
+#include "tables/store_fixture.h"
+
+namespace wrdfrq::testing {
+namespace {
+
+using std::string;
+
+class EditingTest : public StoreTest {
+ protected:
+  // Table "t" with records "r1".."rN" in A (char 4), open in area 1.
+  void open_table(int count) {
+    create_table("t", {character("a", 4)});
+    for (int i = 1; i <= count; ++i) {
+      append_blank();
+      assign("a", text("r" + std::to_string(i)));
+    }
+    close_area();
+    ASSERT_TRUE(use_table("t"));
+  }
+  string records_on_disk() { return bytes("t.dbf").substr(34 + 32); }
+};
+
+TEST_F(EditingTest, AppendBlankWritesNothingUntilTheNextWriteBack) {
+  create_table("t", {character("a", 2), numeric("n", 3)});
+  const string empty = bytes("t.dbf");
+  append_blank();
+  EXPECT_EQ(record_number(), 1u);
+  EXPECT_EQ(record_count(), 1u);
+  EXPECT_FALSE(at_end());
+  EXPECT_FALSE(at_start());
+  EXPECT_EQ(as_whole(field("n")), 0);
+  EXPECT_EQ(bytes("t.dbf"), empty);
+  close_area();
+  EXPECT_EQ(bytes("t.dbf").substr(34 + 64), string("      \x1A"));
+}
+
+struct AssignCase {
+  Field field;
+  Value value;
+  string stored;
+  int error_generic;  // 0: none
+  int error_sub;
+};
+
+class Assignments : public EditingTest, public ::testing::WithParamInterface<AssignCase> {};
+
+TEST_P(Assignments, StoreTheFieldBytesAndRaiseTheirErrors) {
+  const AssignCase& c = GetParam();
+  create_table("t", {c.field});
+  append_blank();
+  assign(c.field.name, text(string(static_cast<std::size_t>(c.field.width), '#')));
+  assign(c.field.name, number(1));  // one of the two is the wrong type: clear the records
+  handler_.records.clear();
+  append_blank();
+  assign(c.field.name, c.value);
+  EXPECT_EQ(string(work_areas().current()->field_bytes(0)), c.stored);
+  if (c.error_generic == 0) {
+    EXPECT_TRUE(handler_.records.empty());
+  } else {
+    ASSERT_EQ(handler_.records.size(), 1u);
+    EXPECT_EQ(handler_.records[0].subsystem, "DBFNTX");
+    EXPECT_EQ(handler_.records[0].generic_code, c.error_generic);
+    EXPECT_EQ(handler_.records[0].sub_code, c.error_sub);
+    EXPECT_EQ(handler_.records[0].operation, c.field.name);
+    EXPECT_TRUE(handler_.records[0].can_default);
+    EXPECT_FALSE(handler_.records[0].can_retry);
+  }
+  EXPECT_TRUE(work_areas().current()->record_changed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Assignments,
+    ::testing::Values(
+        AssignCase{character("A", 6), text("abcdefghij"), "abcdef", 0, 0},
+        AssignCase{character("A", 6), text("ab"), "ab    ", 0, 0},
+        AssignCase{character("A", 6), text(string("\0\t\x1A", 3)), string("\0\t\x1A   ", 6), 0, 0},
+        AssignCase{character("A", 6), number(5), "      ", 33, 1020},
+        AssignCase{numeric("NR", 6), number(7), "     7", 0, 0},
+        AssignCase{numeric("NR", 6), number(-12345), "-12345", 0, 0},
+        AssignCase{numeric("NR", 6), number(999999), "999999", 0, 0},
+        AssignCase{numeric("NR", 6), number(1000000), "******", 34, 1021},
+        AssignCase{numeric("NR", 6), number(-123456), "******", 34, 1021},
+        AssignCase{numeric("NR", 6), text("12"), "      ", 33, 1020},
+        AssignCase{numeric("LEN", 3), number(255), "255", 0, 0},
+        AssignCase{numeric("LEN", 3), number(14), " 14", 0, 0}));
+
+TEST_F(EditingTest, WidthErrorLeavesAsterisksThatReadAsZero) {
+  create_table("t", {numeric("nr", 6)});
+  append_blank();
+  assign("nr", number(1000000));
+  EXPECT_EQ(as_whole(field("nr")), 0);
+  close_area();
+  EXPECT_EQ(bytes("t.dbf").substr(34 + 32), string(" ******\x1A"));
+}
+
+TEST_F(EditingTest, TypeErrorKeepsTheOldValue) {
+  create_table("t", {character("a", 3)});
+  append_blank();
+  assign("a", text("abc"));
+  assign("a", number(1));
+  EXPECT_EQ(as_text(field("a")), "abc");
+  ASSERT_EQ(handler_.records.size(), 1u);
+  EXPECT_EQ(handler_.records[0].generic_code, 33);
+}
+
+TEST_F(EditingTest, AssigningAnUnknownNameIsVariableDoesNotExist) {
+  open_table(1);
+  handler_.answer = [](ErrorRecord&) { return Answer::Default; };
+  assign("nofield", text("x"));
+  ASSERT_EQ(handler_.records.size(), 1u);
+  EXPECT_EQ(handler_.records[0].subsystem, "BASE");
+  EXPECT_EQ(handler_.records[0].generic_code, 14);
+  EXPECT_EQ(handler_.records[0].sub_code, 1003);
+  EXPECT_EQ(handler_.records[0].operation, "nofield");
+  EXPECT_TRUE(handler_.records[0].can_retry);
+}
+
+TEST_F(EditingTest, DeleteAndRecallSetTheFlagByte) {
+  open_table(2);
+  delete_record();
+  EXPECT_TRUE(is_deleted());
+  skip();
+  EXPECT_FALSE(is_deleted());
+  go_top();
+  EXPECT_TRUE(is_deleted());
+  skip();
+  delete_record();
+  recall_record();
+  close_area();
+  EXPECT_EQ(records_on_disk(), string("*r1   r2  \x1A"));
+}
+
+TEST_F(EditingTest, PackKeepsOrderAndCutsTheFile) {
+  open_table(5);
+  for (std::uint32_t k : {1u, 3u, 4u}) {
+    go_to(k);
+    delete_record();
+  }
+  pack();
+  EXPECT_EQ(record_count(), 2u);
+  EXPECT_EQ(record_number(), 1u);
+  EXPECT_EQ(as_text(field("a")), "r2  ");
+  EXPECT_EQ(records_on_disk(), string(" r2   r5  \x1A"));
+  EXPECT_EQ(le32(bytes("t.dbf"), 4), 2u);
+  EXPECT_EQ(bytes("t.dbf").substr(1, 3), today_bytes());
+}
+
+TEST_F(EditingTest, PackOfAllDeletedLeavesHeaderOnly) {
+  open_table(3);
+  evaluate_over_table([] { delete_record(); });
+  EXPECT_TRUE(at_end());
+  pack();
+  EXPECT_EQ(bytes("t.dbf").size(), 34u + 32u + 1u);
+  EXPECT_EQ(bytes("t.dbf").back(), '\x1A');
+  EXPECT_EQ(record_count(), 0u);
+  EXPECT_EQ(record_number(), 1u);
+  EXPECT_TRUE(at_end());
+  EXPECT_TRUE(at_start());
+}
+
+TEST_F(EditingTest, PackWithNothingDeletedWritesNothing) {
+  open_table(3);
+  close_area();
+  string file = bytes("t.dbf");
+  file[1] = 99;  // an old date shows any header rewrite
+  put("t.dbf", file);
+  ASSERT_TRUE(use_table("t"));
+  pack();
+  close_area();
+  EXPECT_EQ(bytes("t.dbf"), file);
+}
+
+TEST_F(EditingTest, EvaluateVisitsEveryRecordWhereTheConditionHolds) {
+  open_table(5);
+  std::vector<std::uint32_t> visited;
+  evaluate_over_table(
+      [&] {
+        visited.push_back(record_number());
+        delete_record();
+      },
+      [] { return as_text(field("a")) == "r2  " || as_text(field("a")) == "r4  "; });
+  EXPECT_EQ(visited, (std::vector<std::uint32_t>{2, 4}));
+  EXPECT_TRUE(at_end());
+  EXPECT_EQ(record_number(), 6u);
+  close_area();
+  EXPECT_EQ(records_on_disk(), string(" r1  *r2   r3  *r4   r5  \x1A"));
+}
+
+TEST_F(EditingTest, EvaluateStopsWhenTheActionClosesTheArea) {
+  open_table(3);
+  int calls = 0;
+  evaluate_over_table([&] {
+    ++calls;
+    close_area();
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(work_areas().current(), nullptr);
+}
+
+TEST_F(EditingTest, EvaluateMakesTheAreaCurrentForConditionAndAction) {
+  open_table(2);
+  select_area("2");
+  create_table("other", {character("b", 1)});
+  select_area("1");
+  evaluate_over_table([] { select_area("2"); });
+  EXPECT_EQ(work_areas().current_number(), 1);
+}
+
+// Records what the table store hands to the index store.
+class FakeIndex final : public ControllingIndex {
+ public:
+  explicit FakeIndex(std::vector<string>& log) : log_(log) {}
+  void note_key(WorkArea& area) override {
+    log_.push_back("note " + std::to_string(area.record_number()) + " " + string(area.field_bytes(0)));
+  }
+  void upkeep(WorkArea& area, bool appended) override {
+    // The record is in the table by now.
+    string image(area.record_length(), '?');
+    area.read_records(area.record_number(), 1, image.data());
+    log_.push_back("upkeep " + std::to_string(area.record_number()) + (appended ? " appended " : " ") +
+                   image.substr(1));
+  }
+  void rebuild(WorkArea& area) override { log_.push_back("rebuild " + std::to_string(area.record_count())); }
+  void go_top(WorkArea& area) override {
+    log_.push_back("top");
+    if (area.record_count() == 0) area.go_phantom();
+    else area.go_to(area.record_count());  // backwards order
+  }
+  void skip(WorkArea& area, int n) override {
+    log_.push_back("skip");
+    if (area.record_number() <= 1 || area.eof()) area.go_phantom();
+    else area.go_to(area.record_number() - static_cast<std::uint32_t>(n));
+  }
+  void close() override { log_.push_back("close"); }
+
+ private:
+  std::vector<string>& log_;
+};
+
+TEST_F(EditingTest, IndexIsCalledAtTheFourMoments) {
+  open_table(3);
+  std::vector<string> log;
+  work_areas().current()->set_controlling_index(std::make_unique<FakeIndex>(log));
+
+  go_to(2);
+  assign("a", text("x"));  // first change of a stored record: its old key noted
+  assign("a", text("y"));  // not again
+  go_to(3);                // write back: upkeep
+  append_blank();          // no note for an appended record
+  assign("a", text("new"));
+  go_to(1);
+  delete_record();
+  pack();
+  close_area();
+  const std::vector<string> expected = {
+      "note 2 r2  ",   "upkeep 2 y   ",          "upkeep 4 appended new ",
+      "note 1 r1  ",   "upkeep 1 r1  ",          "rebuild 3",
+      "top",           "close",
+  };
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(EditingTest, MovesFollowTheControllingIndex) {
+  open_table(3);
+  std::vector<string> log;
+  work_areas().current()->set_controlling_index(std::make_unique<FakeIndex>(log));
+  std::vector<string> seen;
+  evaluate_over_table([&] { seen.push_back(as_text(field("a"))); });
+  EXPECT_EQ(seen, (std::vector<string>{"r3  ", "r2  ", "r1  "}));
+  EXPECT_TRUE(at_end());
+  EXPECT_FALSE(at_start());
+  close_area();  // before the log goes away
+}
+
+}  // namespace
+}  // namespace wrdfrq::testing

@@ -1,0 +1,251 @@
+// Importing fixed-width text into a table and exporting a table as text.
+#include "text/text_transfer.h"
+
+#include "files/fault_file_system.h"
+#include "tables/store_fixture.h"
+#include "text/text_table.h"
+
+namespace wrdfrq::testing {
+namespace {
+
+using std::string;
+using Lines = std::vector<string>;
+
+class TextTest : public StoreTest {
+ protected:
+  // Imports `content` into a new table of the fields given; the records'
+  // bytes (without the deletion flag).
+  Lines import(const string& content, std::vector<Field> fields) {
+    put("in.txt", content);
+    create_table("target", std::move(fields));
+    EXPECT_TRUE(import_text("in.txt"));
+    Lines records;
+    WorkArea& area = *work_areas().current();
+    for (area.go_top(); !area.eof(); area.skip(1)) {
+      const std::string_view image = area.record_image();
+      EXPECT_EQ(image[0], ' ');
+      records.emplace_back(image.substr(1));
+    }
+    close_area();
+    return records;
+  }
+};
+
+struct ImportCase {
+  const char* title;
+  string content;
+  Lines records;  // into one character field of width 4
+};
+
+class ImportCases : public TextTest, public ::testing::WithParamInterface<ImportCase> {};
+
+TEST_P(ImportCases, GiveOneRecordPerLine) {
+  EXPECT_EQ(import(GetParam().content, {character("a", 4)}), GetParam().records);
+  EXPECT_TRUE(handler_.records.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, ImportCases,
+    ::testing::Values(
+        ImportCase{"empty file", "", {}},
+        ImportCase{"only end mark", "\x1A", {}},
+        ImportCase{"two lines without final end", "a\r\nb", {"a   ", "b   "}},
+        ImportCase{"two lines with final end", "a\r\nb\r\n", {"a   ", "b   "}},
+        ImportCase{"two final ends", "a\r\nb\r\n\r\n", {"a   ", "b   ", "    "}},
+        ImportCase{"empty line between", "a\r\n\r\nb", {"a   ", "    ", "b   "}},
+        ImportCase{"line feeds alone", "ab\ncd\n", {"ab  ", "cd  "}},
+        ImportCase{"mixed line ends", "ab\r\ncd\nef", {"ab  ", "cd  ", "ef  "}},
+        ImportCase{"empty lines with line feeds", "\n\na", {"    ", "    ", "a   "}},
+        ImportCase{"carriage return alone is data", "a\rb\r\nc\r", {"a\rb ", "c\r  "}},
+        ImportCase{"control bytes are data", string("\0\t\x1A\x01\r\n", 6), {string("\0\t\x1A\x01", 4)}},
+        ImportCase{"end mark after last line", "ab\r\n\x1A", {"ab  "}},
+        ImportCase{"end mark after unended line", "ab\x1A", {"ab  "}},
+        ImportCase{"end mark inside is data", "\x1A\x1A", {"\x1A   "}},
+        ImportCase{"long line cut", "abcdefgh\r\nxy", {"abcd", "xy  "}},
+        ImportCase{"long line with line feed", "abcdefgh\nxy", {"abcd", "xy  "}},
+        ImportCase{"line exactly the record", "abcd\r\nxy", {"abcd", "xy  "}},
+        ImportCase{"carriage return after the record", "abcd\rz\r\n", {"abcd"}},
+        ImportCase{"carriage return then line feed late", "abc\r\r\n", {"abc\r"}}),
+    [](const auto& info) {
+      string name = info.param.title;
+      for (char& c : name)
+        if (c == ' ') c = '_';
+      return name;
+    });
+
+TEST_F(TextTest, LongInputLineFillsTheBaseNameTableAndTheRestIsDropped) {
+  string line;
+  for (int i = 0; i < 4000; ++i) line += static_cast<char>('a' + i % 26);
+  const Lines records = import(line + "\r\nnext\r\n", {character("line", 3839), character("nr", 6)});
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], line.substr(0, 3845));
+  EXPECT_EQ(records[1], "next" + string(3841, ' '));
+}
+
+TEST_F(TextTest, StopWordLineLongerThanTheFieldKeepsItsFirst40Bytes) {
+  const string word(45, 'w');
+  EXPECT_EQ(import(word + "\r\nthe\r\n", {character("stopword", 40)}),
+            (Lines{string(40, 'w'), "the" + string(37, ' ')}));
+}
+
+TEST_F(TextTest, LineEndsSplitAcrossTheReadChunkAreFound) {
+  const std::size_t chunk = TextTable::kChunkBytes;
+  struct Case {
+    string content;
+    Lines records;
+  };
+  const Case cases[] = {
+      // CR last of the first chunk, LF first of the next.
+      {string(chunk - 1, 'x') + "\r\nyz", {"xxxx", "yz  "}},
+      // A line feed alone as the first byte of the next chunk.
+      {string(chunk, 'x') + "\nyz", {"xxxx", "yz  "}},
+      // A short line whose line end straddles the chunk boundary.
+      {string(chunk - 4, 'x') + "\r\nab\r\ncd", {"xxxx", "ab  ", "cd  "}},
+      // The end mark alone past the boundary.
+      {string(chunk - 2, 'x') + "\r\n\x1A", {"xxxx"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(import(c.content, {character("a", 4)}), c.records);
+}
+
+TEST_F(TextTest, ManyLinesStreamIn) {
+  string content;
+  const int count = 200000;
+  for (int i = 0; i < count; ++i) content += std::to_string(i) + "\n";
+  put("in.txt", content);
+  create_table("target", {character("a", 6)});
+  ASSERT_TRUE(import_text("in"));  // default extension .txt
+  EXPECT_EQ(record_count(), static_cast<std::uint32_t>(count));
+  go_to(123457);
+  EXPECT_EQ(as_text(field("a")), "123456");
+}
+
+TEST_F(TextTest, MissingTextIsAnOpenErrorAndNothingIsImported) {
+  create_table("target", {character("a", 4)});
+  EXPECT_FALSE(import_text("TEXT.txt"));
+  EXPECT_EQ(record_count(), 0u);
+  ASSERT_EQ(handler_.records.size(), 1u);
+  const ErrorRecord& error = handler_.records[0];
+  EXPECT_EQ(error.subsystem, "SDF");
+  EXPECT_EQ(error.generic_code, 21);
+  EXPECT_EQ(error.sub_code, 1001);
+  EXPECT_EQ(error.os_code, 2);
+  EXPECT_EQ(error.file_name, "TEXT.txt");
+  EXPECT_TRUE(error.can_retry && error.can_default);
+}
+
+TEST_F(TextTest, RetryAfterTheTextAppearsImportsIt) {
+  create_table("target", {character("a", 4)});
+  handler_.answer = [this](ErrorRecord&) {
+    put("late.txt", "ok\r\n");
+    return Answer::Retry;
+  };
+  EXPECT_TRUE(import_text("late.txt"));
+  EXPECT_EQ(record_count(), 1u);
+  EXPECT_EQ(handler_.records.size(), 1u);
+}
+
+TEST_F(TextTest, ImportTableRefusesWrites) {
+  put("in.txt", "ab\r\n");
+  auto text_table = TextTable::open_for_import("in", {character("a", 4)});
+  ASSERT_NE(text_table, nullptr);
+  handler_.answer = [](ErrorRecord&) { return Answer::Default; };
+  text_table->append_blank();
+  ASSERT_EQ(handler_.records.size(), 1u);
+  EXPECT_EQ(handler_.records[0].subsystem, "SDF");
+  EXPECT_EQ(handler_.records[0].generic_code, 39);
+  EXPECT_EQ(handler_.records[0].sub_code, 1025);
+  text_table->close();
+}
+
+// --- Export ------------------------------------------------------------------
+
+class ExportTest : public TextTest {
+ protected:
+  void make_frequency_table(const std::vector<std::pair<int, string>>& rows) {
+    create_table("wrdfrq", {numeric("nr", 6), character("blank", 3), character("word", 50)});
+    for (const auto& [count, word] : rows) {
+      append_blank();
+      assign("nr", number(count));
+      assign("word", text(word));
+    }
+  }
+};
+
+TEST_F(ExportTest, FrequencyRecordBecomesA61ByteLine) {
+  make_frequency_table({{12, "abc"}});
+  ASSERT_TRUE(export_text("wrdfrq.txt"));
+  EXPECT_TRUE(at_end());
+  const string line = "    12   abc" + string(47, ' ') + "\r\n";
+  ASSERT_EQ(line.size(), 61u);
+  EXPECT_EQ(bytes("wrdfrq.txt"), line + "\x1A");
+}
+
+TEST_F(ExportTest, RecordsBecomeLinesWithOneEndMarkAndDeletedOnesAreLeftOut) {
+  make_frequency_table({{3, "b"}, {2, "gone"}, {1, "a"}});
+  go_to(2);
+  delete_record();
+  put("wrdfrq.txt", string(10000, 'o'));  // replaced, never appended to
+  ASSERT_TRUE(export_text("wrdfrq"));
+  const string expected = "     3   b" + string(49, ' ') + "\r\n" + "     1   a" + string(49, ' ') + "\r\n\x1A";
+  EXPECT_EQ(bytes("wrdfrq.txt"), expected);
+}
+
+TEST_F(ExportTest, NoRecordsGiveAnEmptyFile) {
+  make_frequency_table({});
+  put("wrdfrq.txt", "old");
+  ASSERT_TRUE(export_text("wrdfrq.txt"));
+  EXPECT_EQ(bytes("wrdfrq.txt"), "");
+}
+
+TEST_F(ExportTest, OnlyDeletedRecordsGiveAnEmptyFile) {
+  make_frequency_table({{1, "x"}});
+  delete_record();
+  ASSERT_TRUE(export_text("wrdfrq.txt"));
+  EXPECT_EQ(bytes("wrdfrq.txt"), "");
+}
+
+TEST_F(ExportTest, ManyRecordsRoundTripThroughImport) {
+  create_table("words", {character("word", 10)});
+  const int count = 150000;
+  for (int i = 0; i < count; ++i) {
+    append_blank();
+    assign("word", text("w" + std::to_string(i)));
+  }
+  ASSERT_TRUE(export_text("out.txt"));
+  EXPECT_EQ(bytes("out.txt").size(), count * 12u + 1u);
+  close_area();
+  create_table("back", {character("word", 10)});
+  ASSERT_TRUE(import_text("out.txt"));
+  EXPECT_EQ(record_count(), static_cast<std::uint32_t>(count));
+  go_to(count);
+  EXPECT_EQ(as_text(field("word")), "w149999   ");
+}
+
+TEST_F(ExportTest, CreateAndWriteErrors) {
+  make_frequency_table({{1, "x"}, {2, "y"}});
+  FaultFileSystem faults(file_system());
+  FileSystem* previous = set_file_system(&faults);
+  faults.refuse_create("wrdfrq.txt", os_code::kAccessDenied, 1);
+  EXPECT_FALSE(export_text("wrdfrq.txt"));
+  ASSERT_EQ(handler_.records.size(), 1u);
+  EXPECT_EQ(handler_.records[0].subsystem, "SDF");
+  EXPECT_EQ(handler_.records[0].generic_code, 20);
+  EXPECT_EQ(handler_.records[0].sub_code, 1004);
+  EXPECT_EQ(handler_.records[0].os_code, 5);
+  EXPECT_TRUE(handler_.records[0].can_retry && handler_.records[0].can_default);
+
+  handler_.records.clear();
+  handler_.trace_ends = false;
+  faults.fill_file_after("wrdfrq.txt", 70);
+  EXPECT_THROW(export_text("wrdfrq.txt"), ProgramEnd);
+  ASSERT_EQ(handler_.records.size(), 1u);
+  EXPECT_EQ(handler_.records[0].subsystem, "SDF");
+  EXPECT_EQ(handler_.records[0].generic_code, 24);
+  EXPECT_EQ(handler_.records[0].sub_code, 1011);
+  EXPECT_EQ(handler_.records[0].file_name, "wrdfrq.txt");
+  EXPECT_FALSE(handler_.records[0].can_retry || handler_.records[0].can_default);
+  set_file_system(previous);
+}
+
+}  // namespace
+}  // namespace wrdfrq::testing
