@@ -1,0 +1,45 @@
+#include "pipeline/field_slot.h"
+
+#include "tables/commands.h"
+
+namespace wrdfrq {
+
+FieldSlot::FieldSlot(const char* name) : name_(name), text_value_(std::string()) {}
+
+WorkArea* FieldSlot::bound_area() {
+  WorkArea* current = work_areas().current();
+  if (current != area_) {
+    area_ = current;
+    index_ = current ? current->field_index(name_) : -1;
+  }
+  return index_ >= 0 ? area_ : nullptr;
+}
+
+std::string_view FieldSlot::bytes() {
+  if (WorkArea* area = bound_area()) return area->field_bytes(index_);
+  Value value = field(name_);
+  if (const auto* text = std::get_if<std::string>(&value))
+    read_text_ = *text;
+  else
+    read_text_.clear();
+  return read_text_;
+}
+
+void FieldSlot::assign_text(std::string_view text) {
+  if (WorkArea* area = bound_area()) {
+    std::get<std::string>(text_value_).assign(text);
+    area->assign_field(index_, text_value_);
+    return;
+  }
+  assign(name_, text_value(text));
+}
+
+void FieldSlot::assign_number(std::int64_t number) {
+  if (WorkArea* area = bound_area()) {
+    area->assign_field(index_, whole_value(number));
+    return;
+  }
+  assign(name_, whole_value(number));
+}
+
+}  // namespace wrdfrq

@@ -1,0 +1,39 @@
+// A field of the current work area, looked up by name once per work area
+// instead of once per record. When the current area is empty or lacks the
+// field, every access goes through the table commands by name, so the
+// failure is raised exactly as the commands raise it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tables/work_area.h"
+#include "values/value.h"
+
+namespace wrdfrq {
+
+class FieldSlot {
+ public:
+  explicit FieldSlot(const char* name);
+
+  // The field's bytes in the current record (valid until the record moves
+  // or changes); the text read by name when the slot cannot be bound.
+  std::string_view bytes();
+  void assign_text(std::string_view text);
+  void assign_number(std::int64_t number);
+
+ private:
+  WorkArea* bound_area();
+
+  const char* name_;
+  WorkArea* area_ = nullptr;  // the area the index was looked up in
+  int index_ = -1;
+  std::string read_text_;     // what a read by name returned
+  Value text_value_;          // reused, so assignments do not allocate
+};
+
+// Value helpers for the few assignments by name.
+inline Value text_value(std::string_view text) { return Value(std::string(text)); }
+inline Value whole_value(std::int64_t number) { return Value(Number::whole_number(number)); }
+
+}  // namespace wrdfrq

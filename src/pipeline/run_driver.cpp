@@ -1,0 +1,32 @@
+// MAIN: the dialogue, then the five stages in order, with a stage reset
+// between them (not between the import and the splitting, which goes on
+// with the tables the import left open).
+#include "pipeline/dialogue.h"
+#include "pipeline/stages.h"
+#include "tables/commands.h"
+#include "values/call_chain.h"
+#include "values/error.h"
+
+namespace wrdfrq {
+
+void stage_reset() { close_all_areas(); }
+
+void run_main(Console& console) {
+  StepGuard guard("MAIN");
+  stage_reset();
+  std::optional<std::string> base_name = ask_base_name(console);
+  if (!base_name) throw ProgramEnd{0, true};  // two Esc: nothing has been touched
+
+  show_working_screen(console);
+  import_lines(*base_name);
+  split_words();
+  stage_reset();
+  count_words();
+  stage_reset();
+  if (file_exists("stopword.txt")) remove_stop_words();
+  stage_reset();
+  rank_and_export();
+  stage_reset();
+}
+
+}  // namespace wrdfrq

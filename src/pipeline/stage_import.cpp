@@ -1,0 +1,131 @@
+// Line tables and text import: lays out every table of the run from
+// structure tables, imports the input text into the base-name table,
+// numbers its lines, and copies the lines that hold anything but blanks into
+// the line table.
+#include "pipeline/field_slot.h"
+#include "pipeline/stages.h"
+#include "tables/commands.h"
+#include "text/text_transfer.h"
+#include "index/index_commands.h"
+#include "values/value.h"
+#include "values/work_poll.h"
+
+namespace wrdfrq {
+
+namespace {
+
+// Line numbers are written right-aligned in this width; the field's two
+// further positions stay blank. From line 10000 on the number is "****".
+constexpr int kLineNumberWidth = 4;
+// The line field: 5 + 14 * 256 = 3589 in the line table; the base-name
+// table takes 255 + 14 * 256 = 3839 so that longer lines survive there.
+constexpr int kLineWidthLow = 5;
+constexpr int kLineWidthHigh = 14;
+constexpr int kWideLineWidthLow = 255;
+constexpr int kNumberWidth = 6;
+constexpr int kBlankWidth = 3;
+constexpr int kWordWidth = 50;
+constexpr int kStopWordWidth = 40;
+
+void describe_field(const char* name, const char* type, int width, int high_width = 0) {
+  append_blank();
+  assign("FIELD_NAME", text_value(name));
+  assign("FIELD_TYPE", text_value(type));
+  assign("FIELD_LEN", whole_value(width));
+  if (high_width != 0) assign("FIELD_DEC", whole_value(high_width));
+}
+
+void delete_all_and_pack() {
+  evaluate_over_table([] { delete_record(); });
+  pack();
+}
+
+// The tables of the run, each created from a structure table.
+void lay_out_tables(const std::string& base_name) {
+  select_area(1);
+  erase_file("tempstru.dbf");
+  create_structure_table("tempstru");
+  use_table("tempstru");
+  describe_field("line", "C", kLineWidthLow, kLineWidthHigh);
+  describe_field("nr", "C", kNumberWidth);
+
+  erase_file("records.dbf");
+  create_from_structure("records", "tempstru");
+  use_table("records");
+  erase_file("tempstru.dbf");
+
+  erase_file("temp2.dbf");
+  copy_structure("temp2");
+  use_table("temp2");  // on the record that describes LINE
+  assign("FIELD_LEN", whole_value(kWideLineWidthLow));
+  close_area();
+
+  erase_file(base_name + ".dbf");
+  create_from_structure(base_name, "temp2");
+  use_table(base_name);
+
+  select_area(2);
+  use_table("records");
+  erase_file("temp1.dbf");
+  copy_structure("temp1");
+  use_table("temp1");
+  delete_all_and_pack();
+  describe_field("NR", "C", kNumberWidth);
+  describe_field("blank", "C", kBlankWidth);
+  describe_field("WORD", "C", kWordWidth);
+  close_area();
+
+  erase_file("words.dbf");
+  create_from_structure("words", "temp1");
+
+  if (file_exists("stopword.txt")) {
+    use_table("temp1");
+    delete_all_and_pack();
+    describe_field("Stopword", "C", kStopWordWidth);
+    erase_file("stopword.dbf");
+    create_from_structure("stopword", "temp1");
+  }
+  use_table("words");
+  erase_file("temp1.dbf");
+}
+
+void import_and_number(const std::string& base_name) {
+  select_area(1);
+  import_text(base_name + ".txt");
+
+  FieldSlot number("NR");
+  go_top();
+  std::int64_t counter = 0;
+  while (!at_end()) {
+    ++counter;
+    number.assign_text(number_to_text(Number::whole_number(counter), kLineNumberWidth).text);
+    skip();
+    work_tick();
+  }
+  erase_file("nr.ntx");
+  create_index("nr", "nr");
+  go_top();
+}
+
+// Copies the lines into the narrower line table and drops the blank ones.
+// A line counts as blank only when all of it is blank, so that words after
+// a long run of leading blanks still reach the count.
+void copy_non_blank_lines(const std::string& base_name) {
+  use_table("records");
+  append_from(base_name);
+  go_top();
+  FieldSlot line("LINE");
+  evaluate_over_table([] { delete_record(); },
+                      [&line] { return trim_trailing_blanks(line.bytes()).empty(); });
+  pack();
+}
+
+}  // namespace
+
+void import_lines(const std::string& base_name) {
+  lay_out_tables(base_name);
+  import_and_number(base_name);
+  copy_non_blank_lines(base_name);
+}
+
+}  // namespace wrdfrq

@@ -1,0 +1,35 @@
+// Ranking and export: drops the empty words and the words that begin with a
+// control byte, orders the rest by descending count (equal counts in word
+// order), rewrites "wrdfrq.dbf" in that order by way of "temp.dbf", and
+// exports it as "wrdfrq.txt".
+#include "index/index_commands.h"
+#include "pipeline/field_slot.h"
+#include "pipeline/stages.h"
+#include "tables/commands.h"
+#include "text/text_transfer.h"
+#include "values/value.h"
+
+namespace wrdfrq {
+
+void rank_and_export() {
+  use_table("wrdfrq");
+  FieldSlot word("WORD");
+  // The trimmed word compares below a single blank when it is empty or
+  // begins with a byte below 32.
+  evaluate_over_table([] { delete_record(); },
+                      [&word] { return text_less(trim_trailing_blanks(word.bytes()), " "); });
+  pack();
+  create_index("freq", "-nr");
+
+  erase_file("temp.dbf");
+  copy_table("temp");
+  use_table("temp");
+  erase_file("wrdfrq.dbf");
+  copy_table("wrdfrq");
+  use_table("wrdfrq");
+  go_top();
+  export_text("wrdfrq.txt");
+  stage_reset();
+}
+
+}  // namespace wrdfrq

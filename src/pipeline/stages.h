@@ -1,0 +1,41 @@
+// The run driver MAIN and the five working stages. The stages pass data to
+// one another only through files; between them a stage reset closes every
+// work area. None of them tests for failure: every failure goes to the
+// error handler, and a stage answered "Default" carries on with what it has.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+
+namespace wrdfrq {
+
+// Closes every work area (each table with its index) and makes area 1
+// current. Nothing else is held between stages.
+void stage_reset();
+
+// MAIN: the dialogue, then the stages in order. Returns on the normal end;
+// leaving with two Esc keys ends the program (ProgramEnd, status 0).
+void run_main(Console& console);
+
+// Lays out the tables, imports "<base>.txt" into the base-name table,
+// numbers its lines and copies the non-blank ones into "records.dbf".
+// Leaves the line table current in area 1 and the empty words table in 2.
+void import_lines(const std::string& base_name);
+
+// Cuts every line into the words table, erases the line table and indexes
+// the words on WORD.
+void split_words();
+
+// WRDFRQ: one record per distinct word with its count into "wrdfrq.dbf".
+void count_words();
+
+// STOPWORD: deletes the listed stop words and the words that read as
+// positive numbers from the frequency table.
+void remove_stop_words();
+
+// Drops empty and control-character words, ranks by descending count and
+// exports "wrdfrq.txt".
+void rank_and_export();
+
+}  // namespace wrdfrq
