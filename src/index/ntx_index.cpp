@@ -165,6 +165,19 @@ bool NtxIndex::seek(WorkArea& area, const Value& value) {
   return found;
 }
 
+// Only a bare character field whose width is the key length is stored in the
+// key unchanged (no cut, no padding, no encoding).
+bool NtxIndex::current_key_field(WorkArea& area, int field_index, std::string_view& bytes) {
+  if (!position_valid_ || position_.at_end || expression_.negated()) return false;
+  if (expression_.field_index() != field_index) return false;
+  const Field& field = expression_.field();
+  if (field.type != FieldType::Character || field.width != file_->key().length) return false;
+  if (tree_.record_at(position_) != area.record_number()) return false;
+  current_key_ = tree_.key_at(position_);
+  bytes = current_key_;
+  return true;
+}
+
 void NtxIndex::close() {
   if (file_) file_->close();
 }

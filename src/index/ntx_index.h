@@ -36,6 +36,7 @@ class NtxIndex final : public ControllingIndex {
   void go_top(WorkArea& area) override;
   void skip(WorkArea& area, int n) override;
   void close() override;
+  bool current_key_field(WorkArea& area, int field_index, std::string_view& bytes) override;
 
   // Moves to the first record whose key begins with the value; on no match
   // to the phantom record. Sets the work area's found flag.
@@ -55,6 +56,7 @@ class NtxIndex final : public ControllingIndex {
   Position position_;
   bool position_valid_ = false;  // false after every change of the tree
   std::optional<std::string> noted_key_;
+  std::string current_key_;  // the bytes handed out by current_key_field
   std::uint32_t noted_record_ = 0;
 };
 

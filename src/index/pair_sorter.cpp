@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::size_t kRecordBytes = 4;
 constexpr std::size_t kPrefixBytes = 8;
+// Working memory of the grouping sort per pair, at most: hash slots, the
+// pair's group, and a group's key, size and place.
+constexpr std::size_t kGroupingBytesPerPair = 8 + 4 + 12 + 16;
 // The temporary file is read and written in blocks of about this size.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
@@ -106,6 +109,44 @@ class PairSorter::Merge {
   int last_ = -1;
 };
 
+namespace {
+
+// Working memory per pair (group and record number, then its place in the
+// laid-out run) and per distinct key beyond its bytes (two hash slots, the
+// sort entry, size and end of its group).
+constexpr std::size_t kBytesPerPair = 12;
+constexpr std::size_t kBytesPerGroup = 8 + 16 + 8;
+constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
+
+struct SortEntry {
+  std::uint64_t prefix;  // the key's first 8 bytes, big-endian
+  std::uint32_t index;
+};
+
+std::uint64_t hash_key(const std::uint8_t* key, std::size_t length) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, key + i, 8);
+    h = (h ^ chunk) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, key + i, length - i);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 29);
+}
+
+std::uint64_t big_endian_prefix(const std::uint8_t* key, std::size_t length) {
+  std::size_t head = std::min(kPrefixBytes, length);
+  std::uint64_t prefix = 0;
+  for (std::size_t b = 0; b < head; ++b) prefix = (prefix << 8) | key[b];
+  return prefix << (8 * (kPrefixBytes - head));
+}
+
+}  // namespace
+
 PairSorter::PairSorter(int key_length, std::uint64_t expected_pairs, FileSystem& temporary_files,
                        SortLimits limits)
     : key_length_(key_length),
@@ -113,11 +154,12 @@ PairSorter::PairSorter(int key_length, std::uint64_t expected_pairs, FileSystem&
       files_(temporary_files),
       limits_(limits) {
   std::size_t capacity = limits_.run_pairs;
-  if (capacity == 0) capacity = std::max<std::size_t>(1, limits_.memory_bytes / (pair_size_ + sizeof(SortEntry)));
+  if (capacity == 0) capacity = std::max<std::size_t>(1, limits_.memory_bytes / kBytesPerPair);
   std::uint64_t wanted = std::max<std::uint64_t>(1, expected_pairs);
   run_capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, wanted));
   if (limits_.merge_fan_in < 2) limits_.merge_fan_in = 2;
-  pairs_.resize(run_capacity_ * pair_size_);
+  scratch_.resize(static_cast<std::size_t>(key_length_));
+  reset_run();
 }
 
 PairSorter::~PairSorter() {
@@ -134,36 +176,108 @@ void PairSorter::temp_failed(int generic_code, int sub_code, int os_code) {
   raise_fatal(r);
 }
 
+void PairSorter::reset_run() {
+  keys_.clear();
+  table_.assign(1024, kEmptySlot);
+  pair_group_.clear();
+  pair_record_.clear();
+  group_count_ = 0;
+  arrivals_ascending_ = true;
+  previous_record_ = 0;
+}
+
+std::size_t PairSorter::run_memory() const {
+  return pair_group_.size() * kBytesPerPair +
+         group_count_ * (static_cast<std::size_t>(key_length_) + kBytesPerGroup);
+}
+
+void PairSorter::grow_table() {
+  const std::size_t k = static_cast<std::size_t>(key_length_);
+  std::vector<std::uint32_t> bigger(table_.size() * 2, kEmptySlot);
+  const std::size_t mask = bigger.size() - 1;
+  for (std::uint32_t g = 0; g < group_count_; ++g) {
+    std::size_t slot = hash_key(keys_.data() + g * k, k) & mask;
+    while (bigger[slot] != kEmptySlot) slot = (slot + 1) & mask;
+    bigger[slot] = g;
+  }
+  table_.swap(bigger);
+}
+
 char* PairSorter::key_slot() {
-  if (pair_count_ == run_capacity_ && !failed_) spill_run();
-  if (pair_count_ == run_capacity_) pair_count_ = 0;  // after a failure: keep writing somewhere harmless
-  return reinterpret_cast<char*>(pairs_.data() + pair_count_ * pair_size_);
+  if (!failed_ && (pair_group_.size() >= run_capacity_ ||
+                   (!pair_group_.empty() && run_memory() >= limits_.memory_bytes))) {
+    spill_run();
+  }
+  if (failed_) reset_run();  // after a failure: keep taking pairs harmlessly
+  return reinterpret_cast<char*>(scratch_.data());
 }
 
 bool PairSorter::add(std::uint32_t record) {
-  put_big_endian(pairs_.data() + pair_count_ * pair_size_ + static_cast<std::size_t>(key_length_), record);
-  ++pair_count_;
+  const std::size_t k = static_cast<std::size_t>(key_length_);
+  const std::uint8_t* key = scratch_.data();
+  std::size_t mask = table_.size() - 1;
+  std::size_t slot = hash_key(key, k) & mask;
+  std::uint32_t group;
+  for (;;) {
+    group = table_[slot];
+    if (group == kEmptySlot) {
+      group = static_cast<std::uint32_t>(group_count_++);
+      table_[slot] = group;
+      keys_.insert(keys_.end(), key, key + k);
+      if (group_count_ * 2 > table_.size()) grow_table();
+      break;
+    }
+    if (std::memcmp(keys_.data() + group * k, key, k) == 0) break;
+    slot = (slot + 1) & mask;
+  }
+  if (record < previous_record_) arrivals_ascending_ = false;
+  previous_record_ = record;
+  pair_group_.push_back(group);
+  pair_record_.push_back(record);
   return !failed_;
 }
 
-void PairSorter::sort_buffer() {
-  order_.resize(pair_count_);
-  std::size_t head = std::min(kPrefixBytes, pair_size_);
-  for (std::size_t i = 0; i < pair_count_; ++i) {
-    const std::uint8_t* p = pairs_.data() + i * pair_size_;
-    std::uint64_t prefix = 0;
-    for (std::size_t b = 0; b < head; ++b) prefix = (prefix << 8) | p[b];
-    prefix <<= 8 * (kPrefixBytes - head);
-    order_[i] = {prefix, static_cast<std::uint32_t>(i)};
-  }
-  const std::uint8_t* base = pairs_.data();
-  std::size_t z = pair_size_;
-  std::size_t rest = z > kPrefixBytes ? z - kPrefixBytes : 0;
-  std::sort(order_.begin(), order_.end(), [base, z, rest](const SortEntry& a, const SortEntry& b) {
+// Sorts the distinct keys, then lays out each group's records in arrival
+// order (ascending record number when they came so; else sorted per group):
+// the stable order of the pairs.
+void PairSorter::sort_run() {
+  const std::size_t k = static_cast<std::size_t>(key_length_);
+  const std::uint8_t* keys = keys_.data();
+  std::vector<SortEntry> order(group_count_);
+  for (std::uint32_t g = 0; g < group_count_; ++g) order[g] = {big_endian_prefix(keys + g * k, k), g};
+  const std::size_t rest = k > kPrefixBytes ? k - kPrefixBytes : 0;
+  std::sort(order.begin(), order.end(), [keys, k, rest](const SortEntry& a, const SortEntry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     if (rest == 0) return false;
-    return std::memcmp(base + a.index * z + kPrefixBytes, base + b.index * z + kPrefixBytes, rest) < 0;
+    return std::memcmp(keys + a.index * k + kPrefixBytes, keys + b.index * k + kPrefixBytes, rest) < 0;
   });
+
+  std::vector<std::uint32_t> place(group_count_, 0);  // sizes, then next free places
+  for (std::uint32_t g : pair_group_) ++place[g];
+  sorted_groups_.resize(group_count_);
+  group_end_.resize(group_count_);
+  std::uint32_t end = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    std::uint32_t g = order[i].index;
+    std::uint32_t size = place[g];
+    place[g] = end;
+    end += size;
+    sorted_groups_[i] = g;
+    group_end_[i] = end;
+  }
+  out_records_.resize(pair_group_.size());
+  for (std::size_t i = 0; i < pair_group_.size(); ++i) out_records_[place[pair_group_[i]]++] = pair_record_[i];
+  if (!arrivals_ascending_) {
+    std::uint32_t begin = 0;
+    for (std::uint32_t e : group_end_) {
+      std::sort(out_records_.begin() + begin, out_records_.begin() + e);
+      begin = e;
+    }
+  }
+  std::vector<std::uint32_t>().swap(pair_group_);
+  std::vector<std::uint32_t>().swap(pair_record_);
+  cursor_ = 0;
+  group_cursor_ = 0;
 }
 
 bool PairSorter::ensure_temporary() {
@@ -190,22 +304,32 @@ bool PairSorter::write_temp(std::uint64_t offset, const std::uint8_t* data, std:
 
 bool PairSorter::spill_run() {
   if (!ensure_temporary()) return false;
-  sort_buffer();
-  Run run{temp_end_, pair_count_};
+  sort_run();
+  const std::size_t k = static_cast<std::size_t>(key_length_);
+  Run run{temp_end_, out_records_.size()};
   std::vector<std::uint8_t> block;
   std::size_t per_block = std::max<std::size_t>(1, kBlockBytes / pair_size_);
   block.reserve(per_block * pair_size_);
-  for (std::size_t i = 0; i < pair_count_; ++i) {
-    const std::uint8_t* p = pairs_.data() + order_[i].index * pair_size_;
-    block.insert(block.end(), p, p + pair_size_);
-    if (block.size() >= per_block * pair_size_ || i + 1 == pair_count_) {
-      if (!write_temp(temp_end_, block.data(), block.size())) return false;
-      temp_end_ += block.size();
-      block.clear();
+  std::size_t i = 0;
+  for (std::size_t s = 0; s < sorted_groups_.size(); ++s) {
+    const std::uint8_t* key = keys_.data() + sorted_groups_[s] * k;
+    for (; i < group_end_[s]; ++i) {
+      block.insert(block.end(), key, key + k);
+      std::uint8_t number[kRecordBytes];
+      put_big_endian(number, out_records_[i]);
+      block.insert(block.end(), number, number + kRecordBytes);
+      if (block.size() >= per_block * pair_size_ || i + 1 == out_records_.size()) {
+        if (!write_temp(temp_end_, block.data(), block.size())) return false;
+        temp_end_ += block.size();
+        block.clear();
+      }
     }
   }
   runs_.push_back(run);
-  pair_count_ = 0;
+  sorted_groups_.clear();
+  group_end_.clear();
+  out_records_.clear();
+  reset_run();
   return true;
 }
 
@@ -245,29 +369,30 @@ bool PairSorter::finish() {
   finished_ = true;
   if (failed_) return false;
   if (runs_.empty()) {
-    sort_buffer();
-    cursor_ = 0;
+    sort_run();
     return true;
   }
-  if (pair_count_ > 0 && !spill_run()) return false;
-  // The run buffers are not needed for merging.
-  std::vector<std::uint8_t>().swap(pairs_);
-  std::vector<SortEntry>().swap(order_);
+  if (!pair_group_.empty() && !spill_run()) return false;
+  // The run's memory is not needed for merging.
+  std::vector<std::uint8_t>().swap(keys_);
+  std::vector<std::uint32_t>().swap(table_);
   if (!merge_passes()) return false;
   merge_ = std::make_unique<Merge>(*this, runs_);
   return !failed_;
 }
 
 bool PairSorter::next(const char*& key, std::uint32_t& record) {
-  const std::uint8_t* pair = nullptr;
   if (merge_) {
+    const std::uint8_t* pair = nullptr;
     if (!merge_->next(pair)) return false;
-  } else {
-    if (cursor_ >= order_.size()) return false;
-    pair = pairs_.data() + order_[cursor_++].index * pair_size_;
+    key = reinterpret_cast<const char*>(pair);
+    record = get_big_endian(pair + key_length_);
+    return true;
   }
-  key = reinterpret_cast<const char*>(pair);
-  record = get_big_endian(pair + key_length_);
+  if (cursor_ >= out_records_.size()) return false;
+  while (cursor_ >= group_end_[group_cursor_]) ++group_cursor_;
+  key = reinterpret_cast<const char*>(keys_.data() + sorted_groups_[group_cursor_] * static_cast<std::size_t>(key_length_));
+  record = out_records_[cursor_++];
   return true;
 }
 

@@ -2,11 +2,14 @@
 // read in ascending record number, come out in key order with equal keys in
 // ascending record number.
 //
-// A pair is stored as the k key bytes followed by the record number in
-// big-endian order, so one unsigned byte comparison over k + 4 bytes gives
-// exactly the stable order. Up to a run of pairs is sorted in memory; a
-// larger input is cut into sorted runs appended to one temporary file,
-// which are then merged (in several passes when there are very many runs).
+// In memory a run keeps each distinct key once (a word occurs many times)
+// and each pair as its key's group and its record number; ordering a run
+// sorts the distinct keys only. In the temporary file a pair is stored as
+// the k key bytes followed by the record number in big-endian order, so one
+// unsigned byte comparison over k + 4 bytes gives exactly the stable order.
+// A larger input is cut into runs, bounded by the memory they take, sorted
+// and appended to one temporary file, then merged (in several passes when
+// there are very many runs).
 // Memory stays bounded whatever the number of pairs. The temporary file is
 // removed when the sorter goes away, also after a failure.
 #pragma once
@@ -59,7 +62,13 @@ class PairSorter {
   };
   class Merge;
 
-  void sort_buffer();
+  // The pairs of the run in memory, grouped by key: each distinct key is
+  // kept once, each pair as its group and record number.
+  void reset_run();
+  void grow_table();
+  std::size_t run_memory() const;
+  // Orders the run: sorted_groups_ and out_records_ (see below).
+  void sort_run();
   bool spill_run();
   bool ensure_temporary();
   bool write_temp(std::uint64_t offset, const std::uint8_t* data, std::size_t length);
@@ -70,16 +79,24 @@ class PairSorter {
   std::size_t pair_size_;  // z = k + 4
   FileSystem& files_;
   SortLimits limits_;
-  std::size_t run_capacity_ = 0;
+  std::size_t run_capacity_ = 0;  // pairs per run at most
 
-  std::vector<std::uint8_t> pairs_;  // run_capacity_ pairs
-  std::size_t pair_count_ = 0;
-  struct SortEntry {
-    std::uint64_t prefix;  // first 8 pair bytes, big-endian
-    std::uint32_t index;
-  };
-  std::vector<SortEntry> order_;
+  std::vector<std::uint8_t> scratch_;      // key_slot(): the key being added
+  std::vector<std::uint8_t> keys_;         // distinct keys, k bytes each, by group
+  std::vector<std::uint32_t> table_;       // open addressing: slot -> group
+  std::vector<std::uint32_t> pair_group_;  // per pair, in arrival order
+  std::vector<std::uint32_t> pair_record_;
+  std::size_t group_count_ = 0;
+  std::uint32_t previous_record_ = 0;
+  bool arrivals_ascending_ = true;  // then each group's records ascend as they came
+
+  // After sort_run: the groups in key order, and the records laid out group
+  // by group (group i of sorted_groups_ ends before group_end_[i]).
+  std::vector<std::uint32_t> sorted_groups_;
+  std::vector<std::uint32_t> group_end_;
+  std::vector<std::uint32_t> out_records_;
   std::size_t cursor_ = 0;
+  std::size_t group_cursor_ = 0;
 
   std::unique_ptr<HostFile> temp_;
   std::string temp_name_;

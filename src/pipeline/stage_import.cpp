@@ -91,16 +91,25 @@ void lay_out_tables(const std::string& base_name) {
 
 void import_and_number(const std::string& base_name) {
   select_area(1);
-  import_text(base_name + ".txt");
-
   FieldSlot number("NR");
-  go_top();
-  std::int64_t counter = 0;
-  while (!at_end()) {
-    ++counter;
-    number.assign_text(number_to_text(Number::whole_number(counter), kLineNumberWidth).text);
-    skip();
-    work_tick();
+  auto assign_number = [&number](std::int64_t line) {
+    number.assign_text(number_to_text(Number::whole_number(line), kLineNumberWidth).text);
+  };
+
+  // Each line is numbered as it is imported, before its record is first
+  // written, so the table is written once; the file is the same as after an
+  // import followed by a numbering pass. Should the import not have numbered
+  // every record, that pass runs.
+  std::int64_t numbered = 0;
+  import_text(base_name + ".txt", [&] { assign_number(++numbered); });
+  if (numbered != static_cast<std::int64_t>(record_count())) {
+    go_top();
+    std::int64_t counter = 0;
+    while (!at_end()) {
+      assign_number(++counter);
+      skip();
+      work_tick();
+    }
   }
   erase_file("nr.ntx");
   create_index("nr", "nr");

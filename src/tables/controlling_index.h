@@ -3,6 +3,8 @@
 // index store implements this; the table store knows nothing else of indexes.
 #pragma once
 
+#include <string_view>
+
 namespace wrdfrq {
 
 class WorkArea;
@@ -22,6 +24,14 @@ class ControllingIndex {
   virtual void skip(WorkArea& area, int n) = 0;
   // The table is closing; everything was written when it was completed.
   virtual void close() = 0;
+  // When the key at the current position belongs to the current record and
+  // holds exactly the stored bytes of field `field_index`, gives them in
+  // `bytes` (valid until the next move) and answers true. A walk in key
+  // order then reads that field without reading the record from the table.
+  virtual bool current_key_field(WorkArea& /*area*/, int /*field_index*/,
+                                 std::string_view& /*bytes*/) {
+    return false;
+  }
 };
 
 }  // namespace wrdfrq

@@ -166,7 +166,14 @@ std::string_view WorkArea::record_image() {
 }
 
 std::string_view WorkArea::field_bytes(int index) {
-  ensure_read(*impl_);
+  Impl& s = *impl_;
+  // A record not yet read whose field is the controlling key: the key holds
+  // the field's stored bytes, so the record need not be read for them.
+  if (!s.buffer_valid && s.positioned && !s.closed && s.index) {
+    std::string_view from_key;
+    if (s.index->current_key_field(*this, index, from_key)) return from_key;
+  }
+  ensure_read(s);
   const Field& field = fields()[static_cast<std::size_t>(index)];
   return std::string_view(impl_->record).substr(static_cast<std::size_t>(field.offset),
                                                  static_cast<std::size_t>(field.width));

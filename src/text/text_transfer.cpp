@@ -7,7 +7,41 @@
 
 namespace wrdfrq {
 
-bool import_text(std::string_view name) {
+namespace {
+
+// A table destination that hands each appended record, once filled, to a
+// callback: at the next append, and after the last line.
+class FilledRecordHook final : public TransferDestination {
+ public:
+  FilledRecordHook(TableSide& table, const std::function<void()>& after_each)
+      : table_(table), after_each_(after_each) {}
+  const std::vector<Field>& fields() const override { return table_.fields(); }
+  bool accepts_images() const override { return table_.accepts_images(); }
+  void append_blank() override {
+    finish();
+    table_.append_blank();
+    pending_ = true;
+  }
+  void put_record_image(std::string_view image) override { table_.put_record_image(image); }
+  bool assign_field(int index, const Value& value) override { return table_.assign_field(index, value); }
+  void delete_record() override { table_.delete_record(); }
+  void finish() {
+    if (!pending_) return;
+    pending_ = false;
+    after_each_();
+  }
+
+ private:
+  TableSide& table_;
+  const std::function<void()>& after_each_;
+  bool pending_ = false;
+};
+
+}  // namespace
+
+bool import_text(std::string_view name) { return import_text(name, {}); }
+
+bool import_text(std::string_view name, const std::function<void()>& after_each_line) {
   StepGuard guard("__DBSDF");
   StoreBusy busy;
   WorkArea* area = work_areas().current();
@@ -19,7 +53,14 @@ bool import_text(std::string_view name) {
   std::unique_ptr<TextTable> text = TextTable::open_for_import(name, area->fields());
   if (!text) return false;
   TableSide destination(*area);
-  const bool done = run_transfer(*text, destination, pair_by_position(area->fields()));
+  bool done;
+  if (after_each_line) {
+    FilledRecordHook hooked(destination, after_each_line);
+    done = run_transfer(*text, hooked, pair_by_position(area->fields()));
+    hooked.finish();
+  } else {
+    done = run_transfer(*text, destination, pair_by_position(area->fields()));
+  }
   text->close();
   return done;
 }

@@ -2,6 +2,7 @@
 // transfer loop as a table with the other side's fields.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace wrdfrq {
@@ -9,6 +10,10 @@ namespace wrdfrq {
 // Appends one record per line of the text file (default extension ".txt")
 // to the table of the current work area.
 bool import_text(std::string_view name);
+// The same, running `after_each_line` once per imported line with its new
+// record current and filled, before the record is first written: a change
+// made there reaches the file together with the line.
+bool import_text(std::string_view name, const std::function<void()>& after_each_line);
 // Writes every record of the current table, in its current order, as one
 // fixed-width line of a new text file (default extension ".txt").
 bool export_text(std::string_view name);

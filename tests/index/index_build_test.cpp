@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -197,9 +199,51 @@ TEST(PairSorter, MemoryStaysBoundedWhateverTheInput) {
   SortLimits limits;
   limits.memory_bytes = 1 << 20;
   PairSorter sorter(54, 100'000'000, temp, limits);
-  EXPECT_LE(sorter.run_pairs() * (54 + 4), std::size_t{1} << 20);
+  // A pair held in memory costs its group and record number at the least.
+  EXPECT_LE(sorter.run_pairs() * 8, std::size_t{1} << 20);
   PairSorter small(54, 10, temp, limits);
   EXPECT_EQ(small.run_pairs(), 10u);
+}
+
+// Pairs that do not come in ascending record number still come out in key
+// order with equal keys in ascending record number, in memory and through
+// the temporary file; distinct keys far beyond the memory bound spill runs.
+TEST(PairSorter, GroupsComeOutInKeyThenRecordOrder) {
+  struct Case {
+    std::size_t run_pairs;
+    std::size_t memory_bytes;
+  };
+  for (const Case& c : {Case{0, std::size_t{64} << 20}, Case{7, std::size_t{64} << 20},
+                        Case{0, 4096}}) {
+    MemoryFileSystem temp;
+    SortLimits limits;
+    limits.run_pairs = c.run_pairs;
+    limits.memory_bytes = c.memory_bytes;
+    limits.merge_fan_in = 3;
+    PairSorter sorter(6, 600, temp, limits);
+    std::vector<std::pair<std::string, std::uint32_t>> expected;
+    std::uint32_t state = 12345;
+    for (std::uint32_t i = 0; i < 600; ++i) {
+      state = state * 1103515245u + 12345u;
+      std::uint32_t record = (i % 2 == 0) ? 600 - i : i + 1000;  // not ascending
+      std::string key = "k" + std::to_string((state >> 8) % (i < 300 ? 5 : 250));
+      key.resize(6, ' ');
+      std::memcpy(sorter.key_slot(), key.data(), 6);
+      ASSERT_TRUE(sorter.add(record));
+      expected.emplace_back(key, record);
+    }
+    ASSERT_TRUE(sorter.finish());
+    std::sort(expected.begin(), expected.end());
+    const char* key = nullptr;
+    std::uint32_t record = 0;
+    for (const auto& e : expected) {
+      ASSERT_TRUE(sorter.next(key, record));
+      EXPECT_EQ(std::string(key, 6), e.first);
+      EXPECT_EQ(record, e.second);
+    }
+    EXPECT_FALSE(sorter.next(key, record));
+    EXPECT_EQ(sorter.used_temporary_file(), c.run_pairs != 0 || c.memory_bytes < 10000);
+  }
 }
 
 }  // namespace
