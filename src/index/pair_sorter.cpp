@@ -32,27 +32,82 @@ std::uint32_t get_big_endian(const std::uint8_t* p) {
 
 }  // namespace
 
+// A run in the temporary file is a sequence of entries in pair order:
+//   tag 0, the k key bytes, the record number (4 bytes, big-endian), or
+//   tag 1, the record number: the same key as the entry before.
+// A word that occurs many times thus costs 5 bytes per pair, not k + 5.
+namespace {
+constexpr std::uint8_t kNewKey = 0;
+constexpr std::uint8_t kSameKey = 1;
+}  // namespace
+
+class PairSorter::RunWriter {
+ public:
+  explicit RunWriter(PairSorter& owner) : owner_(owner), start_(owner.temp_end_) {
+    block_.reserve(kBlockBytes + owner_.pair_size_ + 1);
+    previous_.resize(static_cast<std::size_t>(owner_.key_length_));
+  }
+
+  bool put(const std::uint8_t* key, std::uint32_t record) {
+    const std::size_t k = previous_.size();
+    if (pairs_ > 0 && std::memcmp(previous_.data(), key, k) == 0) {
+      block_.push_back(kSameKey);
+    } else {
+      block_.push_back(kNewKey);
+      block_.insert(block_.end(), key, key + k);
+      std::memcpy(previous_.data(), key, k);
+    }
+    std::uint8_t number[kRecordBytes];
+    put_big_endian(number, record);
+    block_.insert(block_.end(), number, number + kRecordBytes);
+    ++pairs_;
+    return block_.size() < kBlockBytes || flush();
+  }
+
+  // Writes what is left; the run as it now stands in the file.
+  bool finish(Run& run) {
+    if (!flush()) return false;
+    run = {start_, owner_.temp_end_ - start_, pairs_};
+    return true;
+  }
+
+ private:
+  bool flush() {
+    if (block_.empty()) return true;
+    if (!owner_.write_temp(owner_.temp_end_, block_.data(), block_.size())) return false;
+    owner_.temp_end_ += block_.size();
+    block_.clear();
+    return true;
+  }
+
+  PairSorter& owner_;
+  std::uint64_t start_;
+  std::vector<std::uint8_t> block_;
+  std::vector<std::uint8_t> previous_;
+  std::uint64_t pairs_ = 0;
+};
+
 // A k-way merge of sorted runs of the temporary file, each read through a
 // buffer of its own. Ties cannot occur: the record numbers differ.
 class PairSorter::Merge {
  public:
   Merge(PairSorter& owner, const std::vector<Run>& runs) : owner_(owner) {
-    std::size_t z = owner_.pair_size_;
-    per_buffer_ = std::max<std::size_t>(1, kBlockBytes / z);
     sources_.resize(runs.size());
     for (std::size_t i = 0; i < runs.size(); ++i) {
-      sources_[i].run = runs[i];
-      if (refill(sources_[i])) heap_.push_back(static_cast<int>(i));
+      Source& s = sources_[i];
+      s.run = runs[i];
+      s.buffer.resize(kBlockBytes + owner_.pair_size_ + 1);
+      s.key.resize(static_cast<std::size_t>(owner_.key_length_));
+      if (advance(s)) heap_.push_back(static_cast<int>(i));
     }
     std::make_heap(heap_.begin(), heap_.end(), Later{this});
   }
 
-  // The next pair in order, valid until the next call.
-  bool next(const std::uint8_t*& pair) {
+  // The next pair in order; the key stays valid until the next call.
+  bool next(const std::uint8_t*& key, std::uint32_t& record) {
     if (last_ >= 0) {
       Source& s = sources_[static_cast<std::size_t>(last_)];
-      ++s.pos;
-      if (s.pos < s.count || refill(s)) {
+      if (advance(s)) {
         heap_.push_back(last_);
         std::push_heap(heap_.begin(), heap_.end(), Later{this});
       }
@@ -62,48 +117,78 @@ class PairSorter::Merge {
     std::pop_heap(heap_.begin(), heap_.end(), Later{this});
     last_ = heap_.back();
     heap_.pop_back();
-    pair = current(sources_[static_cast<std::size_t>(last_)]);
+    const Source& s = sources_[static_cast<std::size_t>(last_)];
+    key = s.key.data();
+    record = s.record;
     return true;
   }
 
  private:
   struct Source {
     Run run;
-    std::uint64_t consumed = 0;  // pairs already read into the buffer
+    std::uint64_t read = 0;     // bytes of the run read into the buffer so far
+    std::uint64_t pairs = 0;    // pairs of the run taken so far
     std::vector<std::uint8_t> buffer;
     std::size_t pos = 0;
-    std::size_t count = 0;
+    std::size_t end = 0;
+    std::vector<std::uint8_t> key;  // the current pair
+    std::uint32_t record = 0;
   };
   struct Later {
     const Merge* m;
     bool operator()(int a, int b) const {
-      return std::memcmp(m->current(m->sources_[static_cast<std::size_t>(a)]),
-                         m->current(m->sources_[static_cast<std::size_t>(b)]), m->owner_.pair_size_) > 0;
+      const Source& x = m->sources_[static_cast<std::size_t>(a)];
+      const Source& y = m->sources_[static_cast<std::size_t>(b)];
+      int c = std::memcmp(x.key.data(), y.key.data(), x.key.size());
+      return c != 0 ? c > 0 : x.record > y.record;
     }
   };
 
-  const std::uint8_t* current(const Source& s) const { return s.buffer.data() + s.pos * owner_.pair_size_; }
+  // At least n unread bytes in the buffer; false on a read failure or a
+  // run that ends too soon.
+  bool ensure(Source& s, std::size_t n) {
+    if (s.end - s.pos >= n) return true;
+    std::size_t left = s.end - s.pos;
+    std::memmove(s.buffer.data(), s.buffer.data() + s.pos, left);
+    s.pos = 0;
+    s.end = left;
+    std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(s.buffer.size() - left, s.run.bytes - s.read));
+    if (want > 0) {
+      IoResult r = owner_.temp_->read_at(s.run.offset + s.read, s.buffer.data() + left, want);
+      work_tick();
+      if (r.bytes != want) {
+        owner_.temp_failed(generic::kRead, sub_code::kSortRead, r.os_code);
+        return false;
+      }
+      s.read += want;
+      s.end += want;
+    }
+    if (s.end - s.pos >= n) return true;
+    owner_.temp_failed(generic::kRead, sub_code::kSortRead, 0);
+    return false;
+  }
 
-  bool refill(Source& s) {
-    std::uint64_t left = s.run.pairs - s.consumed;
-    if (left == 0 || owner_.failed_) return false;
-    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, per_buffer_));
-    std::size_t bytes = n * owner_.pair_size_;
-    s.buffer.resize(bytes);
-    IoResult r = owner_.temp_->read_at(s.run.offset + s.consumed * owner_.pair_size_, s.buffer.data(), bytes);
-    work_tick();
-    if (r.bytes != bytes) {
-      owner_.temp_failed(generic::kRead, sub_code::kSortRead, r.os_code);
+  // Decodes the source's next pair; false at the end of its run.
+  bool advance(Source& s) {
+    if (s.pairs == s.run.pairs || owner_.failed_) return false;
+    const std::size_t k = s.key.size();
+    if (!ensure(s, 1)) return false;
+    const std::uint8_t tag = s.buffer[s.pos++];
+    if (tag == kNewKey) {
+      if (!ensure(s, k + kRecordBytes)) return false;
+      std::memcpy(s.key.data(), s.buffer.data() + s.pos, k);
+      s.pos += k;
+    } else if (!ensure(s, kRecordBytes)) {
       return false;
     }
-    s.consumed += n;
-    s.pos = 0;
-    s.count = n;
+    s.record = get_big_endian(s.buffer.data() + s.pos);
+    s.pos += kRecordBytes;
+    ++s.pairs;
     return true;
   }
 
   PairSorter& owner_;
-  std::size_t per_buffer_ = 1;
   std::vector<Source> sources_;
   std::vector<int> heap_;
   int last_ = -1;
@@ -306,25 +391,16 @@ bool PairSorter::spill_run() {
   if (!ensure_temporary()) return false;
   sort_run();
   const std::size_t k = static_cast<std::size_t>(key_length_);
-  Run run{temp_end_, out_records_.size()};
-  std::vector<std::uint8_t> block;
-  std::size_t per_block = std::max<std::size_t>(1, kBlockBytes / pair_size_);
-  block.reserve(per_block * pair_size_);
+  RunWriter writer(*this);
   std::size_t i = 0;
-  for (std::size_t s = 0; s < sorted_groups_.size(); ++s) {
-    const std::uint8_t* key = keys_.data() + sorted_groups_[s] * k;
-    for (; i < group_end_[s]; ++i) {
-      block.insert(block.end(), key, key + k);
-      std::uint8_t number[kRecordBytes];
-      put_big_endian(number, out_records_[i]);
-      block.insert(block.end(), number, number + kRecordBytes);
-      if (block.size() >= per_block * pair_size_ || i + 1 == out_records_.size()) {
-        if (!write_temp(temp_end_, block.data(), block.size())) return false;
-        temp_end_ += block.size();
-        block.clear();
-      }
+  for (std::size_t g = 0; g < sorted_groups_.size(); ++g) {
+    const std::uint8_t* key = keys_.data() + sorted_groups_[g] * k;
+    for (; i < group_end_[g]; ++i) {
+      if (!writer.put(key, out_records_[i])) return false;
     }
   }
+  Run run;
+  if (!writer.finish(run)) return false;
   runs_.push_back(run);
   sorted_groups_.clear();
   group_end_.clear();
@@ -334,30 +410,21 @@ bool PairSorter::spill_run() {
 }
 
 bool PairSorter::merge_passes() {
-  std::size_t per_block = std::max<std::size_t>(1, kBlockBytes / pair_size_);
   while (runs_.size() > limits_.merge_fan_in && !failed_) {
     std::vector<Run> merged;
     for (std::size_t first = 0; first < runs_.size(); first += limits_.merge_fan_in) {
       std::size_t last = std::min(runs_.size(), first + limits_.merge_fan_in);
       std::vector<Run> group(runs_.begin() + static_cast<std::ptrdiff_t>(first),
                              runs_.begin() + static_cast<std::ptrdiff_t>(last));
-      Run out{temp_end_, 0};
       Merge m(*this, group);
-      std::vector<std::uint8_t> block;
-      block.reserve(per_block * pair_size_);
-      const std::uint8_t* pair = nullptr;
-      bool more = m.next(pair);
-      while (more) {
-        block.insert(block.end(), pair, pair + pair_size_);
-        ++out.pairs;
-        more = m.next(pair);
-        if (block.size() >= per_block * pair_size_ || !more) {
-          if (!write_temp(temp_end_, block.data(), block.size())) return false;
-          temp_end_ += block.size();
-          block.clear();
-        }
+      RunWriter writer(*this);
+      const std::uint8_t* key = nullptr;
+      std::uint32_t record = 0;
+      while (m.next(key, record)) {
+        if (!writer.put(key, record)) return false;
       }
-      if (failed_) return false;
+      Run out;
+      if (failed_ || !writer.finish(out)) return false;
       merged.push_back(out);
     }
     runs_.swap(merged);
@@ -383,10 +450,9 @@ bool PairSorter::finish() {
 
 bool PairSorter::next(const char*& key, std::uint32_t& record) {
   if (merge_) {
-    const std::uint8_t* pair = nullptr;
-    if (!merge_->next(pair)) return false;
-    key = reinterpret_cast<const char*>(pair);
-    record = get_big_endian(pair + key_length_);
+    const std::uint8_t* merged = nullptr;
+    if (!merge_->next(merged, record)) return false;
+    key = reinterpret_cast<const char*>(merged);
     return true;
   }
   if (cursor_ >= out_records_.size()) return false;

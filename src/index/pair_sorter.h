@@ -4,12 +4,12 @@
 //
 // In memory a run keeps each distinct key once (a word occurs many times)
 // and each pair as its key's group and its record number; ordering a run
-// sorts the distinct keys only. In the temporary file a pair is stored as
-// the k key bytes followed by the record number in big-endian order, so one
-// unsigned byte comparison over k + 4 bytes gives exactly the stable order.
-// A larger input is cut into runs, bounded by the memory they take, sorted
-// and appended to one temporary file, then merged (in several passes when
-// there are very many runs).
+// sorts the distinct keys only. In the temporary file a run is a sequence
+// of pairs in order, each a tag and its record number, the k key bytes
+// between them only when the key differs from the pair before. A larger
+// input is cut into runs, bounded by the memory they take, sorted and
+// appended to one temporary file, then merged (in several passes when
+// there are very many runs); equal keys are merged in record order.
 // Memory stays bounded whatever the number of pairs. The temporary file is
 // removed when the sorter goes away, also after a failure.
 #pragma once
@@ -30,7 +30,7 @@ struct SortLimits {
   // Runs merged at once.
   std::size_t merge_fan_in = 256;
   // Memory for the pairs of one run and their sort entries.
-  std::size_t memory_bytes = std::size_t{64} << 20;
+  std::size_t memory_bytes = std::size_t{40} << 20;
 };
 
 class PairSorter {
@@ -58,8 +58,10 @@ class PairSorter {
  private:
   struct Run {
     std::uint64_t offset = 0;  // byte offset in the temporary file
+    std::uint64_t bytes = 0;
     std::uint64_t pairs = 0;
   };
+  class RunWriter;
   class Merge;
 
   // The pairs of the run in memory, grouped by key: each distinct key is

@@ -1,0 +1,106 @@
+// The index bulk build: N pairs of a 50-byte key and a record number (the
+// word index's 54 bytes), sorted by the build's sorter, against a plain
+// std::stable_sort of the same pairs; and the whole build of the word index
+// over a words table.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "bench/micro_support.h"
+#include "files/host_files.h"
+#include "index/index_commands.h"
+#include "index/pair_sorter.h"
+#include "tables/commands.h"
+#include "tables/table_file.h"
+#include "tables/work_area.h"
+
+namespace wrdfrq::bench {
+namespace {
+
+constexpr int kKeyLength = 50;
+
+std::vector<std::string> make_keys(std::size_t n) {
+  WordStream words;
+  std::vector<std::string> keys;
+  keys.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string k = words.next();
+    k.resize(kKeyLength, ' ');
+    keys.push_back(std::move(k));
+  }
+  return keys;
+}
+
+void BM_PairSorter(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::vector<std::string> keys = make_keys(n);
+  for (auto _ : state) {
+    ntx::PairSorter sorter(kKeyLength, n, file_system());
+    for (std::size_t i = 0; i < n; ++i) {
+      std::memcpy(sorter.key_slot(), keys[i].data(), kKeyLength);
+      sorter.add(static_cast<std::uint32_t>(i + 1));
+    }
+    sorter.finish();
+    const char* key;
+    std::uint32_t record;
+    std::uint64_t sum = 0;
+    while (sorter.next(key, record)) sum += record;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_PairSorter)->Arg(100'000)->Arg(1'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_StableSortOfPairs(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::vector<std::string> keys = make_keys(n);
+  using Pair = std::array<char, kKeyLength + 4>;
+  for (auto _ : state) {
+    std::vector<Pair> pairs(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      std::memcpy(pairs[i].data(), keys[i].data(), kKeyLength);
+      std::uint32_t r = static_cast<std::uint32_t>(i + 1);
+      std::memcpy(pairs[i].data() + kKeyLength, &r, 4);
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+      return std::memcmp(a.data(), b.data(), kKeyLength) < 0;
+    });
+    benchmark::DoNotOptimize(pairs.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_StableSortOfPairs)->Arg(100'000)->Arg(1'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond);
+
+// create_index("word", "word") over a words table of N records.
+void BM_WordIndexBuild(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  ScratchDirectory scratch;
+  {
+    std::vector<Field> fields = {{"NR", FieldType::Character, 6, 0, 0},
+                                 {"BLANK", FieldType::Character, 3, 0, 0},
+                                 {"WORD", FieldType::Character, 50, 0, 0}};
+    select_area(1);
+    work_areas().install(TableFile::create("words", fields), true);
+    WorkArea& area = *work_areas().current();
+    WordStream words;
+    const int word = area.field_index("WORD");
+    for (std::size_t i = 0; i < n; ++i) {
+      area.append_blank();
+      area.assign_field(word, Value{words.next()});
+    }
+    close_all_areas();
+  }
+  for (auto _ : state) {
+    select_area(1);
+    use_table("words");
+    create_index("word", "word");
+    close_all_areas();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_WordIndexBuild)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace wrdfrq::bench
