@@ -244,6 +244,9 @@ PairSorter::PairSorter(int key_length, std::uint64_t expected_pairs, FileSystem&
   run_capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, wanted));
   if (limits_.merge_fan_in < 2) limits_.merge_fan_in = 2;
   scratch_.resize(static_cast<std::size_t>(key_length_));
+  // Reserved once, so that growing never doubles a run's memory.
+  pair_group_.reserve(run_capacity_);
+  pair_record_.reserve(run_capacity_);
   reset_run();
 }
 
@@ -359,8 +362,8 @@ void PairSorter::sort_run() {
       begin = e;
     }
   }
-  std::vector<std::uint32_t>().swap(pair_group_);
-  std::vector<std::uint32_t>().swap(pair_record_);
+  pair_group_.clear();
+  pair_record_.clear();
   cursor_ = 0;
   group_cursor_ = 0;
 }
