@@ -38,6 +38,7 @@ bool IndexFile::reset() {
   index_changed_ = true;
   root_changed_ = true;
   full_header_due_ = true;
+  header_pending_ = false;
   int os = file_->truncate(kPageSize);
   written_ = true;
   if (os != 0) {
@@ -70,6 +71,14 @@ CachedPage* IndexFile::find_or_load(std::uint32_t offset, bool load) {
     // Reuse the least recently used buffer that is neither pinned nor changed.
     for (auto& p : cache_) {
       if (p->pins == 0 && !p->changed && (slot == nullptr || p->last_use < slot->last_use)) slot = p.get();
+    }
+    if (slot == nullptr) {
+      // Every free buffer holds a page whose writing was put off: write them
+      // now (a pinned page may be in the middle of a change and waits).
+      write_changed_pages(/*unpinned_only=*/true);
+      for (auto& p : cache_) {
+        if (p->pins == 0 && !p->changed && (slot == nullptr || p->last_use < slot->last_use)) slot = p.get();
+      }
     }
   }
   if (slot == nullptr) {
@@ -156,10 +165,10 @@ void IndexFile::flush_sequential() {
   sequential_.swap(block);  // keep the buffer's capacity for the next block
 }
 
-void IndexFile::write_changed_pages() {
+void IndexFile::write_changed_pages(bool unpinned_only) {
   std::vector<CachedPage*> changed;
   for (auto& p : cache_) {
-    if (p->changed) changed.push_back(p.get());
+    if (p->changed && (!unpinned_only || p->pins == 0)) changed.push_back(p.get());
   }
   if (changed.empty()) return;
   std::sort(changed.begin(), changed.end(),
@@ -185,7 +194,6 @@ void IndexFile::write_changed_pages() {
 }
 
 void IndexFile::write_header() {
-  ++version_;
   IndexHeader h;
   h.version = version_;
   h.root = root_;
@@ -200,26 +208,54 @@ void IndexFile::write_header() {
   encode_header(h, bytes.data());
   std::size_t length = full_header_due_ ? kPageSize : header::kShortWriteSize;
   if (write_block(0, bytes.data(), length)) full_header_due_ = false;
+  header_pending_ = false;
+}
+
+// A completed change that allocated or gave up a page, emptied the file or
+// moved the root is one header write: the version counter counts them.
+void IndexFile::count_header_write() {
+  if (!index_changed_ && !root_changed_) return;
+  ++version_;
   index_changed_ = false;
   root_changed_ = false;
+  header_pending_ = true;
 }
 
 bool IndexFile::complete() {
   flush_sequential();
-  write_changed_pages();
-  if (index_changed_ || root_changed_) write_header();
+  write_changed_pages(false);
+  count_header_write();
+  if (header_pending_) write_header();
+  return !failed_;
+}
+
+bool IndexFile::complete_later() {
+  flush_sequential();
+  count_header_write();
   return !failed_;
 }
 
 void IndexFile::close() {
   if (!file_) return;
-  if (written_) {
+  // However the writing below ends (a failure ends the program), the file is
+  // closed exactly once.
+  struct Release {
+    IndexFile& owner;
+    ~Release() {
+      owner.file_.reset();
+      owner.cache_.clear();
+      owner.by_offset_.clear();
+    }
+  } release{*this};
+  if (!failed_) {
+    // What complete_later() put off reaches the file now.
+    write_changed_pages(false);
+    if (header_pending_) write_header();
+  }
+  if (written_ && !failed_) {
     int os = file_->commit();
     if (os != 0) raise_fatal(driver_error(generic::kWrite, sub_code::kWrite, file_name_, os));
   }
-  file_.reset();
-  cache_.clear();
-  by_offset_.clear();
 }
 
 }  // namespace wrdfrq::ntx

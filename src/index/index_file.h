@@ -6,7 +6,9 @@
 // written (consecutive pages in one write), then the header when a page was
 // allocated or given up, the file was emptied, or the root moved since the
 // last header write. Each header write first increments the version counter;
-// the first one after the file was emptied writes all 1024 bytes.
+// the first one after the file was emptied writes all 1024 bytes. The
+// upkeep of single keys completes with complete_later(), whose writes wait
+// for the page buffers to be needed or for the close.
 #pragma once
 
 #include <cstdint>
@@ -90,6 +92,11 @@ class IndexFile {
   // Completes a change: changed pages, then the header when it is due.
   // False after any read or write failure since the file was emptied.
   bool complete();
+  // Completes a change but puts off its writing: the changed pages stay in
+  // the cache until their buffers are needed or the file closes, and the
+  // header (with the version counter it would have had) is written at
+  // close. The file is held exclusively, so only the file at close is seen.
+  bool complete_later();
   bool failed() const { return failed_; }
 
   // Commits the file when anything was written, and closes it.
@@ -104,8 +111,9 @@ class IndexFile {
   std::uint32_t take_end_of_file();
   bool write_block(std::uint64_t offset, const std::uint8_t* data, std::size_t length);
   void flush_sequential();
-  void write_changed_pages();
+  void write_changed_pages(bool unpinned_only);
   void write_header();
+  void count_header_write();
   void read_failed(int os_code);
 
   std::unique_ptr<HostFile> file_;
@@ -121,6 +129,7 @@ class IndexFile {
   bool index_changed_ = false;  // page allocated or given up, or file emptied
   bool root_changed_ = false;
   bool full_header_due_ = false;
+  bool header_pending_ = false;  // a counted header write not yet made
   bool written_ = false;
   bool failed_ = false;
 

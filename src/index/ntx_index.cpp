@@ -95,7 +95,7 @@ void NtxIndex::upkeep(WorkArea& area, bool appended) {
   noted_key_.reset();
   if (changed) {
     position_valid_ = false;
-    file_->complete();
+    file_->complete_later();
   }
 }
 

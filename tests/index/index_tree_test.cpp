@@ -101,6 +101,34 @@ TEST(Navigation, StepsForwardAndBackThroughEveryLevel) {
   EXPECT_EQ(backward, range(1, 700));
 }
 
+// Putting off the upkeep's writes (pages kept in the cache, written when
+// their buffers are needed or at close; the header at close) leaves at close
+// the very file that writing at every completed change leaves, also when the
+// changed pages are many more than the cache holds.
+TEST(Insertion, PutOffWritesLeaveTheSameFileAtClose) {
+  MemoryFileSystem temp;
+  MemoryIndex now(kNumber6, "nr", "now.ntx");
+  MemoryIndex later(kNumber6, "nr", "later.ntx");
+  ASSERT_TRUE(now.build({}, temp));
+  ASSERT_TRUE(later.build({}, temp));
+  IndexTree now_tree(*now.file);
+  IndexTree later_tree(*later.file);
+  std::uint32_t state = 7;
+  for (std::uint32_t record = 1; record <= 6000; ++record) {
+    state = state * 1103515245u + 12345u;
+    std::string key = numeric_key((state >> 9) % 5000, 6);
+    now_tree.insert(key.data(), record);
+    ASSERT_TRUE(now.file->complete());
+    later_tree.insert(key.data(), record);
+    ASSERT_TRUE(later.file->complete_later());
+  }
+  EXPECT_GT(now.size(), 100u * 1024u);  // far more pages than the cache keeps
+  now.file->close();
+  later.file->close();
+  EXPECT_EQ(now.header().version, later.header().version);
+  EXPECT_TRUE(now.data->bytes == later.data->bytes);
+}
+
 // Appends with the index open: each key goes in after every equal key.
 TEST(Insertion, EqualKeysFollowInInsertionOrder) {
   MemoryFileSystem temp;

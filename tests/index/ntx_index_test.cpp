@@ -246,13 +246,16 @@ TEST_F(IndexStoreTest, SixtyThirdAppendSplitsTheRootAndWritesTheHeader) {
     area().assign_field(0, number(c));
   }
   area().skip(1);  // writes back record 63
+  std::vector<std::uint32_t> expected;
+  for (std::uint32_t r = 1; r <= 63; ++r) expected.push_back(r);
+  EXPECT_EQ(visit(), expected);
+  // The upkeep's page and header writes reach the file by the close at the
+  // latest.
+  close_all_areas();
   EXPECT_EQ(bytes("wrdfrq.ntx").size(), 4096u);
   ntx::IndexHeader h = header("wrdfrq.ntx");
   EXPECT_EQ(h.version, 2);
   EXPECT_EQ(h.root, 3072u);
-  std::vector<std::uint32_t> expected;
-  for (std::uint32_t r = 1; r <= 63; ++r) expected.push_back(r);
-  EXPECT_EQ(visit(), expected);
 }
 
 TEST_F(IndexStoreTest, ChangedKeysMoveAndUnchangedOnesWriteNothing) {
