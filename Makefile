@@ -36,3 +36,19 @@ bench:
 
 clean:
 	rm -rf build build-asan build-bench
+
+# The fuzz targets, built with clang and libFuzzer in their own build
+# directory. FUZZ_SECONDS=n also runs each target for n seconds on its
+# seeds and saved regressions; a crashing input lands in build-fuzz/.
+FUZZ_SECONDS ?= 0
+.PHONY: fuzz
+fuzz:
+	cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j $(JOBS)
+	@if [ "$(FUZZ_SECONDS)" -gt 0 ]; then \
+	  for t in dbf_open text_import; do \
+	    mkdir -p build-fuzz/corpus/$$t && \
+	    build-fuzz/$${t}_fuzzer -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/$$t- \
+	      build-fuzz/corpus/$$t fuzz/seeds/$$t fuzz/regressions/$$t || exit 1; \
+	  done; \
+	fi

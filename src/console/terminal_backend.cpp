@@ -191,7 +191,9 @@ class PosixConsoleBackend final : public ConsoleBackend {
         (at_end_ || monotonic_ms() - last_input_ms_ >= kEscapeQuietMs)) {
       event = decoder_.next(/*resolve_partial=*/true);
     }
-    if (!event) return key::kNone;
+    // A hang-up seen by this very read is handed over now, not at the next
+    // look at the keyboard, which may never come.
+    if (!event) return take_break() ? key::kBreak : key::kNone;
     event_position_ = {event->row, event->col};
     return event->code;
   }
@@ -278,7 +280,11 @@ class PosixConsoleBackend final : public ConsoleBackend {
       decoder_.feed(std::string_view(block, static_cast<std::size_t>(n)));
       last_input_ms_ = monotonic_ms();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      at_end_ = true;  // end of the pipe, or the terminal hung up
+      // End of the pipe; or the terminal hung up, which is the console
+      // window closing: a break like the hang-up signal, which a process
+      // that is not the session leader never gets.
+      if (input_terminal_ && !at_end_) g_break_flag = 1;
+      at_end_ = true;
     }
   }
 

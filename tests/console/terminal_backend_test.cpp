@@ -1,6 +1,11 @@
 // The parts of the terminal backend that do not need a terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -57,6 +62,55 @@ TEST(OpenConsoleBackend, PipedInputAndOutputGiveAn80By25Transcript) {
   EXPECT_EQ(backend->initial_cursor(), (std::pair<int, int>{0, 0}));
   backend->restore();
   backend->restore();
+}
+
+// The terminal going away (a pseudo-terminal whose other side closes) is
+// the console window closing: a break, also for a process that is not the
+// session leader and so never gets the hang-up signal.
+TEST(OpenConsoleBackend, TerminalHangUpIsABreak) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slave_name = ::ptsname(master);
+  const pid_t leader = ::fork();
+  ASSERT_GE(leader, 0);
+  if (leader == 0) {
+    // The session leader takes the hang-up signal and ignores it; the
+    // console runs in its child.
+    ::close(master);  // only the test's own copy may keep the terminal up
+    ::setsid();
+    ::signal(SIGHUP, SIG_IGN);
+    const int slave = ::open(slave_name.c_str(), O_RDWR);
+    if (slave < 0 || ::dup2(slave, 0) < 0 || ::dup2(slave, 1) < 0) _exit(10);
+    const pid_t console = ::fork();
+    if (console == 0) {
+      int code = 0;
+      std::string text;
+      auto backend = open_console_backend(&code, &text);
+      if (!backend) _exit(11);
+      for (int i = 0; i < 500; ++i) {
+        // Either the read hands the break over itself, or the flag waits.
+        if (backend->read_event(false) == key::kBreak || backend->take_break()) _exit(0);
+        ::usleep(10000);
+      }
+      _exit(12);
+    }
+    int status = 0;
+    ::waitpid(console, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 13);
+  }
+  // Takes what the console writes for a moment, then hangs up.
+  char buffer[4096];
+  for (int i = 0; i < 30; ++i) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 10) > 0 && ::read(master, buffer, sizeof buffer) <= 0) break;
+  }
+  ::close(master);
+  int status = 0;
+  ASSERT_EQ(::waitpid(leader, &status, 0), leader);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "no break after the terminal hung up (status " << WEXITSTATUS(status) << ")";
 }
 
 }  // namespace
