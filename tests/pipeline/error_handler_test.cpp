@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pipeline/reports.h"
+#include "pipeline/error_records.h"
 #include "pipeline/scripted_console.h"
 #include "values/call_chain.h"
 
@@ -17,17 +18,7 @@ constexpr int kFirstLineRow = 10;
 constexpr int kSecondLineRow = 11;
 constexpr int kChoicesRow = 13;
 
-ErrorRecord missing_input() {
-  ErrorRecord r;
-  r.generic_code = generic::kOpen;
-  r.subsystem = "SDF";
-  r.sub_code = 1001;
-  r.description = "Open error";
-  r.file_name = "TEXT.txt";
-  r.os_code = 2;
-  r.can_retry = r.can_default = true;
-  return r;
-}
+using testing::missing_input;
 
 class HandlerTest : public ::testing::Test {
  protected:

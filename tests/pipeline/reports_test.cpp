@@ -1,21 +1,12 @@
 #include "pipeline/reports.h"
+#include "pipeline/error_records.h"
 
 #include <gtest/gtest.h>
 
 namespace wrdfrq {
 namespace {
 
-ErrorRecord missing_input() {
-  ErrorRecord r;
-  r.generic_code = generic::kOpen;
-  r.subsystem = "SDF";
-  r.sub_code = 1001;
-  r.description = "Open error";
-  r.file_name = "TEXT.txt";
-  r.os_code = 2;
-  r.can_retry = r.can_default = true;
-  return r;
-}
+using testing::missing_input;
 
 struct MessageCase {
   const char* what;
