@@ -7,6 +7,7 @@
 #include "files/host_files.h"
 #include "index/index_errors.h"
 #include "index/ntx_index.h"
+#include "tables/store_errors.h"
 #include "tables/work_area.h"
 #include "values/call_chain.h"
 
@@ -24,15 +25,6 @@ bool same_file_name(std::string_view a, std::string_view b) {
       return false;
   }
   return true;
-}
-
-void raise_command_error(int generic_code, int sub_code, const char* operation) {
-  ErrorRecord r;
-  r.generic_code = generic_code;
-  r.subsystem = "DBCMD";
-  r.sub_code = sub_code;
-  r.operation = operation;
-  raise_error(r);
 }
 
 // Type, length and decimals from the key's value on the phantom record;
@@ -58,21 +50,16 @@ bool create_index(std::string_view name, std::string_view key_expression) {
   StepGuard guard(kOperation);
   WorkArea* area = work_areas().current();
   if (area == nullptr) {
-    raise_command_error(generic::kWorkareaNotInUse, ntx::sub_code::kNotInUse, kOperation);
+    raise_not_in_use(kOperation);
     return false;
   }
   area->write_back();
 
   std::optional<KeyExpression> expression = KeyExpression::parse(key_expression, area->fields());
   while (!expression) {
-    ErrorRecord r;
-    r.generic_code = generic::kNoVariable;
-    r.subsystem = "BASE";
-    r.sub_code = ntx::sub_code::kNoVariable;
-    r.operation = KeyExpression::field_name_of(key_expression);
-    r.can_retry = true;
-    r.can_default = true;
-    if (raise_error(r) != Answer::Retry) return false;
+    if (raise_operation_error(kBaseSubsystem, generic::kNoVariable, sub_code::kNoVariable,
+                              KeyExpression::field_name_of(key_expression), Offer{true, true}) != Answer::Retry)
+      return false;
     expression = KeyExpression::parse(key_expression, area->fields());
   }
   KeyDescription key;
@@ -110,11 +97,12 @@ bool seek(const Value& value) {
   StepGuard guard(kOperation);
   WorkArea* area = work_areas().current();
   if (area == nullptr) {
-    raise_command_error(generic::kWorkareaNotInUse, ntx::sub_code::kNotInUse, kOperation);
+    raise_not_in_use(kOperation);
     return false;
   }
   if (std::holds_alternative<Empty>(value)) {
-    raise_command_error(generic::kArgument, ntx::sub_code::kArgument, kOperation);
+    raise_operation_error(kCommandSubsystem, generic::kArgument, ntx::sub_code::kSeekArgument, kOperation,
+                          Offer{});
     return false;
   }
   area->write_back();

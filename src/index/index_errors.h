@@ -17,9 +17,7 @@ inline constexpr int kSortCreate = 1060;
 inline constexpr int kSortWrite = 1061;
 inline constexpr int kSortRead = 1062;
 inline constexpr int kNotIndexed = 1201;
-inline constexpr int kNoVariable = 1003;
-inline constexpr int kArgument = 1001;
-inline constexpr int kNotInUse = 2001;
+inline constexpr int kSeekArgument = 1001;  // a seek without a value
 }  // namespace sub_code
 
 inline constexpr const char* kDriver = "DBFNTX";

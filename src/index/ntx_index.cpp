@@ -172,8 +172,12 @@ bool NtxIndex::current_key_field(WorkArea& area, int field_index, std::string_vi
   if (expression_.field_index() != field_index) return false;
   const Field& field = expression_.field();
   if (field.type != FieldType::Character || field.width != file_->key().length) return false;
-  if (tree_.record_at(position_) != area.record_number()) return false;
-  current_key_ = tree_.key_at(position_);
+  // One page lookup, and the copy reuses its buffer: this runs once a word.
+  const PathStep& at = position_.path.back();
+  PageRef page = file_->page(at.page);
+  KeyPage view = page.view();
+  if (view.record(at.index) != area.record_number()) return false;
+  current_key_.assign(view.key_view(at.index));
   bytes = current_key_;
   return true;
 }

@@ -12,9 +12,6 @@ namespace {
 
 constexpr std::size_t kRecordBytes = 4;
 constexpr std::size_t kPrefixBytes = 8;
-// Working memory of the grouping sort per pair, at most: hash slots, the
-// pair's group, and a group's key, size and place.
-constexpr std::size_t kGroupingBytesPerPair = 8 + 4 + 12 + 16;
 // The temporary file is read and written in blocks of about this size.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
@@ -436,7 +433,6 @@ bool PairSorter::merge_passes() {
 }
 
 bool PairSorter::finish() {
-  finished_ = true;
   if (failed_) return false;
   if (runs_.empty()) {
     sort_run();

@@ -106,7 +106,6 @@ class PairSorter {
   std::vector<Run> runs_;
   std::unique_ptr<Merge> merge_;
   bool failed_ = false;
-  bool finished_ = false;
 };
 
 }  // namespace wrdfrq::ntx
