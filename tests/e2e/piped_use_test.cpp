@@ -35,6 +35,24 @@ std::vector<std::string> readme_piped_examples() {
   return examples;
 }
 
+// The lines of the manual page's examples (between .nf and .fi) that pipe
+// keys into the program, with the page's escaped backslashes undone.
+std::vector<std::string> manual_piped_examples() {
+  std::istringstream page(read_file(WRDFRQ_MANUAL_PAGE));
+  std::vector<std::string> examples;
+  bool in_example = false;
+  for (std::string line; std::getline(page, line);) {
+    if (line == ".nf" || line == ".fi") {
+      in_example = line == ".nf";
+      continue;
+    }
+    if (!in_example || line.find("| wrdfrq") == std::string::npos) continue;
+    for (std::size_t at; (at = line.find("\\e")) != std::string::npos;) line.replace(at, 2, "\\");
+    examples.push_back(line);
+  }
+  return examples;
+}
+
 // The bytes the shell's printf makes of a format.
 std::string shell_printf(const std::string& format) {
   std::string bytes;
@@ -122,9 +140,16 @@ class PipedUse : public ::testing::Test {
 // A text whose list names its own file: "<name>" twice, "other" once.
 std::string text_naming(const std::string& name) { return name + " " + name + " other\r\n"; }
 
-TEST_F(PipedUse, EveryReadmeExampleDoesWhatItsKeysSay) {
-  const std::vector<std::string> examples = readme_piped_examples();
-  ASSERT_GE(examples.size(), 2u) << "the README shows no piped examples";
+struct ExampleSource {
+  const char* name;
+  std::vector<std::string> (*examples)();
+};
+
+class PipedExamples : public PipedUse, public ::testing::WithParamInterface<ExampleSource> {};
+
+TEST_P(PipedExamples, EachDoesWhatItsKeysSay) {
+  const std::vector<std::string> examples = GetParam().examples();
+  ASSERT_GE(examples.size(), 2u) << "no piped examples found";
   const std::regex keys_format("^printf '([^']*)' \\| wrdfrq > ([A-Za-z0-9_.]+)");
   for (const std::string& example : examples) {
     SCOPED_TRACE(example);
@@ -158,6 +183,11 @@ TEST_F(PipedUse, EveryReadmeExampleDoesWhatItsKeysSay) {
               "     2   " + base + std::string(50 - base.size(), ' ') + "\r\n");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Documents, PipedExamples,
+                         ::testing::Values(ExampleSource{"readme", readme_piped_examples},
+                                           ExampleSource{"manual_page", manual_piped_examples}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The end of the piped keys, where the program waits for one.
 struct EndOfKeysCase {
