@@ -9,7 +9,7 @@ namespace wrdfrq::report {
 
 namespace {
 
-constexpr const char* kStyle = R"(body { font-family: sans-serif; color: #222; margin: 24px auto; max-width: 1340px; padding: 0 16px; }
+constexpr const char* kStyle = R"(body { font-family: Arial, "Helvetica Neue", "Noto Sans CJK SC", "Source Han Sans SC", "Microsoft YaHei", "PingFang SC", "WenQuanYi Micro Hei", sans-serif; color: #222; margin: 24px auto; max-width: 1340px; padding: 0 16px; }
 h1 { font-size: 1.6em; margin-bottom: 4px; }
 h2 { font-size: 1.2em; margin-top: 28px; border-bottom: 1px solid #ccc; padding-bottom: 4px; }
 p.source { color: #555; margin-top: 0; }

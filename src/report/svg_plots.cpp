@@ -10,8 +10,11 @@ namespace wrdfrq::report {
 namespace {
 
 // The plot area inside the SVG, leaving room for labels and axis titles.
-constexpr double kLeft = 84, kRight = kPlotWidth - 24.0;
+constexpr double kLeft = 84, kRight = kPlotWidth - 40.0;
 constexpr double kTop = 40, kBottom = kPlotHeight - 60.0;
+// Data keep this distance from the axis lines, so that points on the lowest
+// count or the first rank are not drawn over by them.
+constexpr double kInset = 8;
 constexpr const char* kPointColour = "#1f5fa8";
 constexpr const char* kFitColour = "#c0392b";
 constexpr const char* kGridColour = "#e3e3e3";
@@ -117,8 +120,8 @@ struct PixelThinner {
 
 std::string rank_frequency_svg(std::span<const std::uint32_t> counts, const ListFigures& figures) {
   const std::size_t n = counts.size();
-  LogScale x{decades_for(n), kLeft, kRight};
-  LogScale y{decades_for(n ? counts.front() : 1), kBottom, kTop};
+  LogScale x{decades_for(n), kLeft + kInset, kRight};
+  LogScale y{decades_for(n ? counts.front() : 1), kBottom - kInset, kTop};
 
   std::string svg = svg_open("Rank-frequency plot, log-log");
   svg += log_axis_x(x) + log_axis_y(y) + axis_lines();
@@ -170,8 +173,8 @@ std::string rank_frequency_svg(std::span<const std::uint32_t> counts, const List
 
 std::string coverage_svg(std::span<const std::uint32_t> counts, const ListFigures& figures) {
   const std::size_t n = counts.size();
-  LogScale x{decades_for(n), kLeft, kRight};
-  auto y_at = [](double share) { return kBottom + share * (kTop - kBottom); };
+  LogScale x{decades_for(n), kLeft + kInset, kRight};
+  auto y_at = [](double share) { return kBottom - kInset + share * (kTop - kBottom + kInset); };
 
   std::string svg = svg_open("Coverage curve: share of tokens against number of top words");
   std::string grid, ticks, labels;
@@ -194,9 +197,14 @@ std::string coverage_svg(std::span<const std::uint32_t> counts, const ListFigure
     svg += "<path d=\"M" + number(kLeft) + " " + number(py) + "H" + number(px) + "V" +
            number(kBottom) + "\" fill=\"none\" stroke=\"" + kFitColour +
            "\" stroke-dasharray=\"4 3\" stroke-opacity=\"0.7\"/>\n";
-    svg += text_at(px + 5, py - 4, "start",
-                   std::to_string(kCoveragePercents[i]) + "%: " + format_grouped(figures.words_covering[i]) +
-                       (figures.words_covering[i] == 1 ? " word" : " words"),
+    // The label goes left of the curve, above the guide, where the curve is
+    // below it; when the curve meets the guide too near the axis, it goes
+    // right of the guide's drop, below the guide, where the curve is above it.
+    std::string label = std::to_string(kCoveragePercents[i]) + "%: " +
+                        format_grouped(figures.words_covering[i]) +
+                        (figures.words_covering[i] == 1 ? " word" : " words");
+    bool room_left = px - kLeft > 120;
+    svg += text_at(room_left ? kLeft + 6 : px + 5, room_left ? py - 4 : py + 13, "start", label,
                    " fill=\"" + std::string(kFitColour) + "\" font-size=\"11\"");
   }
 
