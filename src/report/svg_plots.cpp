@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace wrdfrq::report {
@@ -15,10 +17,10 @@ constexpr double kTop = 40, kBottom = kPlotHeight - 60.0;
 // Data keep this distance from the axis lines, so that points on the lowest
 // count or the first rank are not drawn over by them.
 constexpr double kInset = 8;
-constexpr const char* kPointColour = "#1f5fa8";
-constexpr const char* kFitColour = "#c0392b";
-constexpr const char* kGridColour = "#e3e3e3";
-constexpr const char* kAxisColour = "#333";
+constexpr std::string_view kPointColour = "#1f5fa8";
+constexpr std::string_view kFitColour = "#c0392b";
+constexpr std::string_view kGridColour = "#e3e3e3";
+constexpr std::string_view kAxisColour = "#333";
 
 std::string number(double value) {
   char text[32];
@@ -26,11 +28,76 @@ std::string number(double value) {
   return text;
 }
 
+// Appends pieces one by one (chains of + on temporaries are what the
+// optimiser warns about).
+void append(std::string& out, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) out += piece;
+}
+
+// Path data: absolute moves and lines.
+class PathData {
+ public:
+  PathData& move(double x, double y) { return add('M', number(x) + " " + number(y)); }
+  PathData& horizontal(double x) { return add('H', number(x)); }
+  PathData& vertical(double y) { return add('V', number(y)); }
+  PathData& down_by(double dy) { return add('v', number(dy)); }
+  PathData& left_by(double dx) { return add('h', number(-dx)); }
+  PathData& right_by(double dx) { return add('h', number(dx)); }
+  const std::string& text() const { return text_; }
+
+ private:
+  PathData& add(char command, const std::string& arguments) {
+    text_ += command;
+    text_ += arguments;
+    return *this;
+  }
+  std::string text_;
+};
+
+class Svg {
+ public:
+  explicit Svg(std::string_view label) {
+    std::string width = std::to_string(kPlotWidth), height = std::to_string(kPlotHeight);
+    append(out_, {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", width, "\" height=\"", height,
+                  "\" viewBox=\"0 0 ", width, " ", height, "\" role=\"img\" aria-label=\"", label,
+                  "\" font-family=\"sans-serif\" font-size=\"12\">\n"});
+  }
+  void path(const PathData& data, std::string_view stroke, std::string_view extra = "") {
+    append(out_, {"<path d=\"", data.text(), "\" fill=\"none\" stroke=\"", stroke, "\"", extra, "/>\n"});
+  }
+  void text(double x, double y, std::string_view anchor, std::string_view content,
+            std::string_view extra = "") {
+    append(out_, {"<text x=\"", number(x), "\" y=\"", number(y), "\" text-anchor=\"", anchor, "\"", extra,
+                  ">", content, "</text>\n"});
+  }
+  void vertical_text(double x, double y, std::string_view content) {
+    append(out_, {"<text transform=\"translate(", number(x), " ", number(y),
+                  ") rotate(-90)\" text-anchor=\"middle\">", content, "</text>\n"});
+  }
+  void circle(double x, double y, double r, std::string_view fill = "") {
+    append(out_, {"<circle cx=\"", number(x), "\" cy=\"", number(y), "\" r=\"", number(r), "\""});
+    if (!fill.empty()) append(out_, {" fill=\"", fill, "\""});
+    out_ += "/>\n";
+  }
+  void line(double x1, double y1, double x2, double y2, std::string_view stroke) {
+    append(out_, {"<line x1=\"", number(x1), "\" y1=\"", number(y1), "\" x2=\"", number(x2), "\" y2=\"",
+                  number(y2), "\" stroke=\"", stroke, "\" stroke-width=\"2\"/>\n"});
+  }
+  void raw(std::string_view markup) { out_ += markup; }
+  std::string finish() {
+    out_ += "</svg>\n";
+    return std::move(out_);
+  }
+
+ private:
+  std::string out_;
+};
+
 // A log10 scale over whole decades, 1 to 10^decades.
 struct LogScale {
   int decades;
   double from, to;  // pixels for 1 and for 10^decades
-  double at(double value) const { return from + std::log10(value) / decades * (to - from); }
+  double at(double value) const { return at_log(std::log10(value)); }
   double at_log(double log_value) const { return from + log_value / decades * (to - from); }
 };
 
@@ -46,64 +113,45 @@ std::string power_of_ten_label(int exponent) {
   return format_grouped(value);
 }
 
-std::string svg_open(const std::string& label) {
-  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kPlotWidth) +
-         "\" height=\"" + std::to_string(kPlotHeight) + "\" viewBox=\"0 0 " +
-         std::to_string(kPlotWidth) + " " + std::to_string(kPlotHeight) +
-         "\" role=\"img\" aria-label=\"" + label +
-         "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-}
-
-std::string text_at(double x, double y, const std::string& anchor, const std::string& content,
-                    const std::string& extra = "") {
-  return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + anchor + "\"" +
-         extra + ">" + content + "</text>\n";
-}
-
 // Grid lines and labels at the powers of ten, short ticks at 2..9 times them.
-std::string log_axis_x(const LogScale& x) {
-  std::string grid, minor, labels;
+void log_axis_x(Svg& svg, const LogScale& x) {
+  PathData grid, ticks;
   for (int k = 0; k <= x.decades; ++k) {
     double px = x.at_log(k);
-    grid += "M" + number(px) + " " + number(kTop) + "V" + number(kBottom);
-    labels += text_at(px, kBottom + 18, "middle", power_of_ten_label(k));
-    for (int m = 2; k < x.decades && m <= 9; ++m)
-      minor += "M" + number(x.at_log(k + std::log10(m))) + " " + number(kBottom) + "v4";
+    grid.move(px, kTop).vertical(kBottom);
+    ticks.move(px, kBottom).down_by(7);
+    for (int m = 2; k < x.decades && m <= 9; ++m) ticks.move(x.at_log(k + std::log10(m)), kBottom).down_by(4);
   }
-  for (int k = 0; k <= x.decades; ++k) minor += "M" + number(x.at_log(k)) + " " + number(kBottom) + "v7";
-  return "<path d=\"" + grid + "\" stroke=\"" + kGridColour + "\"/>\n<path d=\"" + minor +
-         "\" stroke=\"" + kAxisColour + "\"/>\n" + labels;
+  svg.path(grid, kGridColour);
+  svg.path(ticks, kAxisColour);
+  for (int k = 0; k <= x.decades; ++k) svg.text(x.at_log(k), kBottom + 18, "middle", power_of_ten_label(k));
 }
 
-std::string log_axis_y(const LogScale& y) {
-  std::string grid, minor, labels;
+void log_axis_y(Svg& svg, const LogScale& y) {
+  PathData grid, ticks;
   for (int k = 0; k <= y.decades; ++k) {
     double py = y.at_log(k);
-    grid += "M" + number(kLeft) + " " + number(py) + "H" + number(kRight);
-    labels += text_at(kLeft - 10, py + 4, "end", power_of_ten_label(k));
-    for (int m = 2; k < y.decades && m <= 9; ++m)
-      minor += "M" + number(kLeft) + " " + number(y.at_log(k + std::log10(m))) + "h-4";
-    minor += "M" + number(kLeft) + " " + number(py) + "h-7";
+    grid.move(kLeft, py).horizontal(kRight);
+    ticks.move(kLeft, py).left_by(7);
+    for (int m = 2; k < y.decades && m <= 9; ++m) ticks.move(kLeft, y.at_log(k + std::log10(m))).left_by(4);
   }
-  return "<path d=\"" + grid + "\" stroke=\"" + kGridColour + "\"/>\n<path d=\"" + minor +
-         "\" stroke=\"" + kAxisColour + "\"/>\n" + labels;
+  svg.path(grid, kGridColour);
+  svg.path(ticks, kAxisColour);
+  for (int k = 0; k <= y.decades; ++k) svg.text(kLeft - 10, y.at_log(k) + 4, "end", power_of_ten_label(k));
 }
 
-std::string axis_lines() {
-  return "<path d=\"M" + number(kLeft) + " " + number(kTop) + "V" + number(kBottom) + "H" +
-         number(kRight) + "\" fill=\"none\" stroke=\"" + kAxisColour + "\"/>\n";
+void axes(Svg& svg, std::string_view x_title, std::string_view y_title) {
+  svg.path(PathData().move(kLeft, kTop).vertical(kBottom).horizontal(kRight), kAxisColour);
+  svg.text((kLeft + kRight) / 2, kPlotHeight - 14, "middle", x_title);
+  svg.vertical_text(18, (kTop + kBottom) / 2, y_title);
 }
 
-std::string axis_titles(const std::string& x_title, const std::string& y_title) {
-  double middle_y = (kTop + kBottom) / 2;
-  return text_at((kLeft + kRight) / 2, kPlotHeight - 14, "middle", x_title) +
-         "<text transform=\"translate(18 " + number(middle_y) +
-         ") rotate(-90)\" text-anchor=\"middle\">" + y_title + "</text>\n";
+void no_words_note(Svg& svg) {
+  svg.text((kLeft + kRight) / 2, (kTop + kBottom) / 2, "middle", "no words in the list", " fill=\"#777\"");
 }
 
-std::string no_words_note() {
-  return text_at((kLeft + kRight) / 2, (kTop + kBottom) / 2, "middle", "no words in the list",
-                 " fill=\"#777\"");
+std::string words_label(std::uint64_t words) {
+  return format_grouped(words) + (words == 1 ? " word" : " words");
 }
 
 // Keeps a point only when it lands on another pixel than the last one kept;
@@ -116,6 +164,21 @@ struct PixelThinner {
   }
 };
 
+// The fitted line over the list's ranks, cut to the plotted counts.
+void fitted_line(Svg& svg, const LogScale& x, const LogScale& y, const ZipfFit& fit, std::size_t ranks) {
+  const double slope = -fit.exponent;
+  auto y_of = [&](double log_rank) { return fit.intercept + slope * log_rank; };
+  double x0 = 0, x1 = std::log10(static_cast<double>(ranks));
+  if (slope != 0) {
+    double at_top = (y.decades - fit.intercept) / slope, at_bottom = -fit.intercept / slope;
+    x0 = std::max(x0, std::min(at_top, at_bottom));
+    x1 = std::min(x1, std::max(at_top, at_bottom));
+  }
+  constexpr double kSlack = 1e-9;  // the cut ends sit on the plot's edge
+  if (x0 < x1 && y_of(x0) >= -kSlack && y_of(x0) <= y.decades + kSlack)
+    svg.line(x.at_log(x0), y.at_log(y_of(x0)), x.at_log(x1), y.at_log(y_of(x1)), kFitColour);
+}
+
 }  // namespace
 
 std::string rank_frequency_svg(std::span<const std::uint32_t> counts, const ListFigures& figures) {
@@ -123,52 +186,35 @@ std::string rank_frequency_svg(std::span<const std::uint32_t> counts, const List
   LogScale x{decades_for(n), kLeft + kInset, kRight};
   LogScale y{decades_for(n ? counts.front() : 1), kBottom - kInset, kTop};
 
-  std::string svg = svg_open("Rank-frequency plot, log-log");
-  svg += log_axis_x(x) + log_axis_y(y) + axis_lines();
-  svg += axis_titles("rank (1 = most frequent word)", "count");
+  Svg svg("Rank-frequency plot, log-log");
+  log_axis_x(svg, x);
+  log_axis_y(svg, y);
+  axes(svg, "rank (1 = most frequent word)", "count");
+  if (n == 0) {
+    no_words_note(svg);
+    return svg.finish();
+  }
 
   PixelThinner points;
-  for (std::size_t i = 0; i < n; ++i)
-    points.offer(x.at(static_cast<double>(i + 1)), y.at(counts[i]));
-  svg += "<g fill=\"" + std::string(kPointColour) + "\" fill-opacity=\"0.55\">\n";
-  for (auto [px, py] : points.kept)
-    svg += "<circle cx=\"" + std::to_string(px) + "\" cy=\"" + std::to_string(py) + "\" r=\"2.5\"/>\n";
-  svg += "</g>\n";
-
-  if (figures.zipf) {
-    // The fitted line over the ranks of the list, cut to the plot's counts.
-    double slope = -figures.zipf->exponent, intercept = figures.zipf->intercept;
-    double x0 = 0, x1 = std::log10(static_cast<double>(n));
-    auto y_of = [&](double lx) { return intercept + slope * lx; };
-    auto x_of = [&](double ly) { return (ly - intercept) / slope; };
-    if (slope != 0) {
-      double top = y.decades, bottom = 0;
-      double a = x_of(top), b = x_of(bottom);
-      x0 = std::max(x0, std::min(a, b));
-      x1 = std::min(x1, std::max(a, b));
-    }
-    constexpr double kSlack = 1e-9;  // the cut ends sit on the plot's edge
-    if (x0 < x1 && y_of(x0) >= -kSlack && y_of(x0) <= y.decades + kSlack)
-      svg += "<line x1=\"" + number(x.at_log(x0)) + "\" y1=\"" + number(y.at_log(y_of(x0))) +
-             "\" x2=\"" + number(x.at_log(x1)) + "\" y2=\"" + number(y.at_log(y_of(x1))) +
-             "\" stroke=\"" + kFitColour + "\" stroke-width=\"2\"/>\n";
-  }
+  for (std::size_t i = 0; i < n; ++i) points.offer(x.at(static_cast<double>(i + 1)), y.at(counts[i]));
+  svg.raw("<g fill=\"");
+  svg.raw(kPointColour);
+  svg.raw("\" fill-opacity=\"0.55\">\n");
+  for (auto [px, py] : points.kept) svg.circle(px, py, 2.5);
+  svg.raw("</g>\n");
+  if (figures.zipf) fitted_line(svg, x, y, *figures.zipf, n);
 
   // Legend
-  if (n == 0) {
-    svg += no_words_note();
-  } else {
-    std::string shown = points.kept.size() < n ? " (" + format_grouped(points.kept.size()) + " points shown)" : "";
-    svg += "<circle cx=\"" + number(kLeft + 12) + "\" cy=\"16\" r=\"3.5\" fill=\"" + kPointColour + "\"/>\n";
-    svg += text_at(kLeft + 22, 20, "start", format_grouped(n) + " words" + shown);
-    if (figures.zipf) {
-      svg += "<path d=\"M" + number(kLeft + 300) + " 16h22\" stroke=\"" + kFitColour +
-             "\" stroke-width=\"2\"/>\n";
-      svg += text_at(kLeft + 328, 20, "start",
-                     "least-squares fit, Zipf exponent " + format_fixed(figures.zipf->exponent, 3));
-    }
+  std::string shown = words_label(n);
+  if (points.kept.size() < n) shown += " (" + format_grouped(points.kept.size()) + " points shown)";
+  svg.circle(kLeft + 12, 16, 3.5, kPointColour);
+  svg.text(kLeft + 22, 20, "start", shown);
+  if (figures.zipf) {
+    svg.path(PathData().move(kLeft + 300, 16).right_by(22), kFitColour, " stroke-width=\"2\"");
+    svg.text(kLeft + 328, 20, "start",
+             "least-squares fit, Zipf exponent " + format_fixed(figures.zipf->exponent, 3));
   }
-  return svg + "</svg>\n";
+  return svg.finish();
 }
 
 std::string coverage_svg(std::span<const std::uint32_t> counts, const ListFigures& figures) {
@@ -176,36 +222,36 @@ std::string coverage_svg(std::span<const std::uint32_t> counts, const ListFigure
   LogScale x{decades_for(n), kLeft + kInset, kRight};
   auto y_at = [](double share) { return kBottom - kInset + share * (kTop - kBottom + kInset); };
 
-  std::string svg = svg_open("Coverage curve: share of tokens against number of top words");
-  std::string grid, ticks, labels;
+  Svg svg("Coverage curve: share of tokens against number of top words");
+  PathData grid, ticks;
   for (int percent = 0; percent <= 100; percent += 10) {
-    double py = y_at(percent / 100.0);
-    grid += "M" + number(kLeft) + " " + number(py) + "H" + number(kRight);
-    ticks += "M" + number(kLeft) + " " + number(py) + "h-7";
-    labels += text_at(kLeft - 10, py + 4, "end", std::to_string(percent) + "%");
+    grid.move(kLeft, y_at(percent / 100.0)).horizontal(kRight);
+    ticks.move(kLeft, y_at(percent / 100.0)).left_by(7);
   }
-  svg += "<path d=\"" + grid + "\" stroke=\"" + kGridColour + "\"/>\n<path d=\"" + ticks +
-         "\" stroke=\"" + kAxisColour + "\"/>\n" + labels;
-  svg += log_axis_x(x) + axis_lines();
-  svg += axis_titles("number of most frequent words (log scale)", "share of tokens");
-  if (n == 0) return svg + no_words_note() + "</svg>\n";
+  svg.path(grid, kGridColour);
+  svg.path(ticks, kAxisColour);
+  for (int percent = 0; percent <= 100; percent += 10)
+    svg.text(kLeft - 10, y_at(percent / 100.0) + 4, "end", std::to_string(percent) + "%");
+  log_axis_x(svg, x);
+  axes(svg, "number of most frequent words (log scale)", "share of tokens");
+  if (n == 0) {
+    no_words_note(svg);
+    return svg.finish();
+  }
 
   // Guides at the marked shares: across from the axis to the curve, then down.
   for (std::size_t i = 0; i < kCoveragePercents.size(); ++i) {
     double px = x.at(static_cast<double>(figures.words_covering[i]));
     double py = y_at(kCoveragePercents[i] / 100.0);
-    svg += "<path d=\"M" + number(kLeft) + " " + number(py) + "H" + number(px) + "V" +
-           number(kBottom) + "\" fill=\"none\" stroke=\"" + kFitColour +
-           "\" stroke-dasharray=\"4 3\" stroke-opacity=\"0.7\"/>\n";
+    svg.path(PathData().move(kLeft, py).horizontal(px).vertical(kBottom), kFitColour,
+             " stroke-dasharray=\"4 3\" stroke-opacity=\"0.7\"");
     // The label goes left of the curve, above the guide, where the curve is
     // below it; when the curve meets the guide too near the axis, it goes
     // right of the guide's drop, below the guide, where the curve is above it.
-    std::string label = std::to_string(kCoveragePercents[i]) + "%: " +
-                        format_grouped(figures.words_covering[i]) +
-                        (figures.words_covering[i] == 1 ? " word" : " words");
     bool room_left = px - kLeft > 120;
-    svg += text_at(room_left ? kLeft + 6 : px + 5, room_left ? py - 4 : py + 13, "start", label,
-                   " fill=\"" + std::string(kFitColour) + "\" font-size=\"11\"");
+    svg.text(room_left ? kLeft + 6 : px + 5, room_left ? py - 4 : py + 13, "start",
+             std::to_string(kCoveragePercents[i]) + "%: " + words_label(figures.words_covering[i]),
+             " fill=\"#c0392b\" font-size=\"11\"");
   }
 
   // The curve starts at rank 1 with the first word's share.
@@ -216,17 +262,16 @@ std::string coverage_svg(std::span<const std::uint32_t> counts, const ListFigure
     points.offer(x.at(static_cast<double>(i + 1)),
                  y_at(static_cast<double>(cumulative) / static_cast<double>(figures.tokens)));
   }
-  std::string polyline;
-  for (auto [px, py] : points.kept) {
-    if (!polyline.empty()) polyline += ' ';
-    polyline += std::to_string(px) + "," + std::to_string(py);
+  std::string polyline = "<polyline points=\"";
+  for (std::size_t i = 0; i < points.kept.size(); ++i) {
+    if (i > 0) polyline += ' ';
+    append(polyline, {std::to_string(points.kept[i].first), ",", std::to_string(points.kept[i].second)});
   }
-  svg += "<polyline points=\"" + polyline + "\" fill=\"none\" stroke=\"" + kPointColour +
-         "\" stroke-width=\"2\"/>\n";
+  append(polyline, {"\" fill=\"none\" stroke=\"", kPointColour, "\" stroke-width=\"2\"/>\n"});
+  svg.raw(polyline);
   // The end of the curve: all words, all tokens.
-  svg += "<circle cx=\"" + std::to_string(points.kept.back().first) + "\" cy=\"" +
-         std::to_string(points.kept.back().second) + "\" r=\"3.5\" fill=\"" + kPointColour + "\"/>\n";
-  return svg + "</svg>\n";
+  svg.circle(points.kept.back().first, points.kept.back().second, 3.5, kPointColour);
+  return svg.finish();
 }
 
 }  // namespace wrdfrq::report
