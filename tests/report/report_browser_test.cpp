@@ -62,7 +62,7 @@ class ReportInBrowser : public ::testing::Test {
   // is --dump-dom or --screenshot=...; stdout goes to `output`.
   void chromium(const std::string& action, const std::string& page, const std::string& output) {
     wrdfrq::testing::TempDirectory profile;
-    std::string command = "timeout 180 '" + chromium_ +
+    std::string command = "timeout 120 '" + chromium_ +
                           "' --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
                           " --disable-background-networking --disable-component-update --disable-sync"
                           " --user-data-dir='" + profile.path() + "' --window-size=" +

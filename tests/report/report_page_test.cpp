@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "report/list_lines.h"
 #include "report/svg_plots.h"
@@ -94,11 +93,15 @@ TEST(ReportPage, AnEmptyListStillMakesAPage) {
   EXPECT_EQ(page.html.find("<circle"), std::string::npos);
 }
 
+// The texts that are numbers or percentages, in order.
 std::vector<std::string> tick_labels(const std::string& svg) {
   std::vector<std::string> labels;
-  std::regex text(R"(<text [^>]*>([0-9,%]+)</text>)");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator(); ++it)
-    labels.push_back((*it)[1]);
+  for (std::size_t start = svg.find("<text "); start != std::string::npos; start = svg.find("<text ", start + 1)) {
+    std::size_t open_end = svg.find('>', start), close = svg.find("</text>", start);
+    std::string content = svg.substr(open_end + 1, close - open_end - 1);
+    if (!content.empty() && content.find_first_not_of("0123456789,%") == std::string::npos)
+      labels.push_back(content);
+  }
   return labels;
 }
 
