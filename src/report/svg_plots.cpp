@@ -113,31 +113,36 @@ std::string power_of_ten_label(int exponent) {
   return format_grouped(value);
 }
 
-// Grid lines and labels at the powers of ten, short ticks at 2..9 times them.
-void log_axis_x(Svg& svg, const LogScale& x) {
-  PathData grid, ticks;
-  for (int k = 0; k <= x.decades; ++k) {
-    double px = x.at_log(k);
-    grid.move(px, kTop).vertical(kBottom);
-    ticks.move(px, kBottom).down_by(7);
-    for (int m = 2; k < x.decades && m <= 9; ++m) ticks.move(x.at_log(k + std::log10(m)), kBottom).down_by(4);
-  }
-  svg.path(grid, kGridColour);
-  svg.path(ticks, kAxisColour);
-  for (int k = 0; k <= x.decades; ++k) svg.text(x.at_log(k), kBottom + 18, "middle", power_of_ten_label(k));
-}
+enum class Axis { x, y };
 
-void log_axis_y(Svg& svg, const LogScale& y) {
+// Grid lines and labels at the powers of ten, short ticks at 2..9 times them.
+void log_axis(Svg& svg, const LogScale& scale, Axis axis) {
+  // A mark of `length` pointing outwards from the axis at position p.
+  auto tick = [axis](PathData& path, double p, double length) {
+    if (axis == Axis::x)
+      path.move(p, kBottom).down_by(length);
+    else
+      path.move(kLeft, p).left_by(length);
+  };
   PathData grid, ticks;
-  for (int k = 0; k <= y.decades; ++k) {
-    double py = y.at_log(k);
-    grid.move(kLeft, py).horizontal(kRight);
-    ticks.move(kLeft, py).left_by(7);
-    for (int m = 2; k < y.decades && m <= 9; ++m) ticks.move(kLeft, y.at_log(k + std::log10(m))).left_by(4);
+  for (int k = 0; k <= scale.decades; ++k) {
+    double p = scale.at_log(k);
+    if (axis == Axis::x)
+      grid.move(p, kTop).vertical(kBottom);
+    else
+      grid.move(kLeft, p).horizontal(kRight);
+    tick(ticks, p, 7);
+    for (int m = 2; k < scale.decades && m <= 9; ++m) tick(ticks, scale.at_log(k + std::log10(m)), 4);
   }
   svg.path(grid, kGridColour);
   svg.path(ticks, kAxisColour);
-  for (int k = 0; k <= y.decades; ++k) svg.text(kLeft - 10, y.at_log(k) + 4, "end", power_of_ten_label(k));
+  for (int k = 0; k <= scale.decades; ++k) {
+    double p = scale.at_log(k);
+    if (axis == Axis::x)
+      svg.text(p, kBottom + 18, "middle", power_of_ten_label(k));
+    else
+      svg.text(kLeft - 10, p + 4, "end", power_of_ten_label(k));
+  }
 }
 
 void axes(Svg& svg, std::string_view x_title, std::string_view y_title) {
@@ -187,8 +192,8 @@ std::string rank_frequency_svg(std::span<const std::uint32_t> counts, const List
   LogScale y{decades_for(n ? counts.front() : 1), kBottom - kInset, kTop};
 
   Svg svg("Rank-frequency plot, log-log");
-  log_axis_x(svg, x);
-  log_axis_y(svg, y);
+  log_axis(svg, x, Axis::x);
+  log_axis(svg, y, Axis::y);
   axes(svg, "rank (1 = most frequent word)", "count");
   if (n == 0) {
     no_words_note(svg);
@@ -232,7 +237,7 @@ std::string coverage_svg(std::span<const std::uint32_t> counts, const ListFigure
   svg.path(ticks, kAxisColour);
   for (int percent = 0; percent <= 100; percent += 10)
     svg.text(kLeft - 10, y_at(percent / 100.0) + 4, "end", std::to_string(percent) + "%");
-  log_axis_x(svg, x);
+  log_axis(svg, x, Axis::x);
   axes(svg, "number of most frequent words (log scale)", "share of tokens");
   if (n == 0) {
     no_words_note(svg);
