@@ -112,6 +112,9 @@ TEST_F(ReportProgram, BadInputIsNamedOnStandardErrorWithStatus2) {
     EXPECT_EQ(run.out, "") << bad.what;
     EXPECT_EQ(dir.read("wrdfrq-report.html"), "earlier page") << bad.what;
   }
+  RunResult help = report(dir_.path(), "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: wrdfrq-report [DIRECTORY | LIST]\n", 0), 0u);
   RunResult two_arguments = report(dir_.path(), "a b");
   EXPECT_EQ(two_arguments.status, 2);
   EXPECT_NE(two_arguments.err.find("usage: wrdfrq-report [DIRECTORY | LIST]"), std::string::npos);
