@@ -15,7 +15,9 @@ DESTDIR="$work/stage" cmake --install "$build_dir" --prefix /usr/local > "$work/
   { cat "$work/log"; fail "install into a DESTDIR"; }
 
 for root in "$work/prefix" "$work/stage/usr/local"; do
-  [ -x "$root/bin/wrdfrq" ] || fail "no $root/bin/wrdfrq"
+  for program in wrdfrq wrdfrq-report; do
+    [ -x "$root/bin/$program" ] || fail "no $root/bin/$program"
+  done
   [ -f "$root/share/man/man1/wrdfrq.1" ] || fail "no $root/share/man/man1/wrdfrq.1"
 done
 page="$work/prefix/share/man/man1/wrdfrq.1"

@@ -1,0 +1,83 @@
+// The word list "wrdfrq.txt" as the report reads it: fixed lines of the
+// count right-aligned in 6 columns, three blanks and the word filled with
+// blanks to 50 columns, each ended by CR LF, the file ended by one byte 26.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wrdfrq::report {
+
+inline constexpr std::size_t kCountColumns = 6;
+inline constexpr std::size_t kGapColumns = 3;
+inline constexpr std::size_t kWordColumns = 50;
+inline constexpr std::size_t kWordOffset = kCountColumns + kGapColumns;
+inline constexpr std::size_t kLineColumns = kWordOffset + kWordColumns;  // 59
+inline constexpr std::size_t kLineBytes = kLineColumns + 2;              // with CR LF
+inline constexpr char kEndOfFileMark = 26;
+// A count too wide for its 6 columns is written as this many asterisks.
+inline constexpr std::string_view kWideCount = "******";
+
+// One line with a readable count; the word is kept as an offset into the
+// list's bytes, trailing blanks trimmed.
+struct ListEntry {
+  std::uint32_t word_offset;
+  std::uint32_t count;
+  std::uint8_t word_length;
+};
+
+class FrequencyList {
+ public:
+  FrequencyList() = default;
+  explicit FrequencyList(std::vector<char> bytes) : bytes_(std::move(bytes)) {}
+
+  std::string_view word(const ListEntry& entry) const {
+    return {bytes_.data() + entry.word_offset, entry.word_length};
+  }
+  std::string_view word(std::size_t rank_index) const { return word(entries_[rank_index]); }
+  std::uint32_t count(std::size_t rank_index) const { return entries_[rank_index].count; }
+
+  // Readable entries, most frequent first (the list's order when it is
+  // ranked, as the program writes it).
+  const std::vector<ListEntry>& entries() const { return entries_; }
+  std::vector<std::uint32_t> ranked_counts() const;
+  // Words whose count was written as asterisks: not numbers, so they take
+  // no part in the figures.
+  const std::vector<ListEntry>& wide_count_entries() const { return wide_counts_; }
+  std::size_t line_count() const { return entries_.size() + wide_counts_.size(); }
+
+ private:
+  friend struct ListParser;
+  std::vector<char> bytes_;
+  std::vector<ListEntry> entries_;
+  std::vector<ListEntry> wide_counts_;
+};
+
+enum class ListProblem { none, missing, unreadable, bad_line };
+
+struct ListError {
+  ListProblem problem = ListProblem::none;
+  std::size_t line = 0;  // 1-based; 0 when the fault is the file as a whole
+  std::string detail;
+};
+
+// A list read from a file, or why not.
+struct ListReading {
+  FrequencyList list;
+  ListError error;
+  bool ok() const { return error.problem == ListProblem::none; }
+};
+
+// Parses a list's bytes; on a line that is not a list line, the error names
+// the line and what is wrong with it.
+ListReading parse_frequency_list(std::vector<char> bytes);
+// Reads and parses the file at `path`.
+ListReading read_frequency_list(const std::string& path);
+
+// The one-line message for stderr, naming the file and the line.
+std::string describe_list_error(const ListError& error, const std::string& path);
+
+}  // namespace wrdfrq::report

@@ -1,0 +1,155 @@
+// The program through its binary: what it prints, the page it writes, and
+// how it refuses bad input.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "files/temp_directory.h"
+#include "report/list_lines.h"
+
+namespace wrdfrq::report {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::list_file;
+using testing::list_line;
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ReportProgram : public ::testing::Test {
+ protected:
+  // Runs `command` (a shell command line) in `cwd`, output captured.
+  RunResult run_in(const std::string& cwd, const std::string& command) {
+    std::string line = "cd '" + cwd + "' && " + command + " > '" + (out_ / "out") + "' 2> '" + (out_ / "err") + "'";
+    int raw = std::system(line.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out_ / "out"), read_file(out_ / "err")};
+  }
+  RunResult report(const std::string& cwd, const std::string& arguments = "") {
+    return run_in(cwd, std::string("'") + WRDFRQ_REPORT_BINARY + "' " + arguments);
+  }
+  wrdfrq::testing::TempDirectory dir_, out_;
+};
+
+const char* kHandListSummary =
+    "tokens: 10\n"
+    "types: 4\n"
+    "hapax legomena: 2 (50.0% of types)\n"
+    "type/token ratio: 0.4000\n"
+    "top words covering 50% of tokens: 1\n"
+    "top words covering 80% of tokens: 2\n"
+    "top words covering 90% of tokens: 3\n"
+    "top words covering 95% of tokens: 4\n"
+    "Zipf exponent: 1.282\n"
+    "counts of ****** left out: 0\n";
+
+TEST_F(ReportProgram, PrintsTheSummaryAndWritesThePageBesideTheList) {
+  dir_.put("wrdfrq.txt", list_file({{5, "the"}, {3, "cat"}, {1, "sat"}, {1, "mat"}}));
+  RunResult run = report(dir_.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, std::string(kHandListSummary) + "page: wrdfrq-report.html\n");
+  EXPECT_EQ(run.err, "");
+  std::string page = dir_.read("wrdfrq-report.html");
+  EXPECT_NE(page.find("<td class=\"word\">cat</td>"), std::string::npos);
+  EXPECT_NE(page.find("</html>\n"), std::string::npos);
+}
+
+TEST_F(ReportProgram, TheArgumentNamesTheDirectoryOrTheList) {
+  fs::create_directories(dir_ / "corpus");
+  dir_.put("corpus/wrdfrq.txt", list_file({{5, "the"}, {3, "cat"}, {1, "sat"}, {1, "mat"}}));
+  dir_.put("corpus/other.txt", list_file({{2, "a"}}));
+
+  RunResult by_directory = report(dir_.path(), "corpus");
+  EXPECT_EQ(by_directory.status, 0) << by_directory.err;
+  EXPECT_EQ(by_directory.out, std::string(kHandListSummary) + "page: corpus/wrdfrq-report.html\n");
+  EXPECT_TRUE(dir_.has("corpus/wrdfrq-report.html"));
+  EXPECT_FALSE(dir_.has("wrdfrq-report.html"));
+
+  fs::remove(dir_ / "corpus/wrdfrq-report.html");
+  RunResult by_file = report(dir_.path(), "corpus/other.txt");
+  EXPECT_EQ(by_file.status, 0) << by_file.err;
+  EXPECT_NE(by_file.out.find("tokens: 2\n"), std::string::npos);
+  EXPECT_NE(by_file.out.find("page: corpus/wrdfrq-report.html\n"), std::string::npos);
+  EXPECT_NE(dir_.read("corpus/wrdfrq-report.html").find("corpus/other.txt"), std::string::npos);
+}
+
+struct BadInput {
+  const char* what;
+  std::string list;  // written as wrdfrq.txt unless empty
+  bool list_is_directory;
+  const char* message;
+};
+
+// Nothing is written on bad input: an earlier page stays as it was.
+TEST_F(ReportProgram, BadInputIsNamedOnStandardErrorWithStatus2) {
+  std::string bad_third_line = list_line(3, "a") + list_line(2, "b") + "     1   c\n" + '\x1a';
+  const std::vector<BadInput> cases = {
+      {"no list", "", false,
+       "wrdfrq-report: no word list \"wrdfrq.txt\" (run wrdfrq there first): No such file or directory\n"},
+      {"a directory for a list", "", true,
+       "wrdfrq-report: cannot read the word list \"wrdfrq.txt\": Is a directory\n"},
+      {"a bad third line", bad_third_line, false,
+       "wrdfrq-report: \"wrdfrq.txt\", line 3: not a list line: the line is cut short (a list line is 59 "
+       "characters and CR LF)\n"},
+  };
+  for (const BadInput& bad : cases) {
+    wrdfrq::testing::TempDirectory dir;
+    dir.put("wrdfrq-report.html", "earlier page");
+    if (bad.list_is_directory) fs::create_directory(dir / "wrdfrq.txt");
+    if (!bad.list.empty()) dir.put("wrdfrq.txt", bad.list);
+    RunResult run = report(dir.path());
+    EXPECT_EQ(run.status, 2) << bad.what;
+    EXPECT_EQ(run.err, bad.message) << bad.what;
+    EXPECT_EQ(run.out, "") << bad.what;
+    EXPECT_EQ(dir.read("wrdfrq-report.html"), "earlier page") << bad.what;
+  }
+  RunResult help = report(dir_.path(), "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: wrdfrq-report [DIRECTORY | LIST]\n", 0), 0u);
+  RunResult two_arguments = report(dir_.path(), "a b");
+  EXPECT_EQ(two_arguments.status, 2);
+  EXPECT_NE(two_arguments.err.find("usage: wrdfrq-report [DIRECTORY | LIST]"), std::string::npos);
+  RunResult missing_file = report(dir_.path(), "lists/mine.txt");
+  EXPECT_EQ(missing_file.status, 2);
+  EXPECT_NE(missing_file.err.find("no word list \"lists/mine.txt\""), std::string::npos);
+}
+
+TEST_F(ReportProgram, APageThatCannotBeWrittenGivesStatus1) {
+  dir_.put("wrdfrq.txt", list_file({{1, "a"}}));
+  fs::create_directory(dir_ / "wrdfrq-report.html");
+  RunResult run = report(dir_.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "wrdfrq-report: cannot write the page \"wrdfrq-report.html\": Is a directory\n");
+  EXPECT_NE(run.out.find("tokens: 1\n"), std::string::npos);
+  EXPECT_EQ(run.out.find("page:"), std::string::npos);
+}
+
+// The list wrdfrq makes from the bundled sample: the report agrees with it
+// line for line.
+TEST_F(ReportProgram, ReadsTheListWrdfrqWrites) {
+  fs::copy_file(std::string(WRDFRQ_SAMPLE_DIR) + "/TEXT.txt", dir_ / "TEXT.txt");
+  RunResult made = run_in(dir_.path(), std::string("printf ' \\n' | '") + WRDFRQ_BINARY + "'");
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string list = dir_.read("wrdfrq.txt");
+  ASSERT_EQ(list.size() % 61, 1u);
+  std::uint64_t lines = list.size() / 61, tokens = 0;
+  for (std::uint64_t i = 0; i < lines; ++i) tokens += std::stoul(list.substr(i * 61, 6));
+
+  RunResult run = report(dir_.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("tokens: " + std::to_string(tokens) + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("types: " + std::to_string(lines) + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(dir_.read("wrdfrq-report.html").find("words shown as UTF-8"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wrdfrq::report
