@@ -24,12 +24,15 @@ page="$work/prefix/share/man/man1/wrdfrq.1"
 
 # The page as a reader sees it: through man when there is one, else groff,
 # else its source.
+# Bold and underline by overstriking are taken out, as col -b would.
+plain() { sed 's/.\x08//g'; }
 if command -v man > /dev/null; then
-  MANWIDTH=80 man -l "$page" 2> "$work/warnings" | col -b > "$work/text" || fail "man cannot show the page"
+  MANWIDTH=80 man -l "$page" 2> "$work/warnings" | plain > "$work/text" || fail "man cannot show the page"
 elif command -v groff > /dev/null; then
-  groff -man -Tutf8 "$page" 2> "$work/warnings" | col -b > "$work/text" || fail "groff cannot format the page"
+  groff -man -Tutf8 -P-cbou "$page" 2> "$work/warnings" | plain > "$work/text" ||
+    fail "groff cannot format the page"
 else
-  sed -n 's/^\.SH *//p' "$page" | tr -d '"' > "$work/text"
+  sed 's/^\.SH *//; /^[A-Z ]*"*$/s/"//g' "$page" > "$work/text"
   : > "$work/warnings"
 fi
 if command -v groff > /dev/null; then
