@@ -14,14 +14,31 @@ build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Runs the program interactively on the bundled sample, in a scratch copy
-# under build/ so that the sample itself stays clean.
-demo: build
-	rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
-	cp sample/TEXT.txt sample/stopword.txt $(BUILD)/demo/
-	cd $(BUILD)/demo && ../wrdfrq
-	@echo
-	@echo "--- $(BUILD)/demo/wrdfrq.txt ---"
-	@cat $(BUILD)/demo/wrdfrq.txt | tr -d '\032'
+# (DEMO_DIR) so that the sample itself stays clean. Only the program is built,
+# not the test suites, so a fresh clone reaches the first screen quickly.
+# Afterwards the top of the list is shown and where the whole list is.
+DEMO_DIR ?= $(BUILD)/demo
+DEMO_TOP ?= 20
+
+demo: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target wrdfrq -j $(JOBS)
+	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
+	@cp sample/TEXT.txt sample/stopword.txt $(DEMO_DIR)/
+	@cd $(DEMO_DIR) && status=0 && { $(abspath $(BUILD))/wrdfrq || status=$$?; }; echo; \
+	if [ $$status -ne 0 ]; then \
+	  echo "The program ended with status $$status (its report is above); what it made is in $(DEMO_DIR)/."; \
+	  exit $$status; \
+	elif [ "$$(ls -A | wc -l)" -eq 2 ]; then \
+	  echo "Nothing was done: the program was left before it began to work."; \
+	elif [ ! -s wrdfrq.txt ]; then \
+	  echo "No list was made (the run was cancelled or the text was empty); the files so far are in $(DEMO_DIR)/."; \
+	else \
+	  words=$$(tr -d '\032' < wrdfrq.txt | wc -l); \
+	  echo "The $(DEMO_TOP) most frequent of $$words words (count, word):"; \
+	  head -n $(DEMO_TOP) wrdfrq.txt | tr -d '\032' | sed 's/ *\r$$//'; \
+	  echo "The whole list: $(DEMO_DIR)/wrdfrq.txt"; \
+	  echo "(the tables and indexes of the run are beside it)"; \
+	fi
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -395,14 +395,21 @@ int Console::Impl::box_line_form(const std::string& prepared,
   }
   text += ") ";
   console_write(text);
+  // In the plain transcript the answered question ends its line, so that
+  // whatever follows, a repeated box above all, starts on a line of its own.
+  // A real screen too small for the box keeps the cursor after the answer.
+  auto answered = [this](int choice) {
+    if (backend->transcript()) console_write(kNewLine);
+    return choice;
+  };
   for (;;) {
     const int code = read_key(true, 0, event_mask::kAll, /*for_box=*/true).code;
-    if (code == key::kNone) return 1;
-    if (code == key::kEsc) return 0;
+    if (code == key::kNone) return answered(1);
+    if (code == key::kEsc) return answered(0);
     if (is_character(code)) {
       if (const int choice = box_choice_by_letter(choices, code)) {
         console_write(std::string(1, static_cast<char>(code)));
-        return choice;
+        return answered(choice);
       }
     }
   }

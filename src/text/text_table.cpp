@@ -41,6 +41,7 @@ std::unique_ptr<TextTable> TextTable::open_for_import(std::string_view name, std
         if (text->file_->read_at(text->data_end_ - 1, &last, 1).bytes == 1 && last == kEndOfFileMark)
           --text->data_end_;
       }
+      text->skip_byte_order_mark();
       text->go_top();
       return text;
     }
@@ -64,6 +65,15 @@ std::unique_ptr<TextTable> TextTable::create_for_export(std::string_view name, s
 }
 
 // --- Import --------------------------------------------------------------------
+
+void TextTable::skip_byte_order_mark() {
+  constexpr std::size_t kMarkLength = kUtf8ByteOrderMark.size();
+  if (data_end_ < kMarkLength) return;
+  char head[kMarkLength] = {};
+  if (file_->read_at(0, head, kMarkLength).bytes == kMarkLength &&
+      std::string_view(head, kMarkLength) == kUtf8ByteOrderMark)
+    data_start_ = kMarkLength;
+}
 
 bool TextTable::refill() {
   if (!file_ || next_read_ >= data_end_) return false;
@@ -116,7 +126,7 @@ bool TextTable::read_line() {
 
 void TextTable::go_top() {
   if (!read_only_) return;
-  next_read_ = 0;
+  next_read_ = data_start_;
   chunk_pos_ = chunk_end_ = 0;
   record_number_ = 1;
   positioned_ = read_line();

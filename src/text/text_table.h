@@ -6,7 +6,9 @@
 // line feed alone (text made on this host ends its lines that way); a
 // carriage return alone is data. A line longer than the record gives its
 // first record-length bytes and the rest of it is skipped. A byte 26 that is
-// the very last byte of the file is not data.
+// the very last byte of the file is not data. A UTF-8 byte-order mark that
+// opens the file is no part of the first line (editors on some hosts put it
+// there); the same bytes anywhere else are data.
 //
 // Export writes each record as record-length bytes and CR LF at the end of
 // the file; close adds one byte 26 when something was written, then commits.
@@ -35,6 +37,7 @@ class TextTable final : public TransferSource, public TransferDestination {
   static constexpr char kLineFeed = '\n';
   static constexpr char kEndOfFileMark = 26;
   static constexpr std::string_view kLineEnd = "\r\n";
+  static constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
   // Opens the text (default extension ".txt") read-only and shared, raising
   // "Open error" SDF/1001 with retry and default; null after default.
@@ -81,6 +84,7 @@ class TextTable final : public TransferSource, public TransferDestination {
   // Import: the next line into the record; false at the end of the text.
   bool read_line();
   bool refill();
+  void skip_byte_order_mark();
   // Export.
   bool refuse_write();
   void write_waiting_record();
@@ -102,7 +106,8 @@ class TextTable final : public TransferSource, public TransferDestination {
   bool positioned_ = false;
 
   // Import reading.
-  std::uint64_t data_end_ = 0;  // file size less a final byte 26
+  std::uint64_t data_start_ = 0;  // past a byte-order mark that opens the file
+  std::uint64_t data_end_ = 0;    // file size less a final byte 26
   std::uint64_t next_read_ = 0;
   std::unique_ptr<char[]> chunk_;
   std::size_t chunk_pos_ = 0;

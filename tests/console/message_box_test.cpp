@@ -308,7 +308,11 @@ TEST_P(LineForm, WritesTheQuestionAndAnswersByLetter) {
   EXPECT_EQ(s.console.message_box(kOpenError + ";" + kDosLine, kChoices), 2);
   if (c.transcript) {
     EXPECT_EQ(s.script.transcript_bytes,
-              kOpenError + "\r\n" + kDosLine + " (Quit, Retry, Default) r");
+              kOpenError + "\r\n" + kDosLine + " (Quit, Retry, Default) r\r\n");
+  } else {
+    // On a real screen the cursor stays right after the answer.
+    const int end = static_cast<int>((kDosLine + " (Quit, Retry, Default) r").size());
+    EXPECT_EQ(s.console.cursor_col(), end % c.columns);
   }
   EXPECT_TRUE(s.script.shown_visible);
 }
@@ -318,6 +322,21 @@ INSTANTIATE_TEST_SUITE_P(Screens, LineForm,
                                            LineFormCase{"four_columns", 25, 4, false},
                                            LineFormCase{"transcript", 25, 80, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Left with Esc, the box is asked again (as the error handler does): in the
+// transcript the second question stands on its own line, and so does what
+// follows an answer that the end of the input gave.
+TEST(LineForm, TranscriptEndsEveryAnsweredQuestionWithALineEnd) {
+  ScriptedConsole s(25, 80);
+  s.script.transcript_mode = true;
+  s.script.closes_when_empty = true;
+  s.script.keys({27});
+  const std::string question = "m (Quit, Retry, Default) ";
+  EXPECT_EQ(s.console.message_box("m", kChoices), 0);
+  EXPECT_EQ(s.console.message_box("m", kChoices), 1);
+  s.console.plain_output("next");
+  EXPECT_EQ(s.script.transcript_bytes, question + "\r\n" + question + "\r\nnext");
+}
 
 TEST(LineForm, EscIsZeroAndAQuitRequestOrClosedInputIsOne) {
   {

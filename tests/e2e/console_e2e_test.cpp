@@ -175,7 +175,7 @@ TEST(ConsolePiped, TranscriptLineFormAndLinesOfInput) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(out,
             "\r\nConsole demo"
-            "Error SDF/1001  Open error: TEXT.txt\r\n(DOS Error 2) (Quit, Retry, Default) r"
+            "Error SDF/1001  Open error: TEXT.txt\r\n(DOS Error 2) (Quit, Retry, Default) r\r\n"
             "\r\nChosen: 2"
             "\r\nName: base"
             "\r\nTyped: [base]\r\n");
@@ -185,7 +185,7 @@ TEST(ConsolePiped, EndOfInputAnswersTheBoxThenCancelsAWaitingRead) {
   int status = 0;
   const std::string out = run_piped("", "closed", &status);
   EXPECT_EQ(status, 2);
-  EXPECT_NE(out.find("(Quit, Retry, Default) \r\nChosen: 1\r\nName: "), std::string::npos);
+  EXPECT_NE(out.find("(Quit, Retry, Default) \r\n\r\nChosen: 1\r\nName: "), std::string::npos);
   EXPECT_NE(out.find("Cancelled"), std::string::npos);
 }
 

@@ -252,6 +252,41 @@ TEST_F(PipelineRun, TwoRunsLeaveTheSameFiles) {
   }
 }
 
+// Text editors on some hosts open a UTF-8 file with the byte-order mark
+// EF BB BF. It must not stick to the first word of the text or the first
+// stop word: with and without it every file the run leaves is the same.
+TEST_F(PipelineRun, ByteOrderMarkOpeningTextOrStopWordsChangesNoOutput) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string de = "\xe7\x9a\x84";  // the commonest Chinese word, first in the text
+  const std::vector<std::string> lines = {de + " \xe8\xaf\x8d " + de, "the " + de + " cat the",
+                                          "\xe8\xaf\x8d"};
+  const std::vector<std::string> stop = {"the", "\xe8\xaf\x8d"};
+  auto outputs = [&](const std::string& opening) {
+    for (const auto& name : files()) fs::remove(dir() / name);
+    put("TEXT.txt", opening + text_file(lines));
+    put("stopword.txt", opening + text_file(stop));
+    EXPECT_EQ(run().status, 0);
+    std::map<std::string, std::string> made;
+    for (const auto& name : files()) {
+      if (name == "TEXT.txt" || name == "stopword.txt") continue;
+      std::string bytes = read_file(in_dir(name));
+      if (name.ends_with(".dbf") && bytes.size() > 3) bytes.replace(1, 3, "YMD");  // the date
+      made[name] = bytes;
+    }
+    return made;
+  };
+  const auto plain = outputs("");
+  expect_run_files(RunModel(lines, stop), true);
+  const auto marked = outputs(mark);
+  EXPECT_EQ(read_file(in_dir("wrdfrq.txt")),
+            "     3   " + de + std::string(47, ' ') + "\r\n     1   cat" + std::string(47, ' ') + "\r\n\x1a");
+  ASSERT_EQ(plain.size(), marked.size());
+  for (const auto& [name, bytes] : plain) {
+    ASSERT_TRUE(marked.count(name)) << name;
+    EXPECT_TRUE(same_bytes(marked.at(name), bytes)) << name;
+  }
+}
+
 TEST_F(PipelineRun, PromptRefusesOwnFileNamesAndCutsTxt) {
   put("mine.txt", text_file({"one two two"}));
   RunResult result = run(" wrdfrq\nmine.dbf\nmine.TXT\n");

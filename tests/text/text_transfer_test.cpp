@@ -65,7 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"long line with line feed", "abcdefgh\nxy", {"abcd", "xy  "}},
         ImportCase{"line exactly the record", "abcd\r\nxy", {"abcd", "xy  "}},
         ImportCase{"carriage return after the record", "abcd\rz\r\n", {"abcd"}},
-        ImportCase{"carriage return then line feed late", "abc\r\r\n", {"abc\r"}}),
+        ImportCase{"carriage return then line feed late", "abc\r\r\n", {"abc\r"}},
+        // A UTF-8 byte-order mark is skipped only where it opens the file.
+        ImportCase{"byte order mark skipped", "\xEF\xBB\xBF" "ab\r\ncd", {"ab  ", "cd  "}},
+        ImportCase{"byte order mark alone", "\xEF\xBB\xBF", {}},
+        ImportCase{"byte order mark and end mark", "\xEF\xBB\xBF\x1A", {}},
+        ImportCase{"byte order mark then empty line", "\xEF\xBB\xBF\r\na", {"    ", "a   "}},
+        ImportCase{"second byte order mark is data", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", {"\xEF\xBB\xBF" "a"}},
+        ImportCase{"byte order mark on a later line is data", "a\r\n\xEF\xBB\xBF" "b", {"a   ", "\xEF\xBB\xBF" "b"}},
+        ImportCase{"part of a byte order mark is data", "\xEF\xBB" "a", {"\xEF\xBB" "a "}},
+        ImportCase{"marks of other encodings are data", "\xFF\xFE" "a", {"\xFF\xFE" "a "}}),
     [](const auto& info) {
       string name = info.param.title;
       for (char& c : name)
