@@ -14,14 +14,14 @@ build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Runs the program interactively on the bundled sample, in a scratch copy
-# (DEMO_DIR) so that the sample itself stays clean. Only the program is built,
+# (DEMO_DIR) so that the sample itself stays clean. Only the programs are built,
 # not the test suites, so a fresh clone reaches the first screen quickly.
 # Afterwards the top of the list is shown and where the whole list is.
 DEMO_DIR ?= $(BUILD)/demo
 DEMO_TOP ?= 20
 
 demo: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) --target wrdfrq -j $(JOBS)
+	cmake --build $(BUILD) --target wrdfrq wrdfrq-report -j $(JOBS)
 	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
 	@cp sample/TEXT.txt sample/stopword.txt $(DEMO_DIR)/
 	@cd $(DEMO_DIR) && status=0 && { $(abspath $(BUILD))/wrdfrq || status=$$?; }; echo; \
