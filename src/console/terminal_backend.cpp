@@ -17,6 +17,7 @@
 
 #include "console/key_decoder.h"
 #include "console/screen_renderer.h"
+#include "console/terminal_signals.h"
 
 namespace wrdfrq {
 
@@ -37,10 +38,6 @@ constexpr std::string_view kResetAtEnd = "\x1b[0m\x1b[?25h";
 constexpr std::string_view kFailure = "Can't allocate console";
 constexpr std::string_view kFailureOutput = "Can't allocate console (output)";
 constexpr std::string_view kFailureInput = "Can't allocate console (input)";
-
-volatile sig_atomic_t g_break_flag = 0;
-
-extern "C" void on_break_signal(int) { g_break_flag = 1; }
 
 std::int64_t monotonic_ms() {
   timespec now{};
@@ -119,7 +116,8 @@ class PosixConsoleBackend final : public ConsoleBackend {
       errors_on_screen_ = isatty(kErrorFd) && fstat(kOutputFd, &out) == 0 &&
                           fstat(kErrorFd, &err) == 0 && out.st_rdev == err.st_rdev;
     }
-    install_signal_handlers();
+    install_terminal_signals();
+    arm_fatal_restore();
   }
 
   ~PosixConsoleBackend() override { restore(); }
@@ -137,6 +135,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(kInputFd, TCSAFLUSH, &raw) != 0) return false;
     modes_changed_ = true;
+    arm_fatal_restore();
     return true;
   }
 
@@ -200,11 +199,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
 
   std::pair<int, int> event_position() const override { return event_position_; }
 
-  bool take_break() override {
-    if (!g_break_flag) return false;
-    g_break_flag = 0;
-    return true;
-  }
+  bool take_break() override { return take_break_signal(); }
 
   bool input_closed() const override { return at_end_ && !decoder_.has_partial(); }
 
@@ -232,6 +227,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
   void restore() override {
     if (restored_) return;
     restored_ = true;
+    disarm_terminal_restore();
     if (output_terminal_) {
       std::string out = std::move(pending_output_);
       if (mouse_on_) out += kMouseOff;
@@ -241,12 +237,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
     mouse_on_ = false;
     if (modes_changed_) tcsetattr(kInputFd, TCSADRAIN, &saved_modes_);
     modes_changed_ = false;
-    if (handlers_installed_) {
-      sigaction(SIGHUP, &old_hup_, nullptr);
-      sigaction(SIGTERM, &old_term_, nullptr);
-      sigaction(SIGPIPE, &old_pipe_, nullptr);
-      handlers_installed_ = false;
-    }
+    remove_terminal_signals();
   }
 
   void sleep_ms(int ms) override {
@@ -257,19 +248,17 @@ class PosixConsoleBackend final : public ConsoleBackend {
   std::int64_t now_ms() override { return monotonic_ms(); }
 
  private:
-  void install_signal_handlers() {
-    struct sigaction on_break{};
-    on_break.sa_handler = on_break_signal;
-    sigemptyset(&on_break.sa_mask);
-    sigaction(SIGHUP, &on_break, &old_hup_);
-    sigaction(SIGTERM, &on_break, &old_term_);
-    // A reader of the transcript that goes away must not kill the program
-    // in the middle of writing its tables; the output is simply lost.
-    struct sigaction ignore{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &old_pipe_);
-    handlers_installed_ = true;
+  // What a crash gives back to the terminal, prepared now: a handler can
+  // only write bytes and set modes.
+  void arm_fatal_restore() {
+    if (!output_terminal_ && !modes_changed_) return;
+    std::string bytes;
+    if (output_terminal_) {
+      bytes += kMouseOff;
+      bytes += kResetAtEnd;
+    }
+    arm_terminal_restore(output_terminal_ ? kOutputFd : -1, bytes,
+                         modes_changed_ ? kInputFd : -1, saved_modes_);
   }
 
   void fill_decoder() {
@@ -283,7 +272,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
       // End of the pipe; or the terminal hung up, which is the console
       // window closing: a break like the hang-up signal, which a process
       // that is not the session leader never gets.
-      if (input_terminal_ && !at_end_) g_break_flag = 1;
+      if (input_terminal_ && !at_end_) raise_break_flag();
       at_end_ = true;
     }
   }
@@ -321,8 +310,6 @@ class PosixConsoleBackend final : public ConsoleBackend {
   termios saved_modes_{};
   bool modes_changed_ = false;
   bool restored_ = false;
-  bool handlers_installed_ = false;
-  struct sigaction old_hup_{}, old_term_{}, old_pipe_{};
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 // Standard output shows the screen: a terminal gets the grid drawn with
 // ANSI/ECMA-48 sequences, anything else gets a plain transcript of what the
 // program writes on an 80 x 25 screen model (the message box then uses its
-// line form). SIGHUP and SIGTERM only set the break flag.
+// line form). The signals it answers: terminal_signals.h.
 #pragma once
 
 #include <memory>
