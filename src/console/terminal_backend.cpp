@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 
 #include "console/key_decoder.h"
 #include "console/screen_renderer.h"
@@ -34,6 +35,7 @@ constexpr std::size_t kReadBlock = 4096;
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
 constexpr std::string_view kAskCursor = "\x1b[6n";
+constexpr std::string_view kLineDrawingOff = "\x1b(B";
 constexpr std::string_view kResetAtEnd = "\x1b[0m\x1b[?25h";
 constexpr std::string_view kFailure = "Can't allocate console";
 constexpr std::string_view kFailureOutput = "Can't allocate console (output)";
@@ -101,17 +103,14 @@ std::optional<std::pair<int, int>> take_cursor_report(std::string& bytes) {
 
 class PosixConsoleBackend final : public ConsoleBackend {
  public:
-  PosixConsoleBackend(bool input_terminal, bool output_terminal, bool utf8)
+  PosixConsoleBackend(bool input_terminal, bool output_terminal, bool utf8, GlyphSet glyphs)
       : input_terminal_(input_terminal),
         output_terminal_(output_terminal),
+        glyphs_(glyphs),
         decoder_({utf8, /*line_feed_is_enter=*/!input_terminal}) {
     if (output_terminal_) {
-      winsize size{};
-      if (ioctl(kOutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        rows_ = size.ws_row;
-        columns_ = size.ws_col;
-      }
-      renderer_ = std::make_unique<ScreenRenderer>(rows_, columns_, utf8);
+      if (const auto size = terminal_size()) std::tie(rows_, columns_) = *size;
+      renderer_ = std::make_unique<ScreenRenderer>(rows_, columns_, glyphs_);
       struct stat out{}, err{};
       errors_on_screen_ = isatty(kErrorFd) && fstat(kOutputFd, &out) == 0 &&
                           fstat(kErrorFd, &err) == 0 && out.st_rdev == err.st_rdev;
@@ -171,6 +170,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
     if (!renderer_) return;
     std::string out = std::move(pending_output_);
     pending_output_.clear();
+    out += repaint_after_resize();
     out += renderer_->update(grid, cursor_row, cursor_col, cursor_visible);
     if (!out.empty()) write_all(kOutputFd, out);
   }
@@ -180,6 +180,10 @@ class PosixConsoleBackend final : public ConsoleBackend {
   }
 
   int read_event(bool mouse) override {
+    if (renderer_) {
+      const std::string repaint = repaint_after_resize();
+      if (!repaint.empty()) write_all(kOutputFd, repaint);
+    }
     set_mouse_reporting(mouse && input_terminal_ && output_terminal_);
     std::optional<KeyEvent> event = decoder_.next();
     if (!event && !at_end_) {
@@ -248,6 +252,21 @@ class PosixConsoleBackend final : public ConsoleBackend {
   std::int64_t now_ms() override { return monotonic_ms(); }
 
  private:
+  static std::optional<std::pair<int, int>> terminal_size() {
+    winsize size{};
+    if (ioctl(kOutputFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+      return std::nullopt;
+    }
+    return std::pair<int, int>{size.ws_row, size.ws_col};
+  }
+
+  // After a resize: the whole terminal repainted from what the grid shows.
+  std::string repaint_after_resize() {
+    if (!take_resize_signal()) return {};
+    const auto size = terminal_size();
+    return size ? renderer_->resize(size->first, size->second) : std::string();
+  }
+
   // What a crash gives back to the terminal, prepared now: a handler can
   // only write bytes and set modes.
   void arm_fatal_restore() {
@@ -255,6 +274,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
     std::string bytes;
     if (output_terminal_) {
       bytes += kMouseOff;
+      if (glyphs_ == GlyphSet::kLineDrawing) bytes += kLineDrawingOff;
       bytes += kResetAtEnd;
     }
     arm_terminal_restore(output_terminal_ ? kOutputFd : -1, bytes,
@@ -296,6 +316,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
 
   bool input_terminal_;
   bool output_terminal_;
+  GlyphSet glyphs_;
   int rows_ = kTranscriptRows;
   int columns_ = kTranscriptColumns;
   std::pair<int, int> initial_cursor_{0, 0};
@@ -326,6 +347,13 @@ bool environment_uses_utf8() {
   return true;  // no locale chosen at all: today's terminals speak UTF-8
 }
 
+GlyphSet environment_glyph_set(bool utf8) {
+  if (utf8) return GlyphSet::kUtf8;
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::string_view(term) == "dumb") return GlyphSet::kBytes;
+  return GlyphSet::kLineDrawing;
+}
+
 std::unique_ptr<ConsoleBackend> open_console_backend(int* failure_code,
                                                      std::string* failure_text) {
   auto fail = [&](std::string_view text) -> std::unique_ptr<ConsoleBackend> {
@@ -339,8 +367,10 @@ std::unique_ptr<ConsoleBackend> open_console_backend(int* failure_code,
   if (!output_open) return fail(kFailureOutput);
   if (!input_open) return fail(kFailureInput);
 
-  auto backend = std::make_unique<PosixConsoleBackend>(
-      isatty(kInputFd) != 0, isatty(kOutputFd) != 0, environment_uses_utf8());
+  const bool utf8 = environment_uses_utf8();
+  auto backend = std::make_unique<PosixConsoleBackend>(isatty(kInputFd) != 0,
+                                                       isatty(kOutputFd) != 0, utf8,
+                                                       environment_glyph_set(utf8));
   if (!backend->enter_raw_mode()) return fail(kFailureInput);
   backend->ask_cursor_position();
   return backend;

@@ -50,6 +50,22 @@ TEST_F(LocaleVariables, TheFirstSetVariableDecides) {
   EXPECT_TRUE(environment_uses_utf8());
 }
 
+TEST(GlyphSetOfTheEnvironment, LineDrawingUnlessUtf8OrDumb) {
+  const char* saved = getenv("TERM");
+  const std::string term = saved ? saved : "";
+  setenv("TERM", "xterm", 1);
+  EXPECT_EQ(environment_glyph_set(true), GlyphSet::kUtf8);
+  EXPECT_EQ(environment_glyph_set(false), GlyphSet::kLineDrawing);
+  setenv("TERM", "dumb", 1);
+  EXPECT_EQ(environment_glyph_set(true), GlyphSet::kUtf8);
+  EXPECT_EQ(environment_glyph_set(false), GlyphSet::kBytes);
+  if (saved) {
+    setenv("TERM", term.c_str(), 1);
+  } else {
+    unsetenv("TERM");
+  }
+}
+
 TEST(OpenConsoleBackend, PipedInputAndOutputGiveAn80By25Transcript) {
   // Under ctest neither standard input nor output is a terminal.
   if (isatty(0) || isatty(1)) GTEST_SKIP() << "runs with a terminal attached";
