@@ -36,6 +36,11 @@ constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
 constexpr std::string_view kAskCursor = "\x1b[6n";
 constexpr std::string_view kLineDrawingOff = "\x1b(B";
+// The terminal's title stack: save the title, give it back.
+constexpr std::string_view kSaveTitle = "\x1b[22;0t";
+constexpr std::string_view kRestoreTitle = "\x1b[23;0t";
+constexpr std::string_view kTitleStart = "\x1b]2;";
+constexpr char kTitleEnd = '\a';
 constexpr std::string_view kResetAtEnd = "\x1b[0m\x1b[?25h";
 constexpr std::string_view kFailure = "Can't allocate console";
 constexpr std::string_view kFailureOutput = "Can't allocate console (output)";
@@ -103,10 +108,12 @@ std::optional<std::pair<int, int>> take_cursor_report(std::string& bytes) {
 
 class PosixConsoleBackend final : public ConsoleBackend {
  public:
-  PosixConsoleBackend(bool input_terminal, bool output_terminal, bool utf8, GlyphSet glyphs)
+  PosixConsoleBackend(bool input_terminal, bool output_terminal, bool utf8, GlyphSet glyphs,
+                      bool title)
       : input_terminal_(input_terminal),
         output_terminal_(output_terminal),
         glyphs_(glyphs),
+        title_(output_terminal && title),
         decoder_({utf8, /*line_feed_is_enter=*/!input_terminal}) {
     if (output_terminal_) {
       if (const auto size = terminal_size()) std::tie(rows_, columns_) = *size;
@@ -116,6 +123,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
                           fstat(kErrorFd, &err) == 0 && out.st_rdev == err.st_rdev;
     }
     install_terminal_signals();
+    if (title_) write_all(kOutputFd, kSaveTitle);
     arm_fatal_restore();
   }
 
@@ -236,12 +244,23 @@ class PosixConsoleBackend final : public ConsoleBackend {
       std::string out = std::move(pending_output_);
       if (mouse_on_) out += kMouseOff;
       out += kResetAtEnd;
+      if (title_) out += kRestoreTitle;
       write_all(kOutputFd, out);
     }
     mouse_on_ = false;
     if (modes_changed_) tcsetattr(kInputFd, TCSADRAIN, &saved_modes_);
     modes_changed_ = false;
     remove_terminal_signals();
+  }
+
+  bool has_title() const override { return title_ && !restored_; }
+
+  void set_title(std::string_view text) override {
+    if (!has_title()) return;
+    std::string out(kTitleStart);
+    for (char c : text) out.push_back(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
+    out += kTitleEnd;
+    write_all(kOutputFd, out);
   }
 
   void sleep_ms(int ms) override {
@@ -276,6 +295,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
       bytes += kMouseOff;
       if (glyphs_ == GlyphSet::kLineDrawing) bytes += kLineDrawingOff;
       bytes += kResetAtEnd;
+      if (title_) bytes += kRestoreTitle;
     }
     arm_terminal_restore(output_terminal_ ? kOutputFd : -1, bytes,
                          modes_changed_ ? kInputFd : -1, saved_modes_);
@@ -317,6 +337,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
   bool input_terminal_;
   bool output_terminal_;
   GlyphSet glyphs_;
+  bool title_;
   int rows_ = kTranscriptRows;
   int columns_ = kTranscriptColumns;
   std::pair<int, int> initial_cursor_{0, 0};
@@ -347,11 +368,16 @@ bool environment_uses_utf8() {
   return true;  // no locale chosen at all: today's terminals speak UTF-8
 }
 
+namespace {
+bool dumb_terminal() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term) == "dumb";
+}
+}  // namespace
+
 GlyphSet environment_glyph_set(bool utf8) {
   if (utf8) return GlyphSet::kUtf8;
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && std::string_view(term) == "dumb") return GlyphSet::kBytes;
-  return GlyphSet::kLineDrawing;
+  return dumb_terminal() ? GlyphSet::kBytes : GlyphSet::kLineDrawing;
 }
 
 std::unique_ptr<ConsoleBackend> open_console_backend(int* failure_code,
@@ -370,7 +396,8 @@ std::unique_ptr<ConsoleBackend> open_console_backend(int* failure_code,
   const bool utf8 = environment_uses_utf8();
   auto backend = std::make_unique<PosixConsoleBackend>(isatty(kInputFd) != 0,
                                                        isatty(kOutputFd) != 0, utf8,
-                                                       environment_glyph_set(utf8));
+                                                       environment_glyph_set(utf8),
+                                                       /*title=*/!dumb_terminal());
   if (!backend->enter_raw_mode()) return fail(kFailureInput);
   backend->ask_cursor_position();
   return backend;
