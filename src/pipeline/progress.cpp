@@ -169,7 +169,8 @@ ProgressShare ticks_per_record(std::initializer_list<std::uint16_t> areas, int p
 void update_progress_title(Console& console) {
   if (!g_progress.active || !console.backend().has_title()) return;
   const std::int64_t now = console.backend().now_ms();
-  if (g_progress.shown_once && now - g_progress.last_ms < kTitleIntervalMs) return;
+  // (A clock behind the last update is another console's.)
+  if (g_progress.shown_once && now >= g_progress.last_ms && now - g_progress.last_ms < kTitleIntervalMs) return;
   const double share = g_progress.share ? g_progress.share() : 0.0;
   const int percent = std::clamp(static_cast<int>(share * kWholePercent), 0, kWholePercent);
   std::string title = "wrdfrq: " + g_progress.stage + " " + std::to_string(percent) + "%";
