@@ -10,15 +10,8 @@
 set -u
 binary=$(realpath "$1")
 sample=$(realpath "$2")
-command -v tmux > /dev/null || { echo "tmux is not installed"; exit 1; }
-
-work=$(mktemp -d)
-socket="wrdfrq_life_$$"
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() { tmx kill-server 2> /dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+session=life
+. "$(dirname "$0")/tmux_helpers.sh"
 
 # The parent: notes the modes, runs the program (its pid in a file), notes
 # its status and the modes again, and stays.
@@ -31,14 +24,6 @@ stty -g > after
 exec sleep 600
 EOF
 
-screen() { tmx capture-pane -p -t life; }
-wait_for() {  # text on the screen, at most 20 s
-  for _ in $(seq 1 200); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"; screen; return 1
-}
 wait_file() {  # a file in the run directory with content, at most 60 s
   for _ in $(seq 1 600); do
     [ -s "$work/run/$1" ] && return 0
@@ -57,8 +42,7 @@ start() {  # with_text
 
 # To the error box of the missing input text.
 to_box() {
-  tmx send-keys -t life ' '
-  wait_for "Type filename without extension :" && tmx send-keys -t life Enter
+  to_prompt && tmx send-keys -t life Enter
   wait_for "Default"
   [ "$(tmx display -p -t life '#{mouse_sgr_flag}')" = 1 ] || fail "the box did not ask for the mouse"
 }
@@ -76,8 +60,7 @@ given_back() {  # case name, expected status
 }
 
 start yes
-tmx send-keys -t life ' '
-wait_for "Type filename without extension :" && tmx send-keys -t life Enter
+to_prompt && tmx send-keys -t life Enter
 given_back "normal end" 0
 
 start no
@@ -86,11 +69,8 @@ tmx send-keys -t life q
 given_back "Quit" 1
 
 start no
-tmx send-keys -t life ' '
-wait_for "Type filename without extension :"
-tmx send-keys -t life Escape
-sleep 0.3
-tmx send-keys -t life Escape
+to_prompt
+esc_esc
 given_back "Esc Esc" 0
 
 start no
@@ -113,5 +93,4 @@ for signal in SEGV ABRT BUS FPE; do
   given_back "SIG$signal" $((128 + $(kill -l "$signal")))
 done
 
-[ "$failures" -eq 0 ] || exit 1
-echo "PASS"
+finish

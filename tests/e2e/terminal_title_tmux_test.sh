@@ -7,15 +7,8 @@
 # Usage: terminal_title_tmux_test.sh WRDFRQ_BINARY
 set -u
 binary=$(realpath "$1")
-command -v tmux > /dev/null || { echo "tmux is not installed"; exit 1; }
-
-work=$(mktemp -d)
-socket="wrdfrq_title_$$"
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() { tmx kill-server 2> /dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+session=title
+. "$(dirname "$0")/tmux_helpers.sh"
 
 # About 40 MB of words, lines of 5 to 40 words, CR LF; no word near the
 # count a 6-digit field can hold.
@@ -37,14 +30,6 @@ exec sleep 600
 EOF
 
 title() { tmx display -p -t title '#{pane_title}'; }
-screen() { tmx capture-pane -p -t title; }
-wait_for() {  # text on the screen, at most 30 s
-  for _ in $(seq 1 300); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"; screen; return 1
-}
 wait_progress() {  # until the title shows progress, at most 60 s
   for _ in $(seq 1 600); do
     case "$(title)" in "wrdfrq: "*) return 0 ;; esac
@@ -61,8 +46,7 @@ start() {  # with_text
   [ "$(title)" = before-run ] || fail "the title before the run is '$(title)'"
 }
 to_work() {
-  tmx send-keys -t title ' '
-  wait_for "Type filename without extension :" && tmx send-keys -t title Enter
+  to_prompt && tmx send-keys -t title Enter
 }
 third_screen=$(printf '\n\n\nThe program is working.\n'; for _ in $(seq 5 25); do echo; done)
 ended() {  # case name, expected status: the status, then the title of before
@@ -118,12 +102,8 @@ wait_for "Default" && tmx send-keys -t title q
 ended "Quit" 1
 
 start no
-tmx send-keys -t title ' '
-wait_for "Type filename without extension :"
-tmx send-keys -t title Escape
-sleep 0.3
-tmx send-keys -t title Escape
+to_prompt
+esc_esc
 ended "Esc Esc" 0
 
-[ "$failures" -eq 0 ] || exit 1
-echo "PASS"
+finish

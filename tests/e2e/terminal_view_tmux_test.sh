@@ -10,26 +10,11 @@
 set -u
 binary=$(realpath "$1")
 sample=$(realpath "$2")
-command -v tmux > /dev/null || { echo "tmux is not installed"; exit 1; }
 export LC_ALL=C.UTF-8  # rows are measured in characters
+session=view
+. "$(dirname "$0")/tmux_helpers.sh"
 
-work=$(mktemp -d)
-socket="wrdfrq_view_$$"
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() { tmx kill-server 2> /dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-screen() { tmx capture-pane -p -t view "$@"; }
 row() { screen | sed -n "$(($1 + 1))p"; }  # one row, counted from 0
-wait_for() {  # a text on the screen, at most 20 s
-  for _ in $(seq 1 200); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"; screen; return 1
-}
 wait_row() {  # row number, exact text, at most 20 s
   for _ in $(seq 1 200); do
     [ "$(row "$1")" = "$2" ] && return 0
@@ -93,8 +78,7 @@ box_whole() {  # name: the missing-input box on rows 9 to 14, at most 20 s
 # --- Typing at the prompt across resizes ------------------------------------
 start yes "LANG=C.UTF-8 LC_ALL=C.UTF-8"
 go
-tmx send-keys -t view ' '
-wait_for "Type filename without extension :" && tmx send-keys -t view a b
+to_prompt && tmx send-keys -t view a b
 wait_row 21 "${prompt}ab"
 resize 60 20
 # The prompt (row 21 of the screen) on the last row of the view.
@@ -114,16 +98,13 @@ wait_row 9 "ame without extension :  abcd"
 resize 80 25
 wait_row 21 "${prompt}abcd"
 wait_row 1 "N.B."
-tmx send-keys -t view Escape
-sleep 0.3
-tmx send-keys -t view Escape
+esc_esc
 wait_status 0
 
 # --- The error box across resizes ---------------------------------------------
 start no "LANG=C.UTF-8 LC_ALL=C.UTF-8"
 go
-tmx send-keys -t view ' '
-wait_for "Type filename without extension :" && tmx send-keys -t view Enter
+to_prompt && tmx send-keys -t view Enter
 wait_for "Default"
 resize 60 20
 box_whole "shrunk to 60x20"
@@ -142,8 +123,7 @@ for r in $(seq 4 29); do [ -z "$(row "$r")" ] || fail "row $r after the box read
 start no "LC_ALL=C"
 tmx pipe-pane -t view -O "cat > '$work/sent'"
 go
-tmx send-keys -t view ' '
-wait_for "Type filename without extension :" && tmx send-keys -t view Enter
+to_prompt && tmx send-keys -t view Enter
 wait_for "Default"
 # tmux shows cells of the line-drawing set by their letters (and marks them
 # with SO/SI when asked for attributes).
@@ -159,5 +139,4 @@ high=$(LC_ALL=C tr -d '\000-\177' < "$work/sent" | wc -c)
 [ "$high" -eq 0 ] || fail "plain locale: $high bytes above 127 reached the terminal"
 grep -qF "$(printf '\033(0')" "$work/sent" || fail "plain locale: the line-drawing set was never chosen"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "PASS"
+finish
