@@ -96,6 +96,11 @@ class ConsoleBackend {
   // so that the screen takes over what the terminal shows.
   virtual bool error_shows_on_screen() const { return false; }
   virtual void restore() = 0;
+  // The window title, for progress while the program works: whether the
+  // console has one, and setting it (the title found at start-up comes back
+  // with restore).
+  virtual bool has_title() const { return false; }
+  virtual void set_title(std::string_view) {}
   virtual void sleep_ms(int ms) = 0;
   virtual std::int64_t now_ms() = 0;
 };

@@ -1,6 +1,7 @@
 #include "console/cp437.h"
 
 #include <array>
+#include <string_view>
 
 namespace wrdfrq {
 
@@ -46,7 +47,20 @@ constexpr std::array<char32_t, 128> kHighGlyphs = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0'};
 
+// The line-drawing letters of the bytes 0xB3 to 0xDA, by the lines each
+// glyph joins: j ┘, k ┐, l ┌, m └, n ┼, q ─, t ├, u ┤, v ┴, w ┬, x │.
+constexpr std::uint8_t kFirstBoxByte = 0xB3;
+constexpr std::string_view kLineDrawingLetters =
+    "xuuukkuxkjjjk"      // 0xB3 to 0xBF
+    "mvwtqnttmlvwtqnv"   // 0xC0 to 0xCF
+    "vwwmmllnnjl";       // 0xD0 to 0xDA
+
 }  // namespace
+
+char line_drawing_letter(std::uint8_t byte) {
+  if (byte < kFirstBoxByte || byte - kFirstBoxByte >= static_cast<int>(kLineDrawingLetters.size())) return 0;
+  return kLineDrawingLetters[byte - kFirstBoxByte];
+}
 
 char32_t cp437_glyph(std::uint8_t byte) {
   if (byte < kLowGlyphs.size()) return kLowGlyphs[byte];

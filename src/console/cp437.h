@@ -16,4 +16,9 @@ int cp437_key_code(char32_t code_point);
 
 void append_utf8(std::string& out, char32_t code_point);
 
+// The letter that draws a box-drawing byte (0xB3 to 0xDA) in the VT100
+// line-drawing character set, double lines as single ones; 0 for any other
+// byte.
+char line_drawing_letter(std::uint8_t byte);
+
 }  // namespace wrdfrq

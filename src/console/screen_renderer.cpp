@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "console/cp437.h"
 
@@ -10,6 +11,10 @@ namespace wrdfrq {
 namespace {
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kClearInDefaultColours = "\x1b[0m\x1b[2J";
+constexpr std::string_view kLineDrawingOn = "\x1b(0";
+constexpr std::string_view kLineDrawingOff = "\x1b(B";
+constexpr std::uint8_t kFirstUpperByte = 0x80;
 constexpr char kReplacement = '?';
 // PC colour number (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
 // 6 brown, 7 light grey) to the ANSI colour number.
@@ -19,19 +24,46 @@ constexpr int kAnsiForeground = 30;
 constexpr int kAnsiBrightForeground = 90;
 constexpr int kAnsiBackground = 40;
 constexpr int kAnsiBrightBackground = 100;
-
-void append_move(std::string& out, int row, int col) {
-  out += "\x1b[";
-  out += std::to_string(row + 1);
-  out += ';';
-  out += std::to_string(col + 1);
-  out += 'H';
-}
 }  // namespace
 
-ScreenRenderer::ScreenRenderer(int rows, int columns, bool utf8)
-    : rows_(rows), columns_(columns), utf8_(utf8),
-      shown_(static_cast<std::size_t>(rows) * columns) {}
+ScreenRenderer::ScreenRenderer(int rows, int columns, GlyphSet glyphs)
+    : rows_(rows), columns_(columns), glyphs_(glyphs), terminal_rows_(rows),
+      terminal_columns_(columns), shown_(static_cast<std::size_t>(rows) * columns) {}
+
+void ScreenRenderer::append_move(std::string& out, int row, int col) const {
+  out += "\x1b[";
+  out += std::to_string(row - view_top_ + 1);
+  out += ';';
+  out += std::to_string(col - view_left_ + 1);
+  out += 'H';
+}
+
+bool ScreenRenderer::in_view(int row, int col) const {
+  return row >= view_top_ && row < view_top_ + terminal_rows_ && col >= view_left_ &&
+         col < view_left_ + terminal_columns_;
+}
+
+// Moves the view as little as keeps the cursor in it; true when it moved.
+bool ScreenRenderer::follow_cursor(int cursor_row, int cursor_col) {
+  auto follow = [](int& origin, int cursor, int shown, int whole) {
+    if (shown >= whole) return std::exchange(origin, 0) != 0;
+    const int wanted = std::clamp(std::clamp(origin, cursor - shown + 1, cursor), 0, whole - shown);
+    return std::exchange(origin, wanted) != wanted;
+  };
+  const bool rows_moved = follow(view_top_, cursor_row, terminal_rows_, rows_);
+  const bool columns_moved = follow(view_left_, cursor_col, terminal_columns_, columns_);
+  return rows_moved || columns_moved;
+}
+
+std::string ScreenRenderer::resize(int terminal_rows, int terminal_columns) {
+  terminal_rows_ = std::max(1, terminal_rows);
+  terminal_columns_ = std::max(1, terminal_columns);
+  if (!known_) return {};
+  clear_first_ = true;
+  known_ = false;
+  const std::vector<Cell> grid = shown_;
+  return update(grid, shown_row_, shown_col_, shown_visible_);
+}
 
 std::string ScreenRenderer::colour_sequence(std::uint8_t attribute) {
   const int foreground = attribute & 0x0F;
@@ -46,10 +78,24 @@ std::string ScreenRenderer::colour_sequence(std::uint8_t attribute) {
   return out;
 }
 
-void ScreenRenderer::append_glyph(std::string& out, std::uint8_t byte) const {
-  if (utf8_) {
+void ScreenRenderer::append_glyph(std::string& out, std::uint8_t byte) {
+  if (glyphs_ == GlyphSet::kUtf8) {
     append_utf8(out, cp437_glyph(byte));
-  } else if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+    return;
+  }
+  if (glyphs_ == GlyphSet::kLineDrawing) {
+    const char letter = line_drawing_letter(byte);
+    if (letter != 0) {
+      if (!line_drawing_) out += kLineDrawingOn;
+      line_drawing_ = true;
+      out.push_back(letter);
+      return;
+    }
+    if (line_drawing_) out += kLineDrawingOff;
+    line_drawing_ = false;
+    if (byte >= kFirstUpperByte) byte = kReplacement;
+  }
+  if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
     out.push_back(kReplacement);  // control bytes would be obeyed, not shown
   } else {
     out.push_back(static_cast<char>(byte));
@@ -60,7 +106,13 @@ std::string ScreenRenderer::update(const std::vector<Cell>& grid, int cursor_row
                                    int cursor_col, bool cursor_visible) {
   cursor_row = std::clamp(cursor_row, 0, rows_ - 1);
   cursor_col = std::clamp(cursor_col, 0, columns_ - 1);
+  if (follow_cursor(cursor_row, cursor_col)) known_ = false;
   std::string out;
+  if (clear_first_) {
+    out += kHideCursor;
+    out += kClearInDefaultColours;
+    clear_first_ = false;
+  }
   int attribute = -1;  // unknown at the start of every update
   int at_row = -1, at_col = -1;
   for (int row = 0; row < rows_; ++row) {
@@ -68,6 +120,10 @@ std::string ScreenRenderer::update(const std::vector<Cell>& grid, int cursor_row
       const std::size_t i = static_cast<std::size_t>(row) * columns_ + col;
       const Cell& cell = grid[i];
       if (known_ && shown_[i] == cell) continue;
+      if (!in_view(row, col)) {
+        shown_[i] = cell;  // drawn when the view comes to it
+        continue;
+      }
       if (out.empty()) out += kHideCursor;
       if (row != at_row || col != at_col) append_move(out, row, col);
       if (cell.attr != attribute) {
@@ -81,6 +137,10 @@ std::string ScreenRenderer::update(const std::vector<Cell>& grid, int cursor_row
     }
   }
   known_ = true;
+  // Between updates the terminal's own character set stays in force: error
+  // reports are written to it directly.
+  if (line_drawing_) out += kLineDrawingOff;
+  line_drawing_ = false;
   const bool cursor_changed = cursor_row != shown_row_ || cursor_col != shown_col_ ||
                               cursor_visible != shown_visible_;
   if (out.empty() && !cursor_changed) return out;

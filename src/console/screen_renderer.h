@@ -1,7 +1,10 @@
 // Brings the console grid to an ANSI/ECMA-48 terminal: one string per update
 // holding only the cells that changed since the last update, code page 437
-// bytes as their Unicode glyphs (or as the bytes themselves on a terminal
-// that is not UTF-8), PC colours as 16-colour SGR sequences.
+// bytes as their glyphs, PC colours as 16-colour SGR sequences.
+//
+// The grid keeps the size the terminal had at start-up. A terminal resized
+// since shows the grid at its top left, the rest blank; one smaller than the
+// grid shows a view of it that keeps the cursor's row and column in sight.
 #pragma once
 
 #include <string>
@@ -11,15 +14,27 @@
 
 namespace wrdfrq {
 
+// How code page 437 bytes reach the terminal.
+enum class GlyphSet {
+  kUtf8,         // every byte as its Unicode glyph
+  kLineDrawing,  // box-drawing bytes through the terminal's line-drawing set,
+                 // other bytes above 127 as "?"
+  kBytes,        // the bytes themselves (a terminal of unknown abilities)
+};
+
 class ScreenRenderer {
  public:
-  ScreenRenderer(int rows, int columns, bool utf8);
+  ScreenRenderer(int rows, int columns, GlyphSet glyphs);
 
   // The bytes that bring the terminal from what it shows to this grid and
   // cursor; empty when nothing changed. Afterwards the terminal is taken to
   // show exactly this grid.
   std::string update(const std::vector<Cell>& grid, int cursor_row, int cursor_col,
                      bool cursor_visible);
+
+  // The terminal now has this size and unknown content: the bytes that
+  // repaint it whole from the grid last shown (empty before the first update).
+  std::string resize(int terminal_rows, int terminal_columns);
 
   // The terminal's content is unknown (start-up, after foreign output): the
   // next update redraws every cell.
@@ -32,11 +47,20 @@ class ScreenRenderer {
   static std::string colour_sequence(std::uint8_t attribute);
 
  private:
-  void append_glyph(std::string& out, std::uint8_t byte) const;
+  void append_glyph(std::string& out, std::uint8_t byte);
+  bool follow_cursor(int cursor_row, int cursor_col);
+  bool in_view(int row, int col) const;
+  void append_move(std::string& out, int row, int col) const;
 
   int rows_;
   int columns_;
-  bool utf8_;
+  GlyphSet glyphs_;
+  int terminal_rows_;
+  int terminal_columns_;
+  int view_top_ = 0;   // grid row shown on the terminal's first row
+  int view_left_ = 0;  // grid column shown in the terminal's first column
+  bool clear_first_ = false;
+  bool line_drawing_ = false;  // the terminal's line-drawing set is in use
   bool known_ = false;
   std::vector<Cell> shown_;
   int shown_row_ = -1;

@@ -14,9 +14,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 
 #include "console/key_decoder.h"
 #include "console/screen_renderer.h"
+#include "console/terminal_signals.h"
 
 namespace wrdfrq {
 
@@ -33,14 +35,16 @@ constexpr std::size_t kReadBlock = 4096;
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
 constexpr std::string_view kAskCursor = "\x1b[6n";
+constexpr std::string_view kLineDrawingOff = "\x1b(B";
+// The terminal's title stack: save the title, give it back.
+constexpr std::string_view kSaveTitle = "\x1b[22;0t";
+constexpr std::string_view kRestoreTitle = "\x1b[23;0t";
+constexpr std::string_view kTitleStart = "\x1b]2;";
+constexpr char kTitleEnd = '\a';
 constexpr std::string_view kResetAtEnd = "\x1b[0m\x1b[?25h";
 constexpr std::string_view kFailure = "Can't allocate console";
 constexpr std::string_view kFailureOutput = "Can't allocate console (output)";
 constexpr std::string_view kFailureInput = "Can't allocate console (input)";
-
-volatile sig_atomic_t g_break_flag = 0;
-
-extern "C" void on_break_signal(int) { g_break_flag = 1; }
 
 std::int64_t monotonic_ms() {
   timespec now{};
@@ -104,22 +108,23 @@ std::optional<std::pair<int, int>> take_cursor_report(std::string& bytes) {
 
 class PosixConsoleBackend final : public ConsoleBackend {
  public:
-  PosixConsoleBackend(bool input_terminal, bool output_terminal, bool utf8)
+  PosixConsoleBackend(bool input_terminal, bool output_terminal, bool utf8, GlyphSet glyphs,
+                      bool title)
       : input_terminal_(input_terminal),
         output_terminal_(output_terminal),
+        glyphs_(glyphs),
+        title_(output_terminal && title),
         decoder_({utf8, /*line_feed_is_enter=*/!input_terminal}) {
     if (output_terminal_) {
-      winsize size{};
-      if (ioctl(kOutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        rows_ = size.ws_row;
-        columns_ = size.ws_col;
-      }
-      renderer_ = std::make_unique<ScreenRenderer>(rows_, columns_, utf8);
+      if (const auto size = terminal_size()) std::tie(rows_, columns_) = *size;
+      renderer_ = std::make_unique<ScreenRenderer>(rows_, columns_, glyphs_);
       struct stat out{}, err{};
       errors_on_screen_ = isatty(kErrorFd) && fstat(kOutputFd, &out) == 0 &&
                           fstat(kErrorFd, &err) == 0 && out.st_rdev == err.st_rdev;
     }
-    install_signal_handlers();
+    install_terminal_signals();
+    if (title_) write_all(kOutputFd, kSaveTitle);
+    arm_fatal_restore();
   }
 
   ~PosixConsoleBackend() override { restore(); }
@@ -137,6 +142,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(kInputFd, TCSAFLUSH, &raw) != 0) return false;
     modes_changed_ = true;
+    arm_fatal_restore();
     return true;
   }
 
@@ -172,6 +178,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
     if (!renderer_) return;
     std::string out = std::move(pending_output_);
     pending_output_.clear();
+    out += repaint_after_resize();
     out += renderer_->update(grid, cursor_row, cursor_col, cursor_visible);
     if (!out.empty()) write_all(kOutputFd, out);
   }
@@ -181,6 +188,10 @@ class PosixConsoleBackend final : public ConsoleBackend {
   }
 
   int read_event(bool mouse) override {
+    if (renderer_) {
+      const std::string repaint = repaint_after_resize();
+      if (!repaint.empty()) write_all(kOutputFd, repaint);
+    }
     set_mouse_reporting(mouse && input_terminal_ && output_terminal_);
     std::optional<KeyEvent> event = decoder_.next();
     if (!event && !at_end_) {
@@ -200,11 +211,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
 
   std::pair<int, int> event_position() const override { return event_position_; }
 
-  bool take_break() override {
-    if (!g_break_flag) return false;
-    g_break_flag = 0;
-    return true;
-  }
+  bool take_break() override { return take_break_signal(); }
 
   bool input_closed() const override { return at_end_ && !decoder_.has_partial(); }
 
@@ -232,21 +239,28 @@ class PosixConsoleBackend final : public ConsoleBackend {
   void restore() override {
     if (restored_) return;
     restored_ = true;
+    disarm_terminal_restore();
     if (output_terminal_) {
       std::string out = std::move(pending_output_);
       if (mouse_on_) out += kMouseOff;
       out += kResetAtEnd;
+      if (title_) out += kRestoreTitle;
       write_all(kOutputFd, out);
     }
     mouse_on_ = false;
     if (modes_changed_) tcsetattr(kInputFd, TCSADRAIN, &saved_modes_);
     modes_changed_ = false;
-    if (handlers_installed_) {
-      sigaction(SIGHUP, &old_hup_, nullptr);
-      sigaction(SIGTERM, &old_term_, nullptr);
-      sigaction(SIGPIPE, &old_pipe_, nullptr);
-      handlers_installed_ = false;
-    }
+    remove_terminal_signals();
+  }
+
+  bool has_title() const override { return title_ && !restored_; }
+
+  void set_title(std::string_view text) override {
+    if (!has_title()) return;
+    std::string out(kTitleStart);
+    for (char c : text) out.push_back(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
+    out += kTitleEnd;
+    write_all(kOutputFd, out);
   }
 
   void sleep_ms(int ms) override {
@@ -257,19 +271,34 @@ class PosixConsoleBackend final : public ConsoleBackend {
   std::int64_t now_ms() override { return monotonic_ms(); }
 
  private:
-  void install_signal_handlers() {
-    struct sigaction on_break{};
-    on_break.sa_handler = on_break_signal;
-    sigemptyset(&on_break.sa_mask);
-    sigaction(SIGHUP, &on_break, &old_hup_);
-    sigaction(SIGTERM, &on_break, &old_term_);
-    // A reader of the transcript that goes away must not kill the program
-    // in the middle of writing its tables; the output is simply lost.
-    struct sigaction ignore{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &old_pipe_);
-    handlers_installed_ = true;
+  static std::optional<std::pair<int, int>> terminal_size() {
+    winsize size{};
+    if (ioctl(kOutputFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+      return std::nullopt;
+    }
+    return std::pair<int, int>{size.ws_row, size.ws_col};
+  }
+
+  // After a resize: the whole terminal repainted from what the grid shows.
+  std::string repaint_after_resize() {
+    if (!take_resize_signal()) return {};
+    const auto size = terminal_size();
+    return size ? renderer_->resize(size->first, size->second) : std::string();
+  }
+
+  // What a crash gives back to the terminal, prepared now: a handler can
+  // only write bytes and set modes.
+  void arm_fatal_restore() {
+    if (!output_terminal_ && !modes_changed_) return;
+    std::string bytes;
+    if (output_terminal_) {
+      bytes += kMouseOff;
+      if (glyphs_ == GlyphSet::kLineDrawing) bytes += kLineDrawingOff;
+      bytes += kResetAtEnd;
+      if (title_) bytes += kRestoreTitle;
+    }
+    arm_terminal_restore(output_terminal_ ? kOutputFd : -1, bytes,
+                         modes_changed_ ? kInputFd : -1, saved_modes_);
   }
 
   void fill_decoder() {
@@ -283,7 +312,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
       // End of the pipe; or the terminal hung up, which is the console
       // window closing: a break like the hang-up signal, which a process
       // that is not the session leader never gets.
-      if (input_terminal_ && !at_end_) g_break_flag = 1;
+      if (input_terminal_ && !at_end_) raise_break_flag();
       at_end_ = true;
     }
   }
@@ -307,6 +336,8 @@ class PosixConsoleBackend final : public ConsoleBackend {
 
   bool input_terminal_;
   bool output_terminal_;
+  GlyphSet glyphs_;
+  bool title_;
   int rows_ = kTranscriptRows;
   int columns_ = kTranscriptColumns;
   std::pair<int, int> initial_cursor_{0, 0};
@@ -321,8 +352,6 @@ class PosixConsoleBackend final : public ConsoleBackend {
   termios saved_modes_{};
   bool modes_changed_ = false;
   bool restored_ = false;
-  bool handlers_installed_ = false;
-  struct sigaction old_hup_{}, old_term_{}, old_pipe_{};
 };
 
 }  // namespace
@@ -339,6 +368,18 @@ bool environment_uses_utf8() {
   return true;  // no locale chosen at all: today's terminals speak UTF-8
 }
 
+namespace {
+bool dumb_terminal() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term) == "dumb";
+}
+}  // namespace
+
+GlyphSet environment_glyph_set(bool utf8) {
+  if (utf8) return GlyphSet::kUtf8;
+  return dumb_terminal() ? GlyphSet::kBytes : GlyphSet::kLineDrawing;
+}
+
 std::unique_ptr<ConsoleBackend> open_console_backend(int* failure_code,
                                                      std::string* failure_text) {
   auto fail = [&](std::string_view text) -> std::unique_ptr<ConsoleBackend> {
@@ -352,8 +393,11 @@ std::unique_ptr<ConsoleBackend> open_console_backend(int* failure_code,
   if (!output_open) return fail(kFailureOutput);
   if (!input_open) return fail(kFailureInput);
 
-  auto backend = std::make_unique<PosixConsoleBackend>(
-      isatty(kInputFd) != 0, isatty(kOutputFd) != 0, environment_uses_utf8());
+  const bool utf8 = environment_uses_utf8();
+  auto backend = std::make_unique<PosixConsoleBackend>(isatty(kInputFd) != 0,
+                                                       isatty(kOutputFd) != 0, utf8,
+                                                       environment_glyph_set(utf8),
+                                                       /*title=*/!dumb_terminal());
   if (!backend->enter_raw_mode()) return fail(kFailureInput);
   backend->ask_cursor_position();
   return backend;

@@ -4,13 +4,14 @@
 // Standard output shows the screen: a terminal gets the grid drawn with
 // ANSI/ECMA-48 sequences, anything else gets a plain transcript of what the
 // program writes on an 80 x 25 screen model (the message box then uses its
-// line form). SIGHUP and SIGTERM only set the break flag.
+// line form). The signals it answers: terminal_signals.h.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "console/console.h"
+#include "console/screen_renderer.h"
 
 namespace wrdfrq {
 
@@ -26,5 +27,10 @@ std::unique_ptr<ConsoleBackend> open_console_backend(int* failure_code, std::str
 // Whether the terminal takes UTF-8: the first of LC_ALL, LC_CTYPE and LANG
 // that is set decides; with none set, UTF-8 is assumed.
 bool environment_uses_utf8();
+
+// How the terminal is to show code page 437: its glyphs in UTF-8 on a UTF-8
+// terminal; otherwise the frame through the line-drawing set, except under
+// TERM=dumb, which gets the bytes as they are.
+GlyphSet environment_glyph_set(bool utf8);
 
 }  // namespace wrdfrq

@@ -5,6 +5,7 @@
 
 #include "console/terminal_backend.h"
 #include "pipeline/error_handler.h"
+#include "pipeline/progress.h"
 #include "pipeline/reports.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
@@ -17,9 +18,13 @@ namespace wrdfrq {
 namespace {
 
 // Run by work_tick() at regular intervals while the stages work, so that a
-// cancel key, a closed terminal or a termination signal is honoured.
+// cancel key, a closed terminal or a termination signal is honoured, and
+// the progress in the title kept up to date.
 void poll_keyboard() {
-  if (Console* console = active_console()) console->key_poll();
+  if (Console* console = active_console()) {
+    update_progress_title(*console);
+    console->key_poll();
+  }
 }
 
 // How the program ended.

@@ -3,6 +3,7 @@
 // the run's length to the frequency table "wrdfrq.dbf".
 #include "index/index_commands.h"
 #include "pipeline/field_slot.h"
+#include "pipeline/progress.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
 #include "values/call_chain.h"
@@ -41,6 +42,7 @@ void create_frequency_table() {
 
 void count_words() {
   StepGuard guard("WRDFRQ");
+  StageProgress progress("counting", ticks_per_record({1}, 1));  // a tick per word counted
   create_frequency_table();
 
   FieldSlot word("WORD");

@@ -3,6 +3,7 @@
 // numbers its lines, and copies the lines that hold anything but blanks into
 // the line table.
 #include "pipeline/field_slot.h"
+#include "pipeline/progress.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
 #include "text/text_transfer.h"
@@ -132,6 +133,8 @@ void copy_non_blank_lines(const std::string& base_name) {
 }  // namespace
 
 void import_lines(const std::string& base_name) {
+  // The text read, then its lines read again from the base-name table.
+  StageProgress progress("importing", files_read({base_name + ".txt", base_name + ".dbf"}));
   lay_out_tables(base_name);
   import_and_number(base_name);
   copy_non_blank_lines(base_name);

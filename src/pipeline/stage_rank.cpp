@@ -4,6 +4,7 @@
 // exports it as "wrdfrq.txt".
 #include "index/index_commands.h"
 #include "pipeline/field_slot.h"
+#include "pipeline/progress.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
 #include "text/text_transfer.h"
@@ -12,6 +13,7 @@
 namespace wrdfrq {
 
 void rank_and_export() {
+  StageProgress progress("ranking", ticks_per_record({1}, 5));  // tested, packed, copied twice, exported
   use_table("wrdfrq");
   FieldSlot word("WORD");
   // The trimmed word compares below a single blank when it is empty or

@@ -8,6 +8,7 @@
 // LINE gets once the value the cutting leaves, all blanks.
 #include "index/index_commands.h"
 #include "pipeline/field_slot.h"
+#include "pipeline/progress.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
 #include "values/value.h"
@@ -23,6 +24,7 @@ constexpr char kBlank = ' ';
 }  // namespace
 
 void split_words() {
+  StageProgress progress("splitting", records_passed(1));
   FieldSlot line("LINE");
   FieldSlot line_number("NR");
   FieldSlot word("WORD");

@@ -7,6 +7,7 @@
 // deletes nothing.
 #include "index/index_commands.h"
 #include "pipeline/field_slot.h"
+#include "pipeline/progress.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
 #include "text/text_transfer.h"
@@ -53,6 +54,7 @@ void delete_stop_words() {
 
 void remove_stop_words() {
   StepGuard guard("STOPWORD");
+  StageProgress progress("stop words", ticks_per_record({1, 2}, 2));  // loaded and sought; tested and packed
   select_area(1);
   use_table("wrdfrq");
   erase_file("word.ntx");

@@ -7,6 +7,7 @@ namespace wrdfrq {
 namespace {
 WorkPoll g_poll = nullptr;
 unsigned g_ticks = 0;
+std::uint64_t g_all_ticks = 0;
 std::chrono::steady_clock::time_point g_last_poll{};
 // The clock is read once per this many ticks; a tick is a record or a block.
 constexpr unsigned kTicksPerClockRead = 256;
@@ -19,7 +20,10 @@ void set_work_poll(WorkPoll poll) {
   g_last_poll = std::chrono::steady_clock::now();
 }
 
+std::uint64_t work_ticks() { return g_all_ticks; }
+
 void work_tick() {
+  ++g_all_ticks;
   if (g_poll == nullptr || ++g_ticks < kTicksPerClockRead) return;
   g_ticks = 0;
   auto now = std::chrono::steady_clock::now();

@@ -4,10 +4,14 @@
 // is honoured promptly. The program frame installs the console's key poll.
 #pragma once
 
+#include <cstdint>
+
 namespace wrdfrq {
 
 using WorkPoll = void (*)();
 void set_work_poll(WorkPoll poll);
 void work_tick();
+// Ticks since the process began: a measure of the work done, for progress.
+std::uint64_t work_ticks();
 
 }  // namespace wrdfrq

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,22 @@ TEST_F(LocaleVariables, TheFirstSetVariableDecides) {
   EXPECT_FALSE(environment_uses_utf8());
   setenv("LC_ALL", "", 1);  // empty counts as unset
   EXPECT_TRUE(environment_uses_utf8());
+}
+
+TEST(GlyphSetOfTheEnvironment, LineDrawingUnlessUtf8OrDumb) {
+  const char* saved = getenv("TERM");
+  const std::string term = saved ? saved : "";
+  setenv("TERM", "xterm", 1);
+  EXPECT_EQ(environment_glyph_set(true), GlyphSet::kUtf8);
+  EXPECT_EQ(environment_glyph_set(false), GlyphSet::kLineDrawing);
+  setenv("TERM", "dumb", 1);
+  EXPECT_EQ(environment_glyph_set(true), GlyphSet::kUtf8);
+  EXPECT_EQ(environment_glyph_set(false), GlyphSet::kBytes);
+  if (saved) {
+    setenv("TERM", term.c_str(), 1);
+  } else {
+    unsetenv("TERM");
+  }
 }
 
 TEST(OpenConsoleBackend, PipedInputAndOutputGiveAn80By25Transcript) {
@@ -111,6 +128,69 @@ TEST(OpenConsoleBackend, TerminalHangUpIsABreak) {
   ASSERT_EQ(::waitpid(leader, &status, 0), leader);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "no break after the terminal hung up (status " << WEXITSTATUS(status) << ")";
+}
+
+// Runs `body` in a child process and returns its wait status.
+template <typename Body>
+int in_child(Body body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+bool handled(int number) {
+  struct sigaction now{};
+  ::sigaction(number, nullptr, &now);
+  return now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
+}
+
+// Requests to end are caught while the console is open and given back at
+// the end; a keyboard signal a background job found ignored stays ignored.
+TEST(OpenConsoleBackend, CatchesTheRequestsToEndAndGivesThemBack) {
+  const int status = in_child([] {
+    ::signal(SIGQUIT, SIG_IGN);
+    int code = 0;
+    std::string text;
+    auto backend = open_console_backend(&code, &text);
+    if (!backend) _exit(10);
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+      if (!handled(number)) _exit(20 + number);
+    }
+    struct sigaction quit{};
+    ::sigaction(SIGQUIT, nullptr, &quit);
+    if (quit.sa_handler != SIG_IGN) _exit(11);
+    ::raise(SIGINT);
+    if (!backend->take_break()) _exit(12);
+    backend->restore();
+    for (int number : {SIGINT, SIGTERM, SIGSEGV}) {
+      if (handled(number)) _exit(40 + number);
+    }
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A crash goes on to end the process by the same signal.
+TEST(OpenConsoleBackend, ACrashStillEndsTheProcessByItsSignal) {
+  for (int number : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
+    const int status = in_child([number] {
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      int code = 0;
+      std::string text;
+      auto backend = open_console_backend(&code, &text);
+      if (!backend) _exit(10);
+      ::raise(number);
+      _exit(11);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << number << ", status " << status;
+    EXPECT_EQ(WTERMSIG(status), number);
+  }
 }
 
 }  // namespace

@@ -360,18 +360,28 @@ TEST_P(CancelBySignal, CancelReportExitZeroFilesClosedAndARerunCompletes) {
   expect_cancelled_run_recovers(dir, stage.stopwords);
 }
 
+std::string signal_name(int number) {
+  switch (number) {
+    case SIGTERM: return "Term";
+    case SIGHUP: return "Hangup";
+    case SIGINT: return "Interrupt";
+    default: return "Quit";
+  }
+}
+
 std::vector<CancelCase> cancel_cases() {
   std::vector<CancelCase> cases;
   for (std::size_t s = 0; s < stages().size(); ++s) cases.push_back({SIGTERM, s});
   cases.push_back({SIGHUP, 0});
   cases.push_back({SIGHUP, 3});
+  cases.push_back({SIGINT, 1});
+  cases.push_back({SIGQUIT, 2});
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, CancelBySignal, ::testing::ValuesIn(cancel_cases()),
                          [](const ::testing::TestParamInfo<CancelCase>& info) {
-                           return std::string(info.param.signal_number == SIGTERM ? "Term" : "Hangup") +
-                                  stages()[info.param.stage].name;
+                           return signal_name(info.param.signal_number) + stages()[info.param.stage].name;
                          });
 
 // In a real terminal (tmux): Alt+C, and the terminal going away.

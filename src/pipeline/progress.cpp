@@ -1,0 +1,184 @@
+#include "pipeline/progress.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "files/host_files.h"
+#include "tables/work_area.h"
+#include "values/work_poll.h"
+
+namespace wrdfrq {
+
+namespace {
+
+constexpr std::int64_t kTitleIntervalMs = 250;  // about four updates a second
+constexpr int kWholePercent = 100;
+
+struct Progress {
+  bool active = false;
+  std::string stage;
+  ProgressShare share;
+  std::string shown;  // the title last set
+  std::int64_t last_ms = 0;
+  bool shown_once = false;
+};
+Progress g_progress;
+
+bool console_shows_progress() {
+  Console* console = active_console();
+  return console != nullptr && console->backend().has_title();
+}
+
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+// How much of one file has been read: the bytes read, not the farthest
+// offset, as a look at the file's last byte comes before the rest.
+struct ReadCount {
+  std::uint64_t read = 0;
+  std::uint64_t size = 0;
+};
+
+class WatchedFile final : public HostFile {
+ public:
+  WatchedFile(std::unique_ptr<HostFile> file, std::shared_ptr<ReadCount> count)
+      : file_(std::move(file)), count_(std::move(count)) {}
+  IoResult read_at(std::uint64_t offset, void* buffer, std::size_t length) override {
+    const IoResult got = file_->read_at(offset, buffer, length);
+    count_->read += got.bytes;
+    return got;
+  }
+  IoResult write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
+    return file_->write_at(offset, buffer, length);
+  }
+  int truncate(std::uint64_t length) override { return file_->truncate(length); }
+  std::uint64_t size() override { return file_->size(); }
+  int commit() override { return file_->commit(); }
+  const std::string& name() const override { return file_->name(); }
+
+ private:
+  std::unique_ptr<HostFile> file_;
+  std::shared_ptr<ReadCount> count_;
+};
+
+// The file layer in force, with the reads of some files (opened for
+// reading, names compared without regard to letter case) counted, each
+// file's share of the whole weighing the same. Installed while it lives.
+class WatchedReads final : public FileSystem {
+ public:
+  explicit WatchedReads(const std::vector<std::string>& names) : inner_(file_system()) {
+    for (const std::string& name : names) watched_.push_back({lower_case(name), std::make_shared<ReadCount>()});
+    previous_ = set_file_system(this);
+  }
+  ~WatchedReads() override {
+    if (&file_system() == this) set_file_system(previous_);
+  }
+  WatchedReads(const WatchedReads&) = delete;
+  WatchedReads& operator=(const WatchedReads&) = delete;
+
+  double share() const {
+    double sum = 0;
+    for (const Watched& file : watched_) {
+      if (file.count->size > 0) sum += std::min(1.0, static_cast<double>(file.count->read) / file.count->size);
+    }
+    return sum / static_cast<double>(watched_.size());
+  }
+
+  bool erase(const std::string& name) override { return inner_.erase(name); }
+  bool exists(const std::string& name) override { return inner_.exists(name); }
+  OpenResult create(const std::string& name) override { return inner_.create(name); }
+  OpenResult open_exclusive(const std::string& name) override { return inner_.open_exclusive(name); }
+  OpenResult open_shared_read(const std::string& name) override {
+    OpenResult opened = inner_.open_shared_read(name);
+    if (!opened.file) return opened;
+    const std::string lower = lower_case(name);
+    for (Watched& file : watched_) {
+      if (file.name != lower) continue;
+      *file.count = ReadCount{0, opened.file->size()};
+      opened.file = std::make_unique<WatchedFile>(std::move(opened.file), file.count);
+      break;
+    }
+    return opened;
+  }
+  OpenResult create_temporary() override { return inner_.create_temporary(); }
+  void remove_temporary(const std::string& full_name) override { inner_.remove_temporary(full_name); }
+
+ private:
+  struct Watched {
+    std::string name;
+    std::shared_ptr<ReadCount> count;
+  };
+  FileSystem& inner_;
+  FileSystem* previous_ = nullptr;
+  std::vector<Watched> watched_;
+};
+
+}  // namespace
+
+StageProgress::StageProgress(std::string_view stage, ProgressShare share) {
+  g_progress.active = true;
+  g_progress.stage = stage;
+  g_progress.share = std::move(share);
+}
+
+StageProgress::~StageProgress() {
+  g_progress.active = false;
+  g_progress.share = nullptr;  // a watch on the file layer ends with it
+}
+
+ProgressShare files_read(const std::vector<std::string>& names) {
+  if (names.empty() || !console_shows_progress()) return [] { return 0.0; };
+  auto watch = std::make_shared<WatchedReads>(names);
+  return [watch] { return watch->share(); };
+}
+
+ProgressShare records_passed(std::uint16_t area) {
+  return [area, last = 0.0]() mutable {
+    if (const WorkArea* walked = work_areas().area(area); walked != nullptr && walked->record_count() > 0) {
+      last = std::min(1.0, static_cast<double>(walked->record_number()) / walked->record_count());
+    }
+    return last;
+  };
+}
+
+ProgressShare ticks_per_record(std::initializer_list<std::uint16_t> areas, int passes) {
+  struct Seen {
+    std::uint16_t area;
+    std::uint32_t records;
+  };
+  std::vector<Seen> seen;
+  for (std::uint16_t area : areas) seen.push_back({area, 0});
+  return [seen, passes, start = work_ticks()]() mutable {
+    double records = 0;
+    for (Seen& table : seen) {
+      if (const WorkArea* open = work_areas().area(table.area)) {
+        table.records = std::max(table.records, open->record_count());
+      }
+      records += table.records;
+    }
+    if (records == 0) return 0.0;
+    return static_cast<double>(work_ticks() - start) / (records * passes);
+  };
+}
+
+void update_progress_title(Console& console) {
+  if (!g_progress.active || !console.backend().has_title()) return;
+  const std::int64_t now = console.backend().now_ms();
+  // (A clock behind the last update is another console's.)
+  if (g_progress.shown_once && now >= g_progress.last_ms && now - g_progress.last_ms < kTitleIntervalMs) return;
+  const double share = g_progress.share ? g_progress.share() : 0.0;
+  const int percent = std::clamp(static_cast<int>(share * kWholePercent), 0, kWholePercent);
+  std::string title = "wrdfrq: " + g_progress.stage + " " + std::to_string(percent) + "%";
+  g_progress.last_ms = now;
+  g_progress.shown_once = true;
+  if (title == g_progress.shown) return;
+  console.backend().set_title(title);
+  g_progress.shown = std::move(title);
+}
+
+}  // namespace wrdfrq

@@ -1,0 +1,50 @@
+// Progress in the window title while the stages work: "wrdfrq: <stage> <n>%",
+// n the share of the stage's work done. The screen itself never changes
+// (it shows the third screen); only a console with a title shows progress.
+// The title is brought up to date from the work poll, at most about four
+// times a second, never from the loops that do the work.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+namespace wrdfrq {
+
+// The share of a stage's work done so far, from 0 to 1; asked only when the
+// title is brought up to date.
+using ProgressShare = std::function<double()>;
+
+// The stage now working, from construction to destruction.
+class StageProgress {
+ public:
+  StageProgress(std::string_view stage, ProgressShare share);
+  ~StageProgress();
+  StageProgress(const StageProgress&) = delete;
+  StageProgress& operator=(const StageProgress&) = delete;
+};
+
+// Bytes read so far of the files `names`, each opened for reading, of their
+// sizes (each file weighing the same). Watches the reads through the host
+// file layer for the stage's lifetime.
+ProgressShare files_read(const std::vector<std::string>& names);
+
+// Records passed in work area `area` (record number of record count), for a
+// stage that walks that table in record order.
+ProgressShare records_passed(std::uint16_t area);
+
+// Work ticks since the stage began, of `passes` ticks per record of the
+// tables in the work areas `areas` (the largest record count seen in each),
+// for a stage that goes over its tables several times in key order.
+ProgressShare ticks_per_record(std::initializer_list<std::uint16_t> areas, int passes);
+
+// Called by the work poll: brings the title up to date when it is due.
+void update_progress_title(Console& console);
+
+}  // namespace wrdfrq

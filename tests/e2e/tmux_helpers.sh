@@ -1,0 +1,35 @@
+# Shared by the tmux tests, sourced after setting `session`: a tmux server
+# of their own, a scratch directory `work`, failures counted by `fail`, and
+# the screen of the session, polled by `wait_for`.
+command -v tmux > /dev/null || { echo "tmux is not installed"; exit 1; }
+work=$(mktemp -d)
+socket="wrdfrq_${session}_$$"
+tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() { tmx kill-server 2> /dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+screen() { tmx capture-pane -p -t "$session" "$@"; }
+wait_for() {  # a text on the screen, at most 30 s
+  for _ in $(seq 1 300); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "timed out waiting for: $1"; screen; return 1
+}
+# The program's dialogue: past the first screen to the prompt; leaving the
+# prompt with two Esc keys (sent apart: Esc directly followed by a key is Alt
+# with that key).
+to_prompt() {
+  tmx send-keys -t "$session" ' '
+  wait_for "Type filename without extension :"
+}
+esc_esc() {
+  tmx send-keys -t "$session" Escape
+  sleep 0.3
+  tmx send-keys -t "$session" Escape
+}
+finish() {
+  [ "$failures" -eq 0 ] || exit 1
+  echo "PASS"
+}
