@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 
-#include "values/error.h"
 
 namespace wrdfrq {
 
@@ -168,19 +167,6 @@ int whole_width(std::int64_t v) { return (v >= -999999999 && v <= 9999999999LL) 
 Number computed(double v, int decimals) { return Number::fractional(v, computed_width(v), decimals); }
 Number computed(std::int64_t v) { return Number::whole_number(v, whole_width(v)); }
 
-// Sub-codes of the argument errors, by operator.
-std::optional<int> argument_sub_code(const char* operation) {
-  struct Entry {
-    const char* operation;
-    int sub_code;
-  };
-  static constexpr Entry kEntries[] = {{"=", 1071}, {"<", 1073}, {">", 1075}, {"+", 1081}, {"-", 1082}};
-  for (const Entry& e : kEntries) {
-    if (std::strcmp(e.operation, operation) == 0) return e.sub_code;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 // --- Text comparison ----------------------------------------------------------
@@ -205,26 +191,6 @@ int compare_number(const Number& left, const Number& right) {
 
 int computed_width(double value) {
   return (value >= kNarrowLowest && value <= kNarrowHighest) ? kNarrowWidth : kWideWidth;
-}
-
-Number add(const Number& a, const Number& b) {
-  if (a.whole && b.whole) {
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(a.integer, b.integer, &sum)) return computed(sum);
-    return computed(static_cast<double>(static_cast<long double>(a.integer) + b.integer), 0);
-  }
-  const long double sum = static_cast<long double>(a.as_double()) + b.as_double();
-  return computed(static_cast<double>(sum), std::max(a.whole ? 0 : a.decimals, b.whole ? 0 : b.decimals));
-}
-
-Number subtract(const Number& a, const Number& b) {
-  if (a.whole && b.whole) {
-    std::int64_t difference = 0;
-    if (!__builtin_sub_overflow(a.integer, b.integer, &difference)) return computed(difference);
-    return computed(static_cast<double>(static_cast<long double>(a.integer) - b.integer), 0);
-  }
-  const long double difference = static_cast<long double>(a.as_double()) - b.as_double();
-  return computed(static_cast<double>(difference), std::max(a.whole ? 0 : a.decimals, b.whole ? 0 : b.decimals));
 }
 
 Number negate(const Number& a) {
@@ -331,89 +297,6 @@ std::string_view trim_trailing_blanks(std::string_view text) {
   }
   while (n > 0 && data[n - 1] == ' ') --n;
   return {data, n};
-}
-
-std::string_view substring(std::string_view text, std::int64_t start) {
-  const auto length = static_cast<std::int64_t>(text.size());
-  if (start == 0) start = 1;
-  if (start < 0) start = std::max<std::int64_t>(length + start + 1, 1);
-  if (start > length) return {};
-  return text.substr(static_cast<std::size_t>(start - 1));
-}
-
-std::string_view substring(std::string_view text, std::int64_t start, std::int64_t count) {
-  if (count <= 0) return {};
-  const std::string_view rest = substring(text, start);
-  return rest.substr(0, static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(rest.size()))));
-}
-
-std::int64_t substring_position(std::string_view sought, std::string_view searched) {
-  if (sought.empty() || sought.size() > searched.size()) return 0;
-  std::size_t at;
-  if (sought.size() == 1) {
-    const void* hit = std::memchr(searched.data(), static_cast<unsigned char>(sought[0]), searched.size());
-    if (hit == nullptr) return 0;
-    at = static_cast<std::size_t>(static_cast<const char*>(hit) - searched.data());
-  } else {
-    at = searched.find(sought);
-    if (at == std::string_view::npos) return 0;
-  }
-  return static_cast<std::int64_t>(at) + 1;
-}
-
-std::string blank_string(std::int64_t count) {
-  if (count <= 0) return {};
-  return std::string(static_cast<std::size_t>(count), ' ');
-}
-
-std::string concat(std::string_view a, std::string_view b) {
-  std::string result;
-  result.reserve(a.size() + b.size());
-  result.append(a);
-  result.append(b);
-  return result;
-}
-
-// --- Values ---------------------------------------------------------------------------
-
-Value value_compare_error(const char* operation) {
-  ErrorRecord record;
-  record.generic_code = generic::kArgument;
-  record.subsystem = "BASE";
-  record.sub_code = argument_sub_code(operation);
-  record.operation = operation;
-  record.can_default = true;
-  raise_error(record);
-  return Empty{};
-}
-
-std::optional<int> value_compare(const Value& left, const Value& right, const char* operation) {
-  if (left.index() == right.index()) {
-    if (const auto* l = std::get_if<std::string>(&left)) return compare_text(*l, std::get<std::string>(right));
-    if (const auto* l = std::get_if<Number>(&left)) return compare_number(*l, std::get<Number>(right));
-    if (const auto* l = std::get_if<bool>(&left)) {
-      const bool r = std::get<bool>(right);
-      return *l == r ? 0 : (*l ? 1 : -1);
-    }
-  }
-  value_compare_error(operation);
-  return std::nullopt;
-}
-
-Value value_add(const Value& left, const Value& right) {
-  if (is_number(left) && is_number(right)) return add(std::get<Number>(left), std::get<Number>(right));
-  if (is_text(left) && is_text(right)) return concat(std::get<std::string>(left), std::get<std::string>(right));
-  return value_compare_error("+");
-}
-
-Value value_subtract(const Value& left, const Value& right) {
-  if (is_number(left) && is_number(right)) return subtract(std::get<Number>(left), std::get<Number>(right));
-  return value_compare_error("-");
-}
-
-Value value_negate(const Value& operand) {
-  if (is_number(operand)) return negate(std::get<Number>(operand));
-  return value_compare_error("-");
 }
 
 }  // namespace wrdfrq
