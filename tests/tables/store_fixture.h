@@ -1,13 +1,13 @@
 // Shared by the table store and text transfer tests: a fresh current
-// directory per test, an error handler that records every error and answers
-// as the test says, and helpers for building tables and reading file bytes.
+// directory per test, the recording error handler installed, and helpers
+// for building tables and reading file bytes.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,36 +17,9 @@
 #include "tables/table_file.h"
 #include "tables/work_area.h"
 #include "values/error.h"
+#include "values/recording_handler.h"
 
 namespace wrdfrq::testing {
-
-// Records each error. Answers Default when offered, else Retry when offered
-// (only while `retries_left` > 0), else ends the program with status 1 as
-// the real handler's "Quit" does. `answer` overrides the choice.
-class RecordingHandler final : public ErrorHandler {
- public:
-  Answer handle(ErrorRecord& record) override {
-    records.push_back(record);
-    if (on_error) on_error(record);
-    if (answer) return answer(record);
-    if (record.can_retry && retries_left > 0) {
-      --retries_left;
-      return Answer::Retry;
-    }
-    if (record.can_default) return Answer::Default;
-    if (trace_ends) {
-      ADD_FAILURE() << "error ends the program: " << record.subsystem.value_or("?") << "/"
-                    << record.sub_code.value_or(0) << " " << record.operation << record.file_name;
-    }
-    throw ProgramEnd{1, true};
-  }
-
-  std::vector<ErrorRecord> records;
-  std::function<Answer(ErrorRecord&)> answer;
-  std::function<void(ErrorRecord&)> on_error;
-  int retries_left = 0;
-  bool trace_ends = true;  // an unexpected end of the program fails the test
-};
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -55,7 +28,7 @@ class StoreTest : public ::testing::Test {
     ASSERT_NE(::getcwd(here, sizeof here), nullptr);
     previous_directory_ = here;
     ASSERT_EQ(::chdir(directory_.path().c_str()), 0);
-    previous_handler_ = set_error_handler(&handler_);
+    handler_guard_.emplace(handler_);
   }
 
   void TearDown() override {
@@ -63,7 +36,7 @@ class StoreTest : public ::testing::Test {
       work_areas().close_all();
     } catch (const ProgramEnd&) {
     }
-    set_error_handler(previous_handler_);
+    handler_guard_.reset();
     ASSERT_EQ(::chdir(previous_directory_.c_str()), 0);
   }
 
@@ -97,7 +70,7 @@ class StoreTest : public ::testing::Test {
 
  private:
   std::string previous_directory_;
-  ErrorHandler* previous_handler_ = nullptr;
+  std::optional<ErrorHandlerGuard> handler_guard_;
 };
 
 inline Field character(const std::string& name, int width) {
