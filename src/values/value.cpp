@@ -75,6 +75,74 @@ bool write_whole(char* out, int width, int decimals, std::int64_t value) {
   return lay_out(out, width, decimals, negative, digits, count, nullptr, 0);
 }
 
+// The exact decimal expansion of a finite, non-negative double: its digits
+// without the point, digit i standing at the decimal place exponent - i.
+// 767 fraction digits cover every double.
+struct ExactDigits {
+  static constexpr int kExactDigits = 767;
+  std::array<char, kExactDigits + 2> digits;
+  int count = 0;
+  int exponent = 0;
+};
+
+void expand_exactly(double magnitude, ExactDigits& exact) {
+  std::array<char, ExactDigits::kExactDigits + 32> text;
+  auto res = std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::scientific,
+                           ExactDigits::kExactDigits);
+  const char* p = text.data();
+  for (; p < res.ptr && *p != 'e'; ++p) {
+    if (*p != '.') exact.digits[exact.count++] = *p;
+  }
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exact.exponent);
+}
+
+// The digits kept down to `lowest_place`, rounded half away from zero there,
+// with one spare position in front for a carry.
+struct KeptDigits {
+  char digits[kMaxSignificantDigits + 2];
+  int count = 0;
+  int top_place = 0;  // the place of digits[0]
+
+  bool all_zero() const {
+    for (int i = 0; i < count; ++i)
+      if (digits[i] != '0') return false;
+    return true;
+  }
+  // The digit at a decimal place ('0' outside the kept digits).
+  char at_place(int place) const {
+    const int i = top_place - place;
+    return (i >= 0 && i < count) ? digits[i] : '0';
+  }
+};
+
+KeptDigits round_at(const ExactDigits& exact, int lowest_place) {
+  KeptDigits kept;
+  kept.count = exact.exponent - lowest_place + 1;
+  kept.top_place = exact.exponent;
+  if (kept.count <= 0) {
+    // The whole value lies below the lowest place: 0, or one unit there.
+    const bool round_up = kept.count == 0 && exact.digits[0] >= '5';
+    kept.count = 1;
+    kept.top_place = lowest_place;
+    kept.digits[0] = round_up ? '1' : '0';
+    return kept;
+  }
+  std::memcpy(kept.digits, exact.digits.data(), static_cast<std::size_t>(kept.count));
+  if (kept.count < exact.count && exact.digits[kept.count] >= '5') {
+    int i = kept.count - 1;
+    while (i >= 0 && kept.digits[i] == '9') kept.digits[i--] = '0';
+    if (i >= 0) {
+      ++kept.digits[i];
+    } else {
+      std::memmove(kept.digits + 1, kept.digits, static_cast<std::size_t>(kept.count));
+      kept.digits[0] = '1';
+      ++kept.count;
+      ++kept.top_place;
+    }
+  }
+  return kept;
+}
+
 // A fractional number rounded half away from zero at the last decimal shown,
 // keeping at most kMaxSignificantDigits significant digits. The rounding
 // works on the exact decimal expansion of the double, so a value that lies
@@ -84,82 +152,31 @@ bool write_fraction(char* out, int width, int decimals, double value) {
     fill_overflow(out, width);
     return false;
   }
-  const bool negative = std::signbit(value);
-  const double magnitude = std::fabs(value);
-
-  // Exact expansion d0.d1d2...e<exp>: 767 fraction digits cover every double.
-  constexpr int kExactDigits = 767;
-  std::array<char, kExactDigits + 32> text;
-  auto res = std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::scientific,
-                           kExactDigits);
-  // Digits without the point; digit i stands at the decimal place exponent - i.
-  std::array<char, kExactDigits + 2> digits;
-  int digit_count = 0;
-  const char* p = text.data();
-  for (; p < res.ptr && *p != 'e'; ++p) {
-    if (*p != '.') digits[digit_count++] = *p;
-  }
-  int exponent = 0;
-  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exponent);
-
+  ExactDigits exact;
+  expand_exactly(std::fabs(value), exact);
   // The lowest place kept: the last decimal shown, or the last significant
   // digit allowed, whichever is higher.
-  const int lowest_place = std::max(-decimals, exponent - (kMaxSignificantDigits - 1));
-  int kept = exponent - lowest_place + 1;  // digits kept from digits[0]
-  // Kept digits, with one spare position in front for a carry.
-  char kept_digits[kMaxSignificantDigits + 2];
-  int top_place = exponent;  // the place of kept_digits[0]
-  if (kept <= 0) {
-    // The whole value lies below the lowest place: 0, or one unit there.
-    const bool round_up = kept == 0 && digits[0] >= '5';
-    kept = 1;
-    top_place = lowest_place;
-    kept_digits[0] = round_up ? '1' : '0';
-  } else {
-    std::memcpy(kept_digits, digits.data(), static_cast<std::size_t>(kept));
-    if (kept < digit_count && digits[kept] >= '5') {
-      int i = kept - 1;
-      while (i >= 0 && kept_digits[i] == '9') kept_digits[i--] = '0';
-      if (i >= 0) {
-        ++kept_digits[i];
-      } else {
-        std::memmove(kept_digits + 1, kept_digits, static_cast<std::size_t>(kept));
-        kept_digits[0] = '1';
-        ++kept;
-        ++top_place;
-      }
-    }
-  }
-  bool all_zero = true;
-  for (int i = 0; i < kept; ++i) all_zero = all_zero && kept_digits[i] == '0';
+  const KeptDigits kept = round_at(exact, std::max(-decimals, exact.exponent - (kMaxSignificantDigits - 1)));
 
-  // Integer part: the places from top_place down to 0 (zeros below the kept
-  // digits); "0" when the value is below 1.
+  // Integer part: the places from the top down to 0; "0" below 1.
   char integer_digits[kMaxOwnWidth + 400];
   int integer_count = 0;
-  if (top_place >= 0) {
-    if (top_place + 1 > static_cast<int>(sizeof integer_digits)) {
-      fill_overflow(out, width);
-      return false;
-    }
-    for (int place = top_place; place >= 0; --place) {
-      const int i = top_place - place;
-      integer_digits[integer_count++] = i < kept ? kept_digits[i] : '0';
-    }
-  } else {
-    integer_digits[integer_count++] = '0';
+  if (kept.top_place + 1 > static_cast<int>(sizeof integer_digits)) {
+    fill_overflow(out, width);
+    return false;
   }
+  for (int place = std::max(kept.top_place, 0); place >= 0; --place)
+    integer_digits[integer_count++] = kept.at_place(place);
   // Decimal places -1, -2, ... as far as the kept digits reach.
   char fraction_digits[kMaxSignificantDigits + 2 + 400];
   int fraction_count = 0;
-  const int lowest_kept_place = top_place - kept + 1;
+  const int lowest_kept_place = kept.top_place - kept.count + 1;
   for (int place = -1; place >= lowest_kept_place && place >= -decimals; --place) {
-    const int i = top_place - place;
     if (fraction_count >= static_cast<int>(sizeof fraction_digits)) break;
-    fraction_digits[fraction_count++] = (i >= 0 && i < kept) ? kept_digits[i] : '0';
+    fraction_digits[fraction_count++] = kept.at_place(place);
   }
-  return lay_out(out, width, decimals, negative && !all_zero, integer_digits, integer_count, fraction_digits,
-                 fraction_count);
+  return lay_out(out, width, decimals, std::signbit(value) && !kept.all_zero(), integer_digits, integer_count,
+                 fraction_digits, fraction_count);
 }
 
 int whole_width(std::int64_t v) { return (v >= -999999999 && v <= 9999999999LL) ? kNarrowWidth : kWideWidth; }
