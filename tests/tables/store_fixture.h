@@ -16,6 +16,7 @@
 #include "tables/structure.h"
 #include "tables/table_file.h"
 #include "tables/work_area.h"
+#include "values/bytes.h"
 #include "values/error.h"
 #include "values/recording_handler.h"
 
@@ -108,9 +109,7 @@ inline std::string today_bytes() {
 }
 
 inline std::uint32_t le32(const std::string& file, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(file[at + static_cast<std::size_t>(i)]);
-  return v;
+  return get_le32(reinterpret_cast<const std::uint8_t*>(file.data() + at));
 }
 
 }  // namespace wrdfrq::testing
