@@ -15,10 +15,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
+#include "files/commit_clock.h"
 #include "files/host_files.h"
 
 namespace wrdfrq {
@@ -184,10 +186,14 @@ class PosixHostFile final : public HostFile {
   }
 
   int commit() override {
+    const auto start = std::chrono::steady_clock::now();
     int result;
     do {
       result = ::fsync(fd_);
     } while (result != 0 && errno == EINTR);
+    add_commit_time(static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+            .count()));
     return result == 0 ? os_code::kNone : last_os_code();
   }
 
