@@ -1,6 +1,7 @@
 #include "index/index_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "index/index_errors.h"
@@ -12,6 +13,10 @@ namespace {
 constexpr std::size_t kCachePages = 64;
 // Consecutive pages go to the file in writes of up to this many pages.
 constexpr std::size_t kPagesPerWrite = 64;
+// A walk that keeps moving forward through the file reads this much at a
+// time: a built index lays its leaves out nearly in key order, so an ordered
+// walk reads each block once instead of one page per call.
+constexpr std::size_t kReadAheadBytes = 64 * 1024;
 }  // namespace
 
 IndexFile::IndexFile(std::unique_ptr<HostFile> file, std::string file_name, std::string key_expression,
@@ -27,6 +32,8 @@ IndexFile::IndexFile(std::unique_ptr<HostFile> file, std::string file_name, std:
 IndexFile::~IndexFile() = default;
 
 bool IndexFile::reset() {
+  drop_read_ahead();
+  last_load_.reset();
   cache_.clear();
   by_offset_.clear();
   sequential_.clear();
@@ -91,15 +98,46 @@ CachedPage* IndexFile::find_or_load(std::uint32_t offset, bool load) {
   slot->changed = false;
   slot->last_use = use_clock_;
   by_offset_[offset] = slot;
-  if (load) {
-    ++page_reads_;
-    IoResult r = file_->read_at(offset, slot->bytes.data(), kPageSize);
-    if (r.bytes != kPageSize) {
-      slot->bytes.fill(0);
-      read_failed(r.os_code);
-    }
-  }
+  if (load) load_page(offset, slot->bytes.data());
   return slot;
+}
+
+void IndexFile::load_page(std::uint32_t offset, std::uint8_t* destination) {
+  ++page_reads_;
+  auto in_block = [this](std::uint64_t at) {
+    return at >= read_ahead_start_ && at - read_ahead_start_ + kPageSize <= read_ahead_.size();
+  };
+  // Forward: within a block past the page loaded last. The block then
+  // starts right after that page, so that the pages a walk passes over on
+  // its way up (stored after their children) and down again are in it.
+  const bool forward = last_load_ && offset > *last_load_ && offset - *last_load_ < kReadAheadBytes;
+  const std::uint64_t block_start = forward ? *last_load_ + std::uint64_t{kPageSize} : offset;
+  last_load_ = offset;
+  if (!in_block(offset) && forward) {
+    // The block holds what the file holds now; a write through this file
+    // drops it (write_block), and pages changed in the cache are found
+    // there before a load.
+    read_ahead_.resize(kReadAheadBytes);
+    ++read_calls_;
+    IoResult r = file_->read_at(block_start, read_ahead_.data(), kReadAheadBytes);
+    read_ahead_.resize(r.bytes / kPageSize * kPageSize);
+    read_ahead_start_ = block_start;
+  }
+  if (in_block(offset)) {
+    std::memcpy(destination, read_ahead_.data() + (offset - read_ahead_start_), kPageSize);
+    return;
+  }
+  ++read_calls_;
+  IoResult r = file_->read_at(offset, destination, kPageSize);
+  if (r.bytes != kPageSize) {
+    std::memset(destination, 0, kPageSize);
+    read_failed(r.os_code);
+  }
+}
+
+void IndexFile::drop_read_ahead() {
+  read_ahead_.clear();
+  read_ahead_start_ = 0;
 }
 
 PageRef IndexFile::page(std::uint32_t offset) { return PageRef(find_or_load(offset, true), &geometry_); }
@@ -146,6 +184,9 @@ std::uint32_t IndexFile::store_sequential(const std::uint8_t* bytes) {
 
 bool IndexFile::write_block(std::uint64_t offset, const std::uint8_t* data, std::size_t length) {
   ++write_calls_;
+  if (!read_ahead_.empty() && offset < read_ahead_start_ + read_ahead_.size() &&
+      read_ahead_start_ < offset + length)
+    drop_read_ahead();
   written_ = true;
   IoResult r = file_->write_at(offset, data, length);
   if (r.bytes != length) {
