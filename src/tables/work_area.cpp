@@ -302,17 +302,23 @@ void WorkArea::pack() {
   if (s.closed) return;
   TableFile& table = *s.table;
   const std::uint32_t count = table.record_count();
-  std::string scratch(table.record_length(), ' ');
-  std::uint32_t kept = 0;
-  // Each kept record moves at most once, down to its new place; records
-  // already in place are not written.
-  for (std::uint32_t i = 1; i <= count; ++i) {
-    work_tick();
-    if (s.closed) return;
-    if (!table.read_record(i, scratch.data())) return;
-    if (scratch[kDeletionFlagOffset] == kDeletedFlag) continue;
-    ++kept;
-    if (kept != i) table.write_record(kept, scratch.data());
+  std::uint32_t kept = count;
+  // With no record flagged deleted the pass would read every record and
+  // write none: it is left out.
+  if (!table.holds_no_deleted_record()) {
+    std::string scratch(table.record_length(), ' ');
+    kept = 0;
+    // Each kept record moves at most once, down to its new place; records
+    // already in place are not written.
+    for (std::uint32_t i = 1; i <= count; ++i) {
+      work_tick();
+      if (s.closed) return;
+      if (!table.read_record(i, scratch.data())) return;
+      if (scratch[kDeletionFlagOffset] == kDeletedFlag) continue;
+      ++kept;
+      if (kept != i) table.write_record(kept, scratch.data());
+    }
+    table.note_no_deleted_record();
   }
   if (kept != count) {
     table.set_record_count(kept);
