@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -153,6 +154,13 @@ class PosixHostFile final : public HostFile {
   }
 
   IoResult write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
+    IoResult result = write_fully(offset, buffer, length);
+    note_written(offset, result.bytes);
+    return result;
+  }
+
+ private:
+  IoResult write_fully(std::uint64_t offset, const void* buffer, std::size_t length) {
     IoResult result;
     const auto* in = static_cast<const char*>(buffer);
     while (result.bytes < length) {
@@ -171,6 +179,27 @@ class PosixHostFile final : public HostFile {
     return result;
   }
 
+  // Starts the storage write of what was written once the range not yet
+  // started passes kWriteBackStep, so that the disk works while the program
+  // goes on and the commit at close finds little left to do. It only starts
+  // the writing: the file's contents and the commits stay as they are.
+  void note_written(std::uint64_t offset, std::size_t bytes) {
+    if (bytes == 0) return;
+    const std::uint64_t end = offset + bytes;
+    if (unstarted_end_ == unstarted_begin_) {
+      unstarted_begin_ = offset;
+      unstarted_end_ = end;
+    } else {
+      unstarted_begin_ = std::min(unstarted_begin_, offset);
+      unstarted_end_ = std::max(unstarted_end_, end);
+    }
+    if (unstarted_end_ - unstarted_begin_ < kWriteBackStep) return;
+    ::sync_file_range(fd_, static_cast<off_t>(unstarted_begin_),
+                      static_cast<off_t>(unstarted_end_ - unstarted_begin_), SYNC_FILE_RANGE_WRITE);
+    unstarted_begin_ = unstarted_end_ = 0;
+  }
+
+ public:
   int truncate(std::uint64_t length) override {
     int result;
     do {
@@ -200,8 +229,12 @@ class PosixHostFile final : public HostFile {
   const std::string& name() const override { return name_; }
 
  private:
+  static constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
+
   int fd_;  // open and locked for the object's whole life
   std::string name_;
+  std::uint64_t unstarted_begin_ = 0;  // written, storage write not yet started
+  std::uint64_t unstarted_end_ = 0;
 };
 
 // Opens `path` and checks that it is a regular file, then takes the lock.
