@@ -267,6 +267,7 @@ std::unique_ptr<TableFile> TableFile::open(std::string_view name, OpenMode mode)
   table->record_length_ = lay_out_fields(fields);
   table->fields_ = std::move(fields);
   table->refresh_record_count();
+  table->no_deleted_record_ = table->record_count_ == 0;  // an empty table has none
   return table;
 }
 

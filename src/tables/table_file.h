@@ -165,9 +165,13 @@ class TableFile {
   void mark_header_pending() { header_pending_ = true; }
   bool header_pending() const { return header_pending_; }
 
-  // True while every record written since this program created the table
-  // (or last packed it) is live: then no record is flagged deleted. An
-  // opened table is not known to be so.
+  // True while every record written since this program created the table,
+  // opened it empty, or last packed it is live: then no record is flagged
+  // deleted. A table opened with records is not known to be so.
+  // Nothing written since open, and nothing waiting to be written.
+  bool unchanged_since_open() const {
+    return !written_ && !header_pending_ && run_count_ == 0 && dirty_end_ <= dirty_first_;
+  }
   bool holds_no_deleted_record() const { return no_deleted_record_ && !failed_; }
   void note_no_deleted_record() { no_deleted_record_ = true; }
 

@@ -174,25 +174,32 @@ TEST_F(EditingTest, PackWithNothingDeletedWritesNothing) {
   EXPECT_EQ(bytes("t.dbf"), file);
 }
 
-TEST_F(EditingTest, PackOfATableCreatedWithoutDeletionsReadsNothing) {
-  // Wide records, more than the write-behind run holds, so that a pass
-  // would have to read them from the file.
-  FaultFileSystem faults(file_system());
-  FileSystem* previous = set_file_system(&faults);
-  create_table("t", {character("a", 4000)});
-  for (int i = 1; i <= 600; ++i) {
-    append_blank();
-    assign("a", text("r" + std::to_string(i)));
+TEST_F(EditingTest, PackOfATableCreatedOrOpenedEmptyWithoutDeletionsReadsNothing) {
+  for (bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened);
+    // Wide records, more than the write-behind run holds, so that a pass
+    // would have to read them from the file.
+    FaultFileSystem faults(file_system());
+    FileSystem* previous = set_file_system(&faults);
+    create_table("t", {character("a", 4000)});
+    if (reopened) {
+      close_area();
+      ASSERT_TRUE(use_table("t"));
+    }
+    for (int i = 1; i <= 600; ++i) {
+      append_blank();
+      assign("a", text("r" + std::to_string(i)));
+    }
+    faults.short_reads("t.dbf", 0, os_code::kAccessDenied);
+    pack();
+    EXPECT_EQ(last_error(), nullptr);
+    EXPECT_EQ(record_count(), 600u);
+    faults.clear();
+    EXPECT_EQ(record_number(), 1u);
+    EXPECT_EQ(as_text(field("a")).substr(0, 4), "r1  ");
+    close_area();
+    set_file_system(previous);
   }
-  faults.short_reads("t.dbf", 0, os_code::kAccessDenied);
-  pack();
-  EXPECT_EQ(last_error(), nullptr);
-  EXPECT_EQ(record_count(), 600u);
-  faults.clear();
-  EXPECT_EQ(record_number(), 1u);
-  EXPECT_EQ(as_text(field("a")).substr(0, 4), "r1  ");
-  close_area();
-  set_file_system(previous);
 }
 
 TEST_F(EditingTest, PackOfACreatedTableRemovesWhatWasDeletedSinceCreation) {
