@@ -18,7 +18,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "files/commit_clock.h"
@@ -128,9 +132,39 @@ int take_lock(int fd, int kind) {
   return last_os_code();
 }
 
+// Writes and cuts made through this layer, per file (device and inode), so
+// that a stamp sees a change the host's coarse file times may not show.
+class WriteCounts {
+ public:
+  void count(std::uint64_t device, std::uint64_t inode) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++counts_[{device, inode}];
+  }
+  std::uint64_t of(std::uint64_t device, std::uint64_t inode) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = counts_.find({device, inode});
+    return it == counts_.end() ? 0 : it->second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> counts_;
+};
+
+WriteCounts& write_counts() {
+  static WriteCounts counts;
+  return counts;
+}
+
 class PosixHostFile final : public HostFile {
  public:
-  PosixHostFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  PosixHostFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
+    struct stat st;
+    if (::fstat(fd_, &st) == 0) {
+      device_ = static_cast<std::uint64_t>(st.st_dev);
+      inode_ = static_cast<std::uint64_t>(st.st_ino);
+    }
+  }
   ~PosixHostFile() override { close_quietly(fd_); }
   PosixHostFile(const PosixHostFile&) = delete;
   PosixHostFile& operator=(const PosixHostFile&) = delete;
@@ -155,6 +189,7 @@ class PosixHostFile final : public HostFile {
 
   IoResult write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
     IoResult result = write_fully(offset, buffer, length);
+    write_counts().count(device_, inode_);
     note_written(offset, result.bytes);
     return result;
   }
@@ -201,6 +236,7 @@ class PosixHostFile final : public HostFile {
 
  public:
   int truncate(std::uint64_t length) override {
+    write_counts().count(device_, inode_);
     int result;
     do {
       result = ::ftruncate(fd_, static_cast<off_t>(length));
@@ -233,6 +269,8 @@ class PosixHostFile final : public HostFile {
 
   int fd_;  // open and locked for the object's whole life
   std::string name_;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
   std::uint64_t unstarted_begin_ = 0;  // written, storage write not yet started
   std::uint64_t unstarted_end_ = 0;
 };
@@ -279,6 +317,8 @@ OpenResult as_open_result(OpenResult result) {
 
 class PosixFileSystem final : public FileSystem {
  public:
+  static constexpr std::uint64_t kFreeInBackgroundBytes = std::uint64_t{16} << 20;
+
   bool erase(const std::string& name) override {
     if (!is_usable_name(name)) return false;
     const std::string path = name_on_disk(name);
@@ -293,7 +333,13 @@ class PosixFileSystem final : public FileSystem {
           return false;
         }
         const bool removed = ::unlink(path.c_str()) == 0;
-        close_quietly(fd);
+        if (removed && static_cast<std::uint64_t>(st.st_size) >= kFreeInBackgroundBytes) {
+          // The name is gone now; the last close frees the file's blocks,
+          // which takes long for a large file: a helper thread does it.
+          std::thread([fd] { close_quietly(fd); }).detach();
+        } else {
+          close_quietly(fd);
+        }
         return removed;
       }
     }
@@ -321,6 +367,20 @@ class PosixFileSystem final : public FileSystem {
   OpenResult open_exclusive(const std::string& name) override {
     if (!is_usable_name(name)) return {nullptr, os_code::kNotFound};
     return as_open_result(open_locked(name_on_disk(name), O_RDWR, LOCK_EX));
+  }
+
+  std::optional<FileStamp> stamp(const std::string& name) override {
+    if (!is_usable_name(name)) return std::nullopt;
+    struct stat st;
+    if (::stat(name_on_disk(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.modified_ns = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed_ns = std::int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+    stamp.writes = write_counts().of(stamp.device, stamp.inode);
+    return stamp;
   }
 
   OpenResult open_shared_read(const std::string& name) override {

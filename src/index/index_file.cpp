@@ -17,6 +17,8 @@ constexpr std::size_t kPagesPerWrite = 64;
 // time: a built index lays its leaves out nearly in key order, so an ordered
 // walk reads each block once instead of one page per call.
 constexpr std::size_t kReadAheadBytes = 64 * 1024;
+// An adopted file is written again in blocks of this size.
+constexpr std::size_t kRewriteBlockBytes = std::size_t{1} << 20;
 }  // namespace
 
 IndexFile::IndexFile(std::unique_ptr<HostFile> file, std::string file_name, std::string key_expression,
@@ -234,7 +236,40 @@ void IndexFile::write_changed_pages(bool unpinned_only) {
   }
 }
 
-void IndexFile::write_header() {
+bool IndexFile::adopt_as_built() {
+  drop_read_ahead();
+  last_load_.reset();
+  cache_.clear();
+  by_offset_.clear();
+  sequential_.clear();
+  end_of_file_.reset();
+  PageBytes found;
+  if (file_->read_at(0, found.data(), kPageSize).bytes != kPageSize) return false;
+  const IndexHeader read = decode_header(found.data());
+  root_ = read.root;
+  version_ = read.version;
+  free_head_ = read.free_head;
+  PageBytes expected;
+  encode_header(header_for_state(), expected.data());
+  const std::uint64_t size = file_->size();
+  if (expected != found || root_ == 0 || root_ % kPageSize != 0 || root_ >= size || size % kPageSize != 0)
+    return false;
+  failed_ = false;
+  index_changed_ = root_changed_ = full_header_due_ = header_pending_ = false;
+  std::vector<std::uint8_t> block(kRewriteBlockBytes);
+  for (std::uint64_t at = 0; at < size; at += block.size()) {
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - at));
+    IoResult r = file_->read_at(at, block.data(), length);
+    if (r.bytes != length) {
+      read_failed(r.os_code);
+      return false;
+    }
+    if (!write_block(at, block.data(), length)) return false;
+  }
+  return true;
+}
+
+IndexHeader IndexFile::header_for_state() const {
   IndexHeader h;
   h.version = version_;
   h.root = root_;
@@ -245,8 +280,12 @@ void IndexFile::write_header() {
   h.max_keys = static_cast<std::uint16_t>(geometry_.max_keys);
   h.half_page = static_cast<std::uint16_t>(geometry_.half_page);
   h.key_expression = key_expression_;
+  return h;
+}
+
+void IndexFile::write_header() {
   PageBytes bytes;
-  encode_header(h, bytes.data());
+  encode_header(header_for_state(), bytes.data());
   std::size_t length = full_header_due_ ? kPageSize : header::kShortWriteSize;
   if (write_block(0, bytes.data(), length)) full_header_due_ = false;
   header_pending_ = false;

@@ -72,6 +72,11 @@ class IndexFile {
   // Cuts the file back to its header and restarts the version counter:
   // the state of a freshly created file (creation and rebuild).
   bool reset();
+  // Takes the file as a build left it (its header is the one this file
+  // would write for the state it holds), and writes every byte of it again
+  // as it is, as a new build would. False, with the file unchanged, when the
+  // header does not read as expected.
+  bool adopt_as_built();
 
   std::uint32_t root() const { return root_; }
   void set_root(std::uint32_t offset);
@@ -117,6 +122,7 @@ class IndexFile {
   void flush_sequential();
   void write_changed_pages(bool unpinned_only);
   void write_header();
+  IndexHeader header_for_state() const;
   void count_header_write();
   void read_failed(int os_code);
 

@@ -345,7 +345,8 @@ void WorkArea::close() {
   } catch (...) {
     first_error = std::current_exception();
   }
-  if (std::unique_ptr<ControllingIndex> index = std::move(s.index)) {
+  std::unique_ptr<ControllingIndex> index = std::move(s.index);
+  if (index) {
     try {
       index->close();
     } catch (...) {
@@ -360,6 +361,7 @@ void WorkArea::close() {
   }
   s.positioned = false;
   s.eof = s.bof = true;
+  if (index && !first_error && !s.table->failed()) index->table_closed(s.table->file_name());
   if (first_error) std::rethrow_exception(first_error);
 }
 

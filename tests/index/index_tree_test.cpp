@@ -21,6 +21,21 @@ using testing::range;
 constexpr KeyDescription kWord{KeyType::Character, 50, 0};
 constexpr KeyDescription kNumber6{KeyType::Numeric, 6, 0};
 
+// Keys "w100000", "w100001", ... for records 1 to n.
+std::vector<std::string> numbered_keys(int n) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < n; ++i) keys.push_back(char_key("w" + std::to_string(100000 + i), 50));
+  return keys;
+}
+
+// A built index on a file object that holds nothing in memory yet.
+std::unique_ptr<IndexFile> cold_file(MemoryIndex& index) {
+  auto cold = std::make_unique<IndexFile>(std::make_unique<testing::MemoryFile>(index.data, "x.ntx"),
+                                          "x.ntx", "word", kWord);
+  cold->set_root(index.header().root);
+  return cold;
+}
+
 struct SeekCase {
   std::vector<const char*> words;  // records 1, 2, ...
   std::string search;
@@ -64,15 +79,11 @@ TEST(Seek, FirstKeyThatBeginsWithTheSearchText) {
 TEST(Seek, TouchesOnePagePerLevel) {
   MemoryFileSystem temp;
   MemoryIndex index(kWord, "word");
-  std::vector<std::string> keys;
-  for (int i = 0; i < 5000; ++i) keys.push_back(char_key("w" + std::to_string(100000 + i), 50));
-  ASSERT_TRUE(index.build(keys, temp));
-  // A fresh file object on the same bytes: nothing in memory yet.
-  IndexFile cold(std::make_unique<testing::MemoryFile>(index.data, "x.ntx"), "x.ntx", "word", kWord);
-  cold.set_root(index.header().root);
+  ASSERT_TRUE(index.build(numbered_keys(5000), temp));
+  auto cold = cold_file(index);
   std::vector<std::pair<std::string, std::uint32_t>> entries;
   ASSERT_EQ(testing::check_tree(*index.file, &entries), "");
-  IndexTree tree(cold);
+  IndexTree tree(*cold);
   Position pos;
   std::string search = char_key("w102345", 50);
   ASSERT_TRUE(tree.seek(search.data(), 7, pos));
@@ -80,10 +91,10 @@ TEST(Seek, TouchesOnePagePerLevel) {
   Position leftmost;
   IndexTree(*index.file).go_first(leftmost);
   EXPECT_EQ(leftmost.path.size(), 4u);  // 5000 keys of 16 per page: four levels
-  EXPECT_EQ(cold.page_reads(), 4u);
+  EXPECT_EQ(cold->page_reads(), 4u);
   // A second seek finds its pages in memory.
   ASSERT_TRUE(tree.seek(search.data(), 7, pos));
-  EXPECT_EQ(cold.page_reads(), 4u);
+  EXPECT_EQ(cold->page_reads(), 4u);
 }
 
 TEST(Navigation, StepsForwardAndBackThroughEveryLevel) {
@@ -200,23 +211,13 @@ TEST(Insertion, FullLeafFirstSpillsIntoItsSibling) {
   EXPECT_EQ(page_content(*index.file, 1024).records.size(), 47u);
 }
 
-// A built index on a file object that holds nothing in memory yet.
-std::unique_ptr<IndexFile> cold_file(MemoryIndex& index) {
-  auto cold = std::make_unique<IndexFile>(std::make_unique<testing::MemoryFile>(index.data, "x.ntx"),
-                                          "x.ntx", "word", kWord);
-  cold->set_root(index.header().root);
-  return cold;
-}
-
 TEST(ReadAhead, AForwardWalkReadsBlocksAndSeesEveryKeyToTheLastPage) {
   MemoryFileSystem temp;
   // Sizes around the 64-page block: the last block is short, one page, or full.
   for (int n : {5000, 1000, 1009, 17}) {
     SCOPED_TRACE(n);
     MemoryIndex index(kWord, "word");
-    std::vector<std::string> keys;
-    for (int i = 0; i < n; ++i) keys.push_back(char_key("w" + std::to_string(100000 + i), 50));
-    ASSERT_TRUE(index.build(keys, temp));
+    ASSERT_TRUE(index.build(numbered_keys(n), temp));
     auto cold = cold_file(index);
     IndexTree tree(*cold);
     Position pos;
@@ -234,9 +235,7 @@ TEST(ReadAhead, AForwardWalkReadsBlocksAndSeesEveryKeyToTheLastPage) {
 TEST(ReadAhead, APageWrittenSinceTheBlockWasReadIsLoadedAsWritten) {
   MemoryFileSystem temp;
   MemoryIndex index(kWord, "word");
-  std::vector<std::string> keys;
-  for (int i = 0; i < 5000; ++i) keys.push_back(char_key("w" + std::to_string(100000 + i), 50));
-  ASSERT_TRUE(index.build(keys, temp));
+  ASSERT_TRUE(index.build(numbered_keys(5000), temp));
   auto cold = cold_file(index);
   IndexTree tree(*cold);
   // Walk into the first leaves: the block ahead of them is read.
