@@ -107,7 +107,7 @@ CachedPage* IndexFile::find_or_load(std::uint32_t offset, bool load) {
 void IndexFile::load_page(std::uint32_t offset, std::uint8_t* destination) {
   ++page_reads_;
   auto in_block = [this](std::uint64_t at) {
-    return at >= read_ahead_start_ && at - read_ahead_start_ + kPageSize <= read_ahead_.size();
+    return at >= read_ahead_start_ && at - read_ahead_start_ + kPageSize <= read_ahead_bytes_;
   };
   // Forward: within a block past the page loaded last. The block then
   // starts right after that page, so that the pages a walk passes over on
@@ -119,10 +119,10 @@ void IndexFile::load_page(std::uint32_t offset, std::uint8_t* destination) {
     // The block holds what the file holds now; a write through this file
     // drops it (write_block), and pages changed in the cache are found
     // there before a load.
-    read_ahead_.resize(kReadAheadBytes);
+    if (read_ahead_.empty()) read_ahead_.resize(kReadAheadBytes);
     ++read_calls_;
     IoResult r = file_->read_at(block_start, read_ahead_.data(), kReadAheadBytes);
-    read_ahead_.resize(r.bytes / kPageSize * kPageSize);
+    read_ahead_bytes_ = r.bytes / kPageSize * kPageSize;
     read_ahead_start_ = block_start;
   }
   if (in_block(offset)) {
@@ -138,7 +138,7 @@ void IndexFile::load_page(std::uint32_t offset, std::uint8_t* destination) {
 }
 
 void IndexFile::drop_read_ahead() {
-  read_ahead_.clear();
+  read_ahead_bytes_ = 0;
   read_ahead_start_ = 0;
 }
 
@@ -186,7 +186,7 @@ std::uint32_t IndexFile::store_sequential(const std::uint8_t* bytes) {
 
 bool IndexFile::write_block(std::uint64_t offset, const std::uint8_t* data, std::size_t length) {
   ++write_calls_;
-  if (!read_ahead_.empty() && offset < read_ahead_start_ + read_ahead_.size() &&
+  if (read_ahead_bytes_ != 0 && offset < read_ahead_start_ + read_ahead_bytes_ &&
       read_ahead_start_ < offset + length)
     drop_read_ahead();
   written_ = true;

@@ -150,9 +150,10 @@ class IndexFile {
   std::vector<std::uint8_t> sequential_;  // pending pages of the bulk build
   std::uint64_t sequential_start_ = 0;
 
-  // Read-ahead of a forward walk: the file's bytes from read_ahead_start_,
-  // whole pages only; empty when none is held.
+  // Read-ahead of a forward walk: read_ahead_bytes_ (whole pages, 0 when
+  // none is held) of the file from read_ahead_start_, in a buffer kept.
   std::vector<std::uint8_t> read_ahead_;
+  std::size_t read_ahead_bytes_ = 0;
   std::uint64_t read_ahead_start_ = 0;
   std::optional<std::uint32_t> last_load_;  // the page loaded last
 
