@@ -38,6 +38,13 @@ StageProfile::Sample take_sample() {
     }
     std::fclose(io);
   }
+  if (std::FILE* schedule = std::fopen("/proc/self/schedstat", "r")) {
+    unsigned long long running_ns = 0;
+    unsigned long long waiting_ns = 0;
+    if (std::fscanf(schedule, "%llu %llu", &running_ns, &waiting_ns) == 2)
+      sample.waiting_for_cpu = static_cast<double>(waiting_ns) / 1e9;
+    std::fclose(schedule);
+  }
   return sample;
 }
 
@@ -52,10 +59,11 @@ StageProfile::~StageProfile() {
   if (!active_) return;
   const Sample end = take_sample();
   if (std::FILE* log = std::fopen(log_name(), "a")) {
-    std::fprintf(log, "%s %.3f %.3f %.3f %.3f %llu %llu\n", name_, end.wall - start_.wall,
+    std::fprintf(log, "%s %.3f %.3f %.3f %.3f %llu %llu %.3f\n", name_, end.wall - start_.wall,
                  end.user - start_.user, end.system - start_.system,
                  end.committing - start_.committing, end.read_bytes - start_.read_bytes,
-                 end.written_bytes - start_.written_bytes);
+                 end.written_bytes - start_.written_bytes,
+                 end.waiting_for_cpu - start_.waiting_for_cpu);
     std::fclose(log);
   }
 }

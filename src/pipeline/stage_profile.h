@@ -1,7 +1,9 @@
 // Per-stage figures for the benchmarks: when the environment variable
 // WRDFRQ_STAGE_LOG names a file, each stage appends one line to it with its
-// name, wall time, user and system CPU, time blocked committing files, and
-// the bytes it read and wrote (the kernel's I/O accounting of the process).
+// name, wall time, user and system CPU, time blocked committing files, the
+// bytes it read and wrote (the kernel's I/O accounting of the process), and
+// the time it was ready to run but waited for a processor (the scheduler's
+// run-queue wait, which grows when other work shares the machine).
 // Without the variable nothing is measured and nothing is written.
 #pragma once
 
@@ -21,6 +23,7 @@ class StageProfile {
     double committing = 0;
     unsigned long long read_bytes = 0;
     unsigned long long written_bytes = 0;
+    double waiting_for_cpu = 0;
   };
 
  private:
