@@ -241,7 +241,10 @@ std::unique_ptr<NtxIndex> reopen_unchanged_build(WorkArea& area, const std::stri
   const RememberedBuild build = it->second;
   builds.erase(it);  // taken once; remembered again when this one closes unchanged
   if (!area.table().unchanged_since_open() || build.table_file_name != area.file_name()) return nullptr;
-  if (build.key_expression != key_expression.substr(0, header::kExpressionSize) || !same_key(build.key, key))
+  // The file keeps the expression cut to its field's size: a longer one
+  // cannot be told from another, and is built.
+  if (key_expression.size() > header::kExpressionSize || build.key_expression != key_expression ||
+      !same_key(build.key, key))
     return nullptr;
   if (file_system().stamp(file_name) != build.index_stamp ||
       file_system().stamp(area.file_name()) != build.table_stamp)
