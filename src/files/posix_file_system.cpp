@@ -20,9 +20,9 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <utility>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "files/commit_clock.h"
@@ -194,7 +194,38 @@ class PosixHostFile final : public HostFile {
     return result;
   }
 
+  int truncate(std::uint64_t length) override {
+    write_counts().count(device_, inode_);
+    int result;
+    do {
+      result = ::ftruncate(fd_, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? os_code::kNone : last_os_code();
+  }
+
+  std::uint64_t size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  int commit() override {
+    const auto start = std::chrono::steady_clock::now();
+    int result;
+    do {
+      result = ::fsync(fd_);
+    } while (result != 0 && errno == EINTR);
+    add_commit_time(static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+            .count()));
+    return result == 0 ? os_code::kNone : last_os_code();
+  }
+
+  const std::string& name() const override { return name_; }
+
  private:
+  static constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
+
   IoResult write_fully(std::uint64_t offset, const void* buffer, std::size_t length) {
     IoResult result;
     const auto* in = static_cast<const char*>(buffer);
@@ -233,39 +264,6 @@ class PosixHostFile final : public HostFile {
                       static_cast<off_t>(unstarted_end_ - unstarted_begin_), SYNC_FILE_RANGE_WRITE);
     unstarted_begin_ = unstarted_end_ = 0;
   }
-
- public:
-  int truncate(std::uint64_t length) override {
-    write_counts().count(device_, inode_);
-    int result;
-    do {
-      result = ::ftruncate(fd_, static_cast<off_t>(length));
-    } while (result != 0 && errno == EINTR);
-    return result == 0 ? os_code::kNone : last_os_code();
-  }
-
-  std::uint64_t size() override {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) return 0;
-    return static_cast<std::uint64_t>(st.st_size);
-  }
-
-  int commit() override {
-    const auto start = std::chrono::steady_clock::now();
-    int result;
-    do {
-      result = ::fsync(fd_);
-    } while (result != 0 && errno == EINTR);
-    add_commit_time(static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-            .count()));
-    return result == 0 ? os_code::kNone : last_os_code();
-  }
-
-  const std::string& name() const override { return name_; }
-
- private:
-  static constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
 
   int fd_;  // open and locked for the object's whole life
   std::string name_;
