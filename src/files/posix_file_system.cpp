@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -334,7 +335,12 @@ class PosixFileSystem final : public FileSystem {
         if (removed && static_cast<std::uint64_t>(st.st_size) >= kFreeInBackgroundBytes) {
           // The name is gone now; the last close frees the file's blocks,
           // which takes long for a large file: a helper thread does it.
-          std::thread([fd] { close_quietly(fd); }).detach();
+          // Without a thread to spare the main path closes it as before.
+          try {
+            std::thread([fd] { close_quietly(fd); }).detach();
+          } catch (const std::system_error&) {
+            close_quietly(fd);
+          }
         } else {
           close_quietly(fd);
         }
