@@ -1,9 +1,9 @@
 // Runs a command and reports what it cost: wall time, user and system CPU,
-// peak memory and the bytes it wrote (from the kernel's I/O accounting of
-// the finished process, read before it is reaped).
+// peak memory and the bytes it wrote and read (from the kernel's I/O
+// accounting of the finished process, read before it is reaped).
 //
 //   measure [--stdin FILE] [--stdout FILE] -- command args...
-// prints: wall_s user_s sys_s maxrss_kb wchar_bytes exit_status
+// prints: wall_s user_s sys_s maxrss_kb wchar_bytes exit_status rchar_bytes
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -41,20 +41,22 @@ int main(int argc, char** argv) {
   waitid(P_PID, pid, &info, WEXITED | WNOWAIT);
   auto end = std::chrono::steady_clock::now();
   unsigned long long wchar = 0;
+  unsigned long long rchar = 0;
   {
     std::ifstream io("/proc/" + std::to_string(pid) + "/io");
     std::string key;
     unsigned long long value;
     while (io >> key >> value)
       if (key == "wchar:") wchar = value;
+      else if (key == "rchar:") rchar = value;
   }
   int status = 0;
   struct rusage usage{};
   wait4(pid, &status, 0, &usage);
   double wall = std::chrono::duration<double>(end - start).count();
-  std::printf("%.3f %.3f %.3f %ld %llu %d\n", wall,
+  std::printf("%.3f %.3f %.3f %ld %llu %d %llu\n", wall,
               usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6,
               usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6, usage.ru_maxrss, wchar,
-              WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+              WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), rchar);
   return 0;
 }

@@ -243,6 +243,9 @@ void FaultFileSystem::remove_temporary(const std::string& full_name) {
   inner_.remove_temporary(full_name);
 }
 
+// Not a call the tests list: it reads nothing and changes nothing.
+std::optional<FileStamp> FaultFileSystem::stamp(const std::string& name) { return inner_.stamp(name); }
+
 OpenResult FaultFileSystem::wrap(OpenResult opened, const std::string& given_name) {
   if (!opened.file) return opened;
   opened.file = std::make_unique<FaultHostFile>(std::move(opened.file), given_name, state_);

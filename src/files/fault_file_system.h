@@ -89,6 +89,7 @@ class FaultFileSystem final : public FileSystem {
   OpenResult open_shared_read(const std::string& name) override;
   OpenResult create_temporary() override;
   void remove_temporary(const std::string& full_name) override;
+  std::optional<FileStamp> stamp(const std::string& name) override;
 
   struct State;  // shared with the files opened through this file system
 

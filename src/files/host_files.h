@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace wrdfrq {
@@ -47,6 +48,20 @@ class HostFile {
   virtual const std::string& name() const = 0;      // the name as found or created on disk
 };
 
+// What tells whether a file was written between two moments without
+// reading it: equal stamps mean nothing was written to it in between by
+// this process (every write and cut through this layer is counted), nor by
+// another one, as far as the host's file times tell.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  std::uint64_t writes = 0;  // writes and cuts through this layer in this process
+  bool operator==(const FileStamp&) const = default;
+};
+
 struct OpenResult {
   std::unique_ptr<HostFile> file;  // null on failure
   int os_code = 0;
@@ -74,6 +89,10 @@ class FileSystem {
   virtual OpenResult create_temporary() = 0;
   // Removes a file made by create_temporary (by its full name).
   virtual void remove_temporary(const std::string& full_name) = 0;
+  // The stamp of an existing file (found as open finds it); nullopt when
+  // there is none or this file system cannot tell, and nothing may then be
+  // taken as unchanged.
+  virtual std::optional<FileStamp> stamp(const std::string& /*name*/) { return std::nullopt; }
 };
 
 // The host's own file system (POSIX). Names are used as given, relative to

@@ -14,11 +14,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "files/commit_clock.h"
 #include "files/host_files.h"
 
 namespace wrdfrq {
@@ -125,9 +133,39 @@ int take_lock(int fd, int kind) {
   return last_os_code();
 }
 
+// Writes and cuts made through this layer, per file (device and inode), so
+// that a stamp sees a change the host's coarse file times may not show.
+class WriteCounts {
+ public:
+  void count(std::uint64_t device, std::uint64_t inode) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++counts_[{device, inode}];
+  }
+  std::uint64_t of(std::uint64_t device, std::uint64_t inode) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = counts_.find({device, inode});
+    return it == counts_.end() ? 0 : it->second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> counts_;
+};
+
+WriteCounts& write_counts() {
+  static WriteCounts counts;
+  return counts;
+}
+
 class PosixHostFile final : public HostFile {
  public:
-  PosixHostFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  PosixHostFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
+    struct stat st;
+    if (::fstat(fd_, &st) == 0) {
+      device_ = static_cast<std::uint64_t>(st.st_dev);
+      inode_ = static_cast<std::uint64_t>(st.st_ino);
+    }
+  }
   ~PosixHostFile() override { close_quietly(fd_); }
   PosixHostFile(const PosixHostFile&) = delete;
   PosixHostFile& operator=(const PosixHostFile&) = delete;
@@ -151,6 +189,45 @@ class PosixHostFile final : public HostFile {
   }
 
   IoResult write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
+    IoResult result = write_fully(offset, buffer, length);
+    write_counts().count(device_, inode_);
+    note_written(offset, result.bytes);
+    return result;
+  }
+
+  int truncate(std::uint64_t length) override {
+    write_counts().count(device_, inode_);
+    int result;
+    do {
+      result = ::ftruncate(fd_, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? os_code::kNone : last_os_code();
+  }
+
+  std::uint64_t size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  int commit() override {
+    const auto start = std::chrono::steady_clock::now();
+    int result;
+    do {
+      result = ::fsync(fd_);
+    } while (result != 0 && errno == EINTR);
+    add_commit_time(static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+            .count()));
+    return result == 0 ? os_code::kNone : last_os_code();
+  }
+
+  const std::string& name() const override { return name_; }
+
+ private:
+  static constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
+
+  IoResult write_fully(std::uint64_t offset, const void* buffer, std::size_t length) {
     IoResult result;
     const auto* in = static_cast<const char*>(buffer);
     while (result.bytes < length) {
@@ -169,33 +246,32 @@ class PosixHostFile final : public HostFile {
     return result;
   }
 
-  int truncate(std::uint64_t length) override {
-    int result;
-    do {
-      result = ::ftruncate(fd_, static_cast<off_t>(length));
-    } while (result != 0 && errno == EINTR);
-    return result == 0 ? os_code::kNone : last_os_code();
+  // Starts the storage write of what was written once the range not yet
+  // started passes kWriteBackStep, so that the disk works while the program
+  // goes on and the commit at close finds little left to do. It only starts
+  // the writing: the file's contents and the commits stay as they are.
+  void note_written(std::uint64_t offset, std::size_t bytes) {
+    if (bytes == 0) return;
+    const std::uint64_t end = offset + bytes;
+    if (unstarted_end_ == unstarted_begin_) {
+      unstarted_begin_ = offset;
+      unstarted_end_ = end;
+    } else {
+      unstarted_begin_ = std::min(unstarted_begin_, offset);
+      unstarted_end_ = std::max(unstarted_end_, end);
+    }
+    if (unstarted_end_ - unstarted_begin_ < kWriteBackStep) return;
+    ::sync_file_range(fd_, static_cast<off_t>(unstarted_begin_),
+                      static_cast<off_t>(unstarted_end_ - unstarted_begin_), SYNC_FILE_RANGE_WRITE);
+    unstarted_begin_ = unstarted_end_ = 0;
   }
 
-  std::uint64_t size() override {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) return 0;
-    return static_cast<std::uint64_t>(st.st_size);
-  }
-
-  int commit() override {
-    int result;
-    do {
-      result = ::fsync(fd_);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 ? os_code::kNone : last_os_code();
-  }
-
-  const std::string& name() const override { return name_; }
-
- private:
   int fd_;  // open and locked for the object's whole life
   std::string name_;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
+  std::uint64_t unstarted_begin_ = 0;  // written, storage write not yet started
+  std::uint64_t unstarted_end_ = 0;
 };
 
 // Opens `path` and checks that it is a regular file, then takes the lock.
@@ -240,6 +316,8 @@ OpenResult as_open_result(OpenResult result) {
 
 class PosixFileSystem final : public FileSystem {
  public:
+  static constexpr std::uint64_t kFreeInBackgroundBytes = std::uint64_t{16} << 20;
+
   bool erase(const std::string& name) override {
     if (!is_usable_name(name)) return false;
     const std::string path = name_on_disk(name);
@@ -254,7 +332,18 @@ class PosixFileSystem final : public FileSystem {
           return false;
         }
         const bool removed = ::unlink(path.c_str()) == 0;
-        close_quietly(fd);
+        if (removed && static_cast<std::uint64_t>(st.st_size) >= kFreeInBackgroundBytes) {
+          // The name is gone now; the last close frees the file's blocks,
+          // which takes long for a large file: a helper thread does it.
+          // Without a thread to spare the main path closes it as before.
+          try {
+            std::thread([fd] { close_quietly(fd); }).detach();
+          } catch (const std::system_error&) {
+            close_quietly(fd);
+          }
+        } else {
+          close_quietly(fd);
+        }
         return removed;
       }
     }
@@ -282,6 +371,20 @@ class PosixFileSystem final : public FileSystem {
   OpenResult open_exclusive(const std::string& name) override {
     if (!is_usable_name(name)) return {nullptr, os_code::kNotFound};
     return as_open_result(open_locked(name_on_disk(name), O_RDWR, LOCK_EX));
+  }
+
+  std::optional<FileStamp> stamp(const std::string& name) override {
+    if (!is_usable_name(name)) return std::nullopt;
+    struct stat st;
+    if (::stat(name_on_disk(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.modified_ns = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed_ns = std::int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+    stamp.writes = write_counts().of(stamp.device, stamp.inode);
+    return stamp;
   }
 
   OpenResult open_shared_read(const std::string& name) override {

@@ -72,6 +72,14 @@ bool create_index(std::string_view name, std::string_view key_expression) {
     area->set_controlling_index(nullptr);
   }
 
+  if (std::unique_ptr<ntx::NtxIndex> rebuilt =
+          ntx::reopen_unchanged_build(*area, file_name, std::string(key_expression), key, *expression)) {
+    if (ControllingIndex* other = area->controlling_index()) other->close();
+    area->set_controlling_index(std::move(rebuilt));
+    area->go_top();
+    return true;
+  }
+
   OpenResult created;
   while (!(created = file_system().create(file_name)).file) {
     ErrorRecord r = ntx::driver_error(generic::kCreate, ntx::sub_code::kCreate, file_name, created.os_code);

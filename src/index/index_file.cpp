@@ -1,6 +1,7 @@
 #include "index/index_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "index/index_errors.h"
@@ -12,6 +13,12 @@ namespace {
 constexpr std::size_t kCachePages = 64;
 // Consecutive pages go to the file in writes of up to this many pages.
 constexpr std::size_t kPagesPerWrite = 64;
+// A walk that keeps moving forward through the file reads this much at a
+// time: a built index lays its leaves out nearly in key order, so an ordered
+// walk reads each block once instead of one page per call.
+constexpr std::size_t kReadAheadBytes = 64 * 1024;
+// An adopted file is written again in blocks of this size.
+constexpr std::size_t kRewriteBlockBytes = std::size_t{1} << 20;
 }  // namespace
 
 IndexFile::IndexFile(std::unique_ptr<HostFile> file, std::string file_name, std::string key_expression,
@@ -27,6 +34,8 @@ IndexFile::IndexFile(std::unique_ptr<HostFile> file, std::string file_name, std:
 IndexFile::~IndexFile() = default;
 
 bool IndexFile::reset() {
+  drop_read_ahead();
+  last_load_.reset();
   cache_.clear();
   by_offset_.clear();
   sequential_.clear();
@@ -91,15 +100,46 @@ CachedPage* IndexFile::find_or_load(std::uint32_t offset, bool load) {
   slot->changed = false;
   slot->last_use = use_clock_;
   by_offset_[offset] = slot;
-  if (load) {
-    ++page_reads_;
-    IoResult r = file_->read_at(offset, slot->bytes.data(), kPageSize);
-    if (r.bytes != kPageSize) {
-      slot->bytes.fill(0);
-      read_failed(r.os_code);
-    }
-  }
+  if (load) load_page(offset, slot->bytes.data());
   return slot;
+}
+
+void IndexFile::load_page(std::uint32_t offset, std::uint8_t* destination) {
+  ++page_reads_;
+  auto in_block = [this](std::uint64_t at) {
+    return at >= read_ahead_start_ && at - read_ahead_start_ + kPageSize <= read_ahead_bytes_;
+  };
+  // Forward: within a block past the page loaded last. The block then
+  // starts right after that page, so that the pages a walk passes over on
+  // its way up (stored after their children) and down again are in it.
+  const bool forward = last_load_ && offset > *last_load_ && offset - *last_load_ < kReadAheadBytes;
+  const std::uint64_t block_start = forward ? *last_load_ + std::uint64_t{kPageSize} : offset;
+  last_load_ = offset;
+  if (!in_block(offset) && forward) {
+    // The block holds what the file holds now; a write through this file
+    // drops it (write_block), and pages changed in the cache are found
+    // there before a load.
+    if (read_ahead_.empty()) read_ahead_.resize(kReadAheadBytes);
+    ++read_calls_;
+    IoResult r = file_->read_at(block_start, read_ahead_.data(), kReadAheadBytes);
+    read_ahead_bytes_ = r.bytes / kPageSize * kPageSize;
+    read_ahead_start_ = block_start;
+  }
+  if (in_block(offset)) {
+    std::memcpy(destination, read_ahead_.data() + (offset - read_ahead_start_), kPageSize);
+    return;
+  }
+  ++read_calls_;
+  IoResult r = file_->read_at(offset, destination, kPageSize);
+  if (r.bytes != kPageSize) {
+    std::memset(destination, 0, kPageSize);
+    read_failed(r.os_code);
+  }
+}
+
+void IndexFile::drop_read_ahead() {
+  read_ahead_bytes_ = 0;
+  read_ahead_start_ = 0;
 }
 
 PageRef IndexFile::page(std::uint32_t offset) { return PageRef(find_or_load(offset, true), &geometry_); }
@@ -146,6 +186,9 @@ std::uint32_t IndexFile::store_sequential(const std::uint8_t* bytes) {
 
 bool IndexFile::write_block(std::uint64_t offset, const std::uint8_t* data, std::size_t length) {
   ++write_calls_;
+  if (read_ahead_bytes_ != 0 && offset < read_ahead_start_ + read_ahead_bytes_ &&
+      read_ahead_start_ < offset + length)
+    drop_read_ahead();
   written_ = true;
   IoResult r = file_->write_at(offset, data, length);
   if (r.bytes != length) {
@@ -193,7 +236,40 @@ void IndexFile::write_changed_pages(bool unpinned_only) {
   }
 }
 
-void IndexFile::write_header() {
+bool IndexFile::adopt_as_built() {
+  drop_read_ahead();
+  last_load_.reset();
+  cache_.clear();
+  by_offset_.clear();
+  sequential_.clear();
+  end_of_file_.reset();
+  PageBytes found;
+  if (file_->read_at(0, found.data(), kPageSize).bytes != kPageSize) return false;
+  const IndexHeader read = decode_header(found.data());
+  root_ = read.root;
+  version_ = read.version;
+  free_head_ = read.free_head;
+  PageBytes expected;
+  encode_header(header_for_state(), expected.data());
+  const std::uint64_t size = file_->size();
+  if (expected != found || root_ == 0 || root_ % kPageSize != 0 || root_ >= size || size % kPageSize != 0)
+    return false;
+  failed_ = false;
+  index_changed_ = root_changed_ = full_header_due_ = header_pending_ = false;
+  std::vector<std::uint8_t> block(kRewriteBlockBytes);
+  for (std::uint64_t at = 0; at < size; at += block.size()) {
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - at));
+    IoResult r = file_->read_at(at, block.data(), length);
+    if (r.bytes != length) {
+      read_failed(r.os_code);
+      return false;
+    }
+    if (!write_block(at, block.data(), length)) return false;
+  }
+  return true;
+}
+
+IndexHeader IndexFile::header_for_state() const {
   IndexHeader h;
   h.version = version_;
   h.root = root_;
@@ -204,8 +280,12 @@ void IndexFile::write_header() {
   h.max_keys = static_cast<std::uint16_t>(geometry_.max_keys);
   h.half_page = static_cast<std::uint16_t>(geometry_.half_page);
   h.key_expression = key_expression_;
+  return h;
+}
+
+void IndexFile::write_header() {
   PageBytes bytes;
-  encode_header(h, bytes.data());
+  encode_header(header_for_state(), bytes.data());
   std::size_t length = full_header_due_ ? kPageSize : header::kShortWriteSize;
   if (write_block(0, bytes.data(), length)) full_header_due_ = false;
   header_pending_ = false;

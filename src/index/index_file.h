@@ -1,5 +1,6 @@
 // One open index file: its description, the header state with the version
-// counter, the page cache, page allocation with the free-page list, and the
+// counter, the page cache (read ahead in 64 KB blocks while a walk moves
+// forward), page allocation with the free-page list, and the
 // sequential page writer of the bulk build.
 //
 // A change of the index is completed by complete(): every changed page is
@@ -71,6 +72,11 @@ class IndexFile {
   // Cuts the file back to its header and restarts the version counter:
   // the state of a freshly created file (creation and rebuild).
   bool reset();
+  // Takes the file as a build left it (its header is the one this file
+  // would write for the state it holds), and writes every byte of it again
+  // as it is, as a new build would. False, with the file unchanged, when the
+  // header does not read as expected.
+  bool adopt_as_built();
 
   std::uint32_t root() const { return root_; }
   void set_root(std::uint32_t offset);
@@ -103,16 +109,20 @@ class IndexFile {
   void close();
 
   // Counters for tests and benchmarks.
-  std::uint64_t page_reads() const { return page_reads_; }
+  std::uint64_t page_reads() const { return page_reads_; }  // pages loaded into the cache
+  std::uint64_t read_calls() const { return read_calls_; }  // reads from the file
   std::uint64_t write_calls() const { return write_calls_; }
 
  private:
   CachedPage* find_or_load(std::uint32_t offset, bool load);
+  void load_page(std::uint32_t offset, std::uint8_t* destination);
+  void drop_read_ahead();
   std::uint32_t take_end_of_file();
   bool write_block(std::uint64_t offset, const std::uint8_t* data, std::size_t length);
   void flush_sequential();
   void write_changed_pages(bool unpinned_only);
   void write_header();
+  IndexHeader header_for_state() const;
   void count_header_write();
   void read_failed(int os_code);
 
@@ -140,7 +150,15 @@ class IndexFile {
   std::vector<std::uint8_t> sequential_;  // pending pages of the bulk build
   std::uint64_t sequential_start_ = 0;
 
+  // Read-ahead of a forward walk: read_ahead_bytes_ (whole pages, 0 when
+  // none is held) of the file from read_ahead_start_, in a buffer kept.
+  std::vector<std::uint8_t> read_ahead_;
+  std::size_t read_ahead_bytes_ = 0;
+  std::uint64_t read_ahead_start_ = 0;
+  std::optional<std::uint32_t> last_load_;  // the page loaded last
+
   std::uint64_t page_reads_ = 0;
+  std::uint64_t read_calls_ = 0;
   std::uint64_t write_calls_ = 0;
 };
 

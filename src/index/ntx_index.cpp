@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "index/index_errors.h"
+#include "tables/table_file.h"
 #include "tables/work_area.h"
 #include "values/call_chain.h"
 #include "values/work_poll.h"
@@ -27,6 +30,7 @@ NtxIndex::~NtxIndex() { close(); }
 
 bool NtxIndex::build(WorkArea& area) {
   StepGuard guard("INDEXBUILD");
+  as_built_ = false;
   position_valid_ = false;
   noted_key_.reset();
   if (!file_->reset()) return false;
@@ -58,7 +62,15 @@ bool NtxIndex::build(WorkArea& area) {
     if (sorter.failed()) return false;
   }
   builder.finish();
-  return file_->complete();
+  as_built_ = file_->complete();
+  return as_built_;
+}
+
+bool NtxIndex::adopt() {
+  position_valid_ = false;
+  noted_key_.reset();
+  as_built_ = file_->adopt_as_built();
+  return as_built_;
 }
 
 std::string NtxIndex::record_key(WorkArea& area) {
@@ -94,6 +106,7 @@ void NtxIndex::upkeep(WorkArea& area, bool appended) {
   }
   noted_key_.reset();
   if (changed) {
+    as_built_ = false;
     position_valid_ = false;
     file_->complete_later();
   }
@@ -184,6 +197,67 @@ bool NtxIndex::current_key_field(WorkArea& area, int field_index, std::string_vi
 
 void NtxIndex::close() {
   if (file_) file_->close();
+}
+
+namespace {
+
+struct RememberedBuild {
+  std::string table_file_name;
+  std::string key_expression;
+  KeyDescription key;
+  FileStamp index_stamp;
+  FileStamp table_stamp;
+};
+
+// By index file name.
+std::map<std::string, RememberedBuild>& remembered_builds() {
+  static std::map<std::string, RememberedBuild> builds;
+  return builds;
+}
+
+bool same_key(const KeyDescription& a, const KeyDescription& b) {
+  return a.type == b.type && a.length == b.length && a.decimals == b.decimals;
+}
+
+}  // namespace
+
+void NtxIndex::table_closed(const std::string& table_file_name) {
+  auto& builds = remembered_builds();
+  builds.erase(file_->file_name());
+  if (!as_built_ || file_->failed()) return;
+  std::optional<FileStamp> index_stamp = file_system().stamp(file_->file_name());
+  std::optional<FileStamp> table_stamp = file_system().stamp(table_file_name);
+  if (!index_stamp || !table_stamp) return;
+  builds[file_->file_name()] =
+      RememberedBuild{table_file_name, file_->key_expression(), file_->key(), *index_stamp, *table_stamp};
+}
+
+std::unique_ptr<NtxIndex> reopen_unchanged_build(WorkArea& area, const std::string& file_name,
+                                                 const std::string& key_expression, const KeyDescription& key,
+                                                 const KeyExpression& expression) {
+  auto& builds = remembered_builds();
+  auto it = builds.find(file_name);
+  if (it == builds.end()) return nullptr;
+  const RememberedBuild build = it->second;
+  builds.erase(it);  // taken once; remembered again when this one closes unchanged
+  if (!area.table().unchanged_since_open() || build.table_file_name != area.file_name()) return nullptr;
+  // The file keeps the expression cut to its field's size: a longer one
+  // cannot be told from another, and is built.
+  if (key_expression.size() > header::kExpressionSize || build.key_expression != key_expression ||
+      !same_key(build.key, key))
+    return nullptr;
+  if (file_system().stamp(file_name) != build.index_stamp ||
+      file_system().stamp(area.file_name()) != build.table_stamp)
+    return nullptr;
+  OpenResult opened = file_system().open_exclusive(file_name);
+  if (!opened.file) return nullptr;
+  auto index = std::make_unique<NtxIndex>(
+      std::make_unique<IndexFile>(std::move(opened.file), file_name, key_expression, key), expression);
+  if (!index->adopt()) {
+    index->close();
+    return nullptr;
+  }
+  return index;
 }
 
 }  // namespace wrdfrq::ntx

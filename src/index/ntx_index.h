@@ -29,6 +29,9 @@ class NtxIndex final : public ControllingIndex {
   // Empties the file and builds it from every record of the table, deleted
   // ones included, read straight from the table file. False on failure.
   bool build(WorkArea& area);
+  // Takes the file as it is, known to be what build() would make of the
+  // table now (see reopen_unchanged_build). False on failure.
+  bool adopt();
 
   void note_key(WorkArea& area) override;
   void upkeep(WorkArea& area, bool appended) override;
@@ -36,6 +39,7 @@ class NtxIndex final : public ControllingIndex {
   void go_top(WorkArea& area) override;
   void skip(WorkArea& area, int n) override;
   void close() override;
+  void table_closed(const std::string& table_file_name) override;
   bool current_key_field(WorkArea& area, int field_index, std::string_view& bytes) override;
 
   // Moves to the first record whose key begins with the value; on no match
@@ -58,6 +62,18 @@ class NtxIndex final : public ControllingIndex {
   std::optional<std::string> noted_key_;
   std::string current_key_;  // the bytes handed out by current_key_field
   std::uint32_t noted_record_ = 0;
+  bool as_built_ = false;  // the file holds exactly what the last build made
 };
+
+// A build of this program is remembered when its index and its table have
+// both been closed without a change to the index since the build: the file
+// stamps of both are kept. When the same index file is created again, with
+// the same key, over the same table, unchanged since it was opened and with
+// both stamps as remembered, the build would make the very file that is
+// there: it is opened and adopted (every byte written again) instead of
+// sorting the keys once more. Null otherwise; the caller then builds.
+std::unique_ptr<NtxIndex> reopen_unchanged_build(WorkArea& area, const std::string& file_name,
+                                                 const std::string& key_expression, const KeyDescription& key,
+                                                 const KeyExpression& expression);
 
 }  // namespace wrdfrq::ntx

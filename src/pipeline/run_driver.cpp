@@ -2,6 +2,7 @@
 // between them (not between the import and the splitting, which goes on
 // with the tables the import left open).
 #include "pipeline/dialogue.h"
+#include "pipeline/stage_profile.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
 #include "values/call_chain.h"
@@ -18,15 +19,30 @@ void run_main(Console& console) {
   if (!base_name) throw ProgramEnd{0, true};  // two Esc: nothing has been touched
 
   show_working_screen(console);
-  import_lines(*base_name);
-  split_words();
-  stage_reset();
-  count_words();
-  stage_reset();
-  if (file_exists("stopword.txt")) remove_stop_words();
-  stage_reset();
-  rank_and_export();
-  stage_reset();
+  {
+    StageProfile profile("import");
+    import_lines(*base_name);
+  }
+  {
+    StageProfile profile("split");
+    split_words();
+    stage_reset();
+  }
+  {
+    StageProfile profile("count");
+    count_words();
+    stage_reset();
+  }
+  {
+    StageProfile profile("stopwords");
+    if (file_exists("stopword.txt")) remove_stop_words();
+    stage_reset();
+  }
+  {
+    StageProfile profile("rank");
+    rank_and_export();
+    stage_reset();
+  }
 }
 
 }  // namespace wrdfrq

@@ -3,6 +3,7 @@
 // index store implements this; the table store knows nothing else of indexes.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace wrdfrq {
@@ -24,6 +25,8 @@ class ControllingIndex {
   virtual void skip(WorkArea& area, int n) = 0;
   // The table is closing; everything was written when it was completed.
   virtual void close() = 0;
+  // After close(): the table file is closed and committed too, without error.
+  virtual void table_closed(const std::string& /*table_file_name*/) {}
   // When the key at the current position belongs to the current record and
   // holds exactly the stored bytes of field `field_index`, gives them in
   // `bytes` (valid until the next move) and answers true. A walk in key

@@ -197,6 +197,7 @@ std::unique_ptr<TableFile> TableFile::create(std::string_view name, std::vector<
   image[at++] = kHeaderFiller;
   image[at] = kEndOfFileMark;
   if (!table->write_bytes(0, image.data(), image.size())) return nullptr;
+  table->no_deleted_record_ = true;
   return table;
 }
 
@@ -266,6 +267,7 @@ std::unique_ptr<TableFile> TableFile::open(std::string_view name, OpenMode mode)
   table->record_length_ = lay_out_fields(fields);
   table->fields_ = std::move(fields);
   table->refresh_record_count();
+  table->no_deleted_record_ = table->record_count_ == 0;  // an empty table has none
   return table;
 }
 
@@ -338,6 +340,7 @@ bool TableFile::read_record(std::uint32_t k, char* destination) {
 }
 
 void TableFile::write_record(std::uint32_t k, const char* source) {
+  if (source[kDeletionFlagOffset] == kDeletedFlag) no_deleted_record_ = false;
   if (failed_ || !file_ || k == 0) return;
   const bool in_run = run_count_ > 0 && k >= run_first_ && k - run_first_ < run_count_;
   if (!in_run && window_count_ > 0 && k >= window_first_ && k - window_first_ < window_count_) {

@@ -165,6 +165,16 @@ class TableFile {
   void mark_header_pending() { header_pending_ = true; }
   bool header_pending() const { return header_pending_; }
 
+  // True while every record written since this program created the table,
+  // opened it empty, or last packed it is live: then no record is flagged
+  // deleted. A table opened with records is not known to be so.
+  // Nothing written since open, and nothing waiting to be written.
+  bool unchanged_since_open() const {
+    return !written_ && !header_pending_ && run_count_ == 0 && dirty_end_ <= dirty_first_;
+  }
+  bool holds_no_deleted_record() const { return no_deleted_record_ && !failed_; }
+  void note_no_deleted_record() { no_deleted_record_ = true; }
+
   // Reads record k (1-based) into `destination` (L bytes). A short read
   // raises "Read error" 1010; false then.
   bool read_record(std::uint32_t k, char* destination);
@@ -204,6 +214,7 @@ class TableFile {
   bool header_pending_ = false;
   bool written_ = false;  // something reached the file since open/create
   bool failed_ = false;   // a write failed: nothing more is written
+  bool no_deleted_record_ = false;
 
   // Window: records [window_first_, window_first_ + window_count_), dirty
   // span [dirty_first_, dirty_end_) when dirty_end_ > dirty_first_.

@@ -302,17 +302,23 @@ void WorkArea::pack() {
   if (s.closed) return;
   TableFile& table = *s.table;
   const std::uint32_t count = table.record_count();
-  std::string scratch(table.record_length(), ' ');
-  std::uint32_t kept = 0;
-  // Each kept record moves at most once, down to its new place; records
-  // already in place are not written.
-  for (std::uint32_t i = 1; i <= count; ++i) {
-    work_tick();
-    if (s.closed) return;
-    if (!table.read_record(i, scratch.data())) return;
-    if (scratch[kDeletionFlagOffset] == kDeletedFlag) continue;
-    ++kept;
-    if (kept != i) table.write_record(kept, scratch.data());
+  std::uint32_t kept = count;
+  // With no record flagged deleted the pass would read every record and
+  // write none: it is left out.
+  if (!table.holds_no_deleted_record()) {
+    std::string scratch(table.record_length(), ' ');
+    kept = 0;
+    // Each kept record moves at most once, down to its new place; records
+    // already in place are not written.
+    for (std::uint32_t i = 1; i <= count; ++i) {
+      work_tick();
+      if (s.closed) return;
+      if (!table.read_record(i, scratch.data())) return;
+      if (scratch[kDeletionFlagOffset] == kDeletedFlag) continue;
+      ++kept;
+      if (kept != i) table.write_record(kept, scratch.data());
+    }
+    table.note_no_deleted_record();
   }
   if (kept != count) {
     table.set_record_count(kept);
@@ -339,7 +345,8 @@ void WorkArea::close() {
   } catch (...) {
     first_error = std::current_exception();
   }
-  if (std::unique_ptr<ControllingIndex> index = std::move(s.index)) {
+  std::unique_ptr<ControllingIndex> index = std::move(s.index);
+  if (index) {
     try {
       index->close();
     } catch (...) {
@@ -354,6 +361,7 @@ void WorkArea::close() {
   }
   s.positioned = false;
   s.eof = s.bof = true;
+  if (index && !first_error && !s.table->failed()) index->table_closed(s.table->file_name());
   if (first_error) std::rethrow_exception(first_error);
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,41 @@ TEST_F(PosixFiles, EraseNeverReports) {
   dir_.put("word.ndx", "old");
   EXPECT_TRUE(host_.erase(dir_ / "word.ndx"));
   EXPECT_FALSE(dir_.has("word.ndx"));
+}
+
+TEST_F(PosixFiles, AnErasedLargeFileIsGoneAtOnce) {
+  // Large enough that its blocks are freed off the caller's path.
+  {
+    OpenResult created = host_.create(dir_ / "records.dbf");
+    ASSERT_TRUE(created.file);
+    ASSERT_EQ(created.file->truncate(std::uint64_t{32} << 20), 0);
+  }
+  EXPECT_TRUE(host_.erase(dir_ / "records.dbf"));
+  EXPECT_FALSE(dir_.has("records.dbf"));
+  EXPECT_FALSE(host_.exists(dir_ / "records.dbf"));
+  OpenResult again = host_.create(dir_ / "records.dbf");  // the name is free for a new file
+  ASSERT_TRUE(again.file) << again.os_code;
+  EXPECT_EQ(again.file->size(), 0u);
+}
+
+TEST_F(PosixFiles, AStampChangesWithEveryWriteEvenWithinOneClockTick) {
+  EXPECT_FALSE(host_.stamp(dir_ / "missing.dbf").has_value());
+  fs::create_directory(dir_ / "folder.ntx");
+  EXPECT_FALSE(host_.stamp(dir_ / "folder.ntx").has_value());
+
+  OpenResult created = host_.create(dir_ / "WORD.NTX");
+  ASSERT_TRUE(created.file);
+  ASSERT_EQ(created.file->write_at(0, "abc", 3).bytes, 3u);
+  std::optional<FileStamp> before = host_.stamp(dir_ / "word.ntx");  // found as open finds it
+  ASSERT_TRUE(before.has_value());
+  EXPECT_EQ(before->size, 3u);
+  EXPECT_EQ(host_.stamp(dir_ / "word.ntx"), before);  // nothing written: equal
+  // The same bytes again, at once: the file times may not move, the stamp does.
+  ASSERT_EQ(created.file->write_at(0, "abc", 3).bytes, 3u);
+  std::optional<FileStamp> after_write = host_.stamp(dir_ / "word.ntx");
+  EXPECT_NE(after_write, before);
+  ASSERT_EQ(created.file->truncate(3), 0);
+  EXPECT_NE(host_.stamp(dir_ / "word.ntx"), after_write);
 }
 
 TEST_F(PosixFiles, ExistsSeesOnlyOrdinaryVisibleFiles) {

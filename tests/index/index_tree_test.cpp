@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <set>
 #include <vector>
@@ -19,6 +20,21 @@ using testing::range;
 
 constexpr KeyDescription kWord{KeyType::Character, 50, 0};
 constexpr KeyDescription kNumber6{KeyType::Numeric, 6, 0};
+
+// Keys "w100000", "w100001", ... for records 1 to n.
+std::vector<std::string> numbered_keys(int n) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < n; ++i) keys.push_back(char_key("w" + std::to_string(100000 + i), 50));
+  return keys;
+}
+
+// A built index on a file object that holds nothing in memory yet.
+std::unique_ptr<IndexFile> cold_file(MemoryIndex& index) {
+  auto cold = std::make_unique<IndexFile>(std::make_unique<testing::MemoryFile>(index.data, "x.ntx"),
+                                          "x.ntx", "word", kWord);
+  cold->set_root(index.header().root);
+  return cold;
+}
 
 struct SeekCase {
   std::vector<const char*> words;  // records 1, 2, ...
@@ -63,15 +79,11 @@ TEST(Seek, FirstKeyThatBeginsWithTheSearchText) {
 TEST(Seek, TouchesOnePagePerLevel) {
   MemoryFileSystem temp;
   MemoryIndex index(kWord, "word");
-  std::vector<std::string> keys;
-  for (int i = 0; i < 5000; ++i) keys.push_back(char_key("w" + std::to_string(100000 + i), 50));
-  ASSERT_TRUE(index.build(keys, temp));
-  // A fresh file object on the same bytes: nothing in memory yet.
-  IndexFile cold(std::make_unique<testing::MemoryFile>(index.data, "x.ntx"), "x.ntx", "word", kWord);
-  cold.set_root(index.header().root);
+  ASSERT_TRUE(index.build(numbered_keys(5000), temp));
+  auto cold = cold_file(index);
   std::vector<std::pair<std::string, std::uint32_t>> entries;
   ASSERT_EQ(testing::check_tree(*index.file, &entries), "");
-  IndexTree tree(cold);
+  IndexTree tree(*cold);
   Position pos;
   std::string search = char_key("w102345", 50);
   ASSERT_TRUE(tree.seek(search.data(), 7, pos));
@@ -79,10 +91,10 @@ TEST(Seek, TouchesOnePagePerLevel) {
   Position leftmost;
   IndexTree(*index.file).go_first(leftmost);
   EXPECT_EQ(leftmost.path.size(), 4u);  // 5000 keys of 16 per page: four levels
-  EXPECT_EQ(cold.page_reads(), 4u);
+  EXPECT_EQ(cold->page_reads(), 4u);
   // A second seek finds its pages in memory.
   ASSERT_TRUE(tree.seek(search.data(), 7, pos));
-  EXPECT_EQ(cold.page_reads(), 4u);
+  EXPECT_EQ(cold->page_reads(), 4u);
 }
 
 TEST(Navigation, StepsForwardAndBackThroughEveryLevel) {
@@ -197,6 +209,63 @@ TEST(Insertion, FullLeafFirstSpillsIntoItsSibling) {
   EXPECT_EQ(testing::check_tree(*index.file, &entries), "");
   EXPECT_EQ(entries.size(), 95u);
   EXPECT_EQ(page_content(*index.file, 1024).records.size(), 47u);
+}
+
+TEST(ReadAhead, AForwardWalkReadsBlocksAndSeesEveryKeyToTheLastPage) {
+  MemoryFileSystem temp;
+  // Sizes around the 64-page block: the last block is short, one page, or full.
+  for (int n : {5000, 1000, 1009, 17}) {
+    SCOPED_TRACE(n);
+    MemoryIndex index(kWord, "word");
+    ASSERT_TRUE(index.build(numbered_keys(n), temp));
+    auto cold = cold_file(index);
+    IndexTree tree(*cold);
+    Position pos;
+    std::vector<std::uint32_t> walked;
+    for (bool ok = tree.go_first(pos); ok; ok = tree.step_forward(pos)) walked.push_back(tree.record_at(pos));
+    EXPECT_EQ(walked, range(1, static_cast<std::uint32_t>(n)));
+    const std::uint64_t pages = index.size() / kPageSize;
+    EXPECT_GE(cold->page_reads(), std::min<std::uint64_t>(pages - 1, 64));
+    // One read per 64 KB block, plus single reads for the descent from the
+    // root (stored last) and the upper pages, each stored after its children.
+    EXPECT_LE(cold->read_calls(), pages / 64 + 10);
+  }
+}
+
+TEST(ReadAhead, APageWrittenSinceTheBlockWasReadIsLoadedAsWritten) {
+  MemoryFileSystem temp;
+  MemoryIndex index(kWord, "word");
+  ASSERT_TRUE(index.build(numbered_keys(5000), temp));
+  auto cold = cold_file(index);
+  IndexTree tree(*cold);
+  // Walk into the first leaves: the block ahead of them is read.
+  Position pos;
+  tree.go_first(pos);
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(tree.step_forward(pos));
+  ASSERT_GT(cold->read_calls(), 0u);
+  // Change keys whose leaves the block holds, and write them out.
+  for (int i = 100; i < 130; ++i) {
+    std::string key = char_key("w" + std::to_string(100000 + i) + "x", 50);
+    tree.insert(key.data(), static_cast<std::uint32_t>(6000 + i));
+  }
+  ASSERT_TRUE(cold->complete());
+  // Push every cached page out with pages far from the block, loaded
+  // backwards (no forward walk: the block is kept), then walk it all again.
+  ASSERT_GT(index.size() / kPageSize, 200u);
+  for (std::uint32_t p = 200; p > 130; --p) cold->page(p * static_cast<std::uint32_t>(kPageSize));
+  // Every page of the first blocks loads as the file holds it now.
+  for (std::uint32_t p = 1; p <= 70; ++p) {
+    const std::uint32_t offset = p * static_cast<std::uint32_t>(kPageSize);
+    PageRef page = cold->page(offset);
+    ASSERT_EQ(std::memcmp(page.bytes(), index.at(offset), kPageSize), 0) << "page " << p;
+  }
+  std::vector<std::pair<std::string, std::uint32_t>> through_cold, through_fresh;
+  ASSERT_EQ(testing::check_tree(*cold, &through_cold), "");
+  auto fresh = cold_file(index);
+  fresh->set_root(cold->root());
+  ASSERT_EQ(testing::check_tree(*fresh, &through_fresh), "");
+  EXPECT_EQ(through_cold.size(), 5030u);
+  EXPECT_EQ(through_cold, through_fresh);
 }
 
 TEST(IndexFile, ACompletedChangeWithNothingChangedWritesNothing) {

@@ -2,6 +2,8 @@
 // upkeep at write back, through the table store's work areas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "files/fault_file_system.h"
@@ -299,6 +301,94 @@ TEST_F(IndexStoreTest, PackRebuildsTheIndexAsAFreshBuildWould) {
   pack();
   EXPECT_TRUE(area().eof());
   EXPECT_EQ(bytes("fresh.ntx").size(), 2048u);
+}
+
+// The second build of an index over a table unchanged since the first one
+// takes the file the first one left (every byte written again); any change
+// in between, to the table, the index or the request, builds anew.
+struct SecondBuildCase {
+  const char* name;
+  std::function<void(IndexStoreTest&)> between;  // after the first close, before the second open
+  std::function<void(IndexStoreTest&)> after_open;
+  const char* expression;
+  bool reused;
+};
+
+class SecondBuild : public IndexStoreTest {
+ public:
+  using IndexStoreTest::area;
+  using IndexStoreTest::bytes;
+  using IndexStoreTest::put;
+};
+
+TEST_F(SecondBuild, ReusesOnlyWhatIsProvablyUnchanged) {
+  const std::vector<SecondBuildCase> cases = {
+      {"unchanged", nullptr, nullptr, "word", true},
+      {"a key changed in place, same size",
+       [](IndexStoreTest&) {
+         ASSERT_TRUE(use_table("words"));
+         work_areas().current()->go_to(7);
+         assign("WORD", text("aaa"));
+         close_area();
+       },
+       nullptr, "word", false},
+      {"a record appended",
+       [](IndexStoreTest&) {
+         ASSERT_TRUE(use_table("words"));
+         append_blank();
+         assign("WORD", text("new"));
+         close_area();
+       },
+       nullptr, "word", false},
+      {"the table changed since it was opened", nullptr,
+       [](IndexStoreTest&) {
+         work_areas().current()->go_to(3);
+         assign("WORD", text("zzz"));
+       },
+       "word", false},
+      {"the index file changed",
+       [](IndexStoreTest& t) {
+         std::string file = static_cast<SecondBuild&>(t).bytes("word.ntx");
+         file[2048] ^= 1;
+         static_cast<SecondBuild&>(t).put("word.ntx", file);
+       },
+       nullptr, "word", false},
+      {"another key", nullptr, nullptr, "nr", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> words;
+    for (int i = 0; i < 300; ++i) words.push_back("w" + std::to_string((i * 37) % 101));
+    words_table(words);
+    ASSERT_TRUE(create_index("word", "word"));
+    close_area();
+    const std::string first = bytes("word.ntx");
+    if (c.between) c.between(*this);
+
+    FaultFileSystem faults(file_system());
+    FileSystem* previous = set_file_system(&faults);
+    ASSERT_TRUE(use_table("words"));
+    if (c.after_open) c.after_open(*this);
+    ASSERT_TRUE(create_index("word", c.expression));
+    const std::vector<std::string>& calls = faults.calls();
+    const bool created = std::find(calls.begin(), calls.end(), "create word.ntx") != calls.end();
+    EXPECT_EQ(!created, c.reused);
+    std::vector<std::uint32_t> order = visit();
+    std::string second = bytes("word.ntx");
+    close_area();
+    set_file_system(previous);
+    if (c.reused) {
+      EXPECT_EQ(second, first);
+      EXPECT_EQ(bytes("word.ntx"), first);
+    }
+    // Whatever the path, the file is the one a fresh build makes.
+    ASSERT_TRUE(use_table("words"));
+    ASSERT_TRUE(create_index("fresh", c.expression));
+    EXPECT_EQ(visit(), order);
+    close_area();
+    EXPECT_EQ(bytes("word.ntx"), bytes("fresh.ntx"));
+    erase_file("fresh.ntx");
+  }
 }
 
 TEST_F(IndexStoreTest, LargeBuildThroughTheTemporaryFileKeepsEqualKeysInRecordOrder) {

@@ -1,6 +1,7 @@
 // Record editing: append, assign, delete, pack, evaluate, write back, and
 // the four moments at which the index store is called.
 #include "tables/controlling_index.h"
+#include "files/fault_file_system.h"
 #include "tables/store_fixture.h"
 
 namespace wrdfrq::testing {
@@ -171,6 +172,52 @@ TEST_F(EditingTest, PackWithNothingDeletedWritesNothing) {
   pack();
   close_area();
   EXPECT_EQ(bytes("t.dbf"), file);
+}
+
+TEST_F(EditingTest, PackOfATableCreatedOrOpenedEmptyWithoutDeletionsReadsNothing) {
+  for (bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened);
+    // Wide records, more than the write-behind run holds, so that a pass
+    // would have to read them from the file.
+    FaultFileSystem faults(file_system());
+    FileSystem* previous = set_file_system(&faults);
+    create_table("t", {character("a", 4000)});
+    if (reopened) {
+      close_area();
+      ASSERT_TRUE(use_table("t"));
+    }
+    for (int i = 1; i <= 600; ++i) {
+      append_blank();
+      assign("a", text("r" + std::to_string(i)));
+    }
+    faults.short_reads("t.dbf", 0, os_code::kAccessDenied);
+    pack();
+    EXPECT_EQ(last_error(), nullptr);
+    EXPECT_EQ(record_count(), 600u);
+    faults.clear();
+    EXPECT_EQ(record_number(), 1u);
+    EXPECT_EQ(as_text(field("a")).substr(0, 4), "r1  ");
+    close_area();
+    set_file_system(previous);
+  }
+}
+
+TEST_F(EditingTest, PackOfACreatedTableRemovesWhatWasDeletedSinceCreation) {
+  create_table("t", {character("a", 4)});
+  for (int i = 1; i <= 5; ++i) {
+    append_blank();
+    assign("a", text("r" + std::to_string(i)));
+    if (i == 2 || i == 4) delete_record();
+    if (i == 4) recall_record();  // flagged once, live again: kept
+  }
+  pack();
+  EXPECT_EQ(record_count(), 4u);
+  // Packed: nothing is flagged now, and a later deletion is still seen.
+  go_to(1);
+  delete_record();
+  pack();
+  close_area();
+  EXPECT_EQ(records_on_disk(), string(" r3   r4   r5  \x1A"));
 }
 
 TEST_F(EditingTest, EvaluateVisitsEveryRecordWhereTheConditionHolds) {
