@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -45,6 +46,7 @@ class ForwardingFileSystem : public FileSystem {
   OpenResult open_shared_read(const std::string& name) override { return inner_.open_shared_read(name); }
   OpenResult create_temporary() override { return inner_.create_temporary(); }
   void remove_temporary(const std::string& full_name) override { inner_.remove_temporary(full_name); }
+  std::optional<FileStamp> stamp(const std::string& name) override { return inner_.stamp(name); }
 
   FileSystem& inner() { return inner_; }
 

@@ -30,7 +30,6 @@ struct MemoryData {
   // Faults: every read fails; writes fail once this many bytes are written.
   bool fail_reads = false;
   std::optional<std::uint64_t> fail_writes_after;
-  int write_failure_code = os_code::kDiskFull;
 };
 
 class MemoryFile final : public HostFile {
@@ -52,7 +51,7 @@ class MemoryFile final : public HostFile {
   IoResult write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
     ++data_->write_calls;
     if (data_->fail_writes_after && data_->written + length > *data_->fail_writes_after)
-      return {0, data_->write_failure_code};
+      return {0, os_code::kDiskFull};
     if (offset + length > kMaxFileSize) return {0, os_code::kDiskFull};
     data_->written += length;
     if (data_->bytes.size() < offset + length) data_->bytes.resize(static_cast<std::size_t>(offset + length), '\0');

@@ -27,9 +27,6 @@ using wrdfrq::MemoryData;
 using wrdfrq::MemoryFile;
 using wrdfrq::MemoryFileSystem;
 
-// The code a failed page write reports in these tests.
-inline constexpr int kPageWriteFailure = 112;
-
 // The recording handler, installed while it lives; an error that ends the
 // program is what some of these tests look for, so it is not a failure here.
 class RecordingHandler final : public wrdfrq::testing::InstalledRecordingHandler {
@@ -58,7 +55,6 @@ struct MemoryIndex {
   std::unique_ptr<IndexFile> file;
 
   MemoryIndex(KeyDescription key, std::string expression = "nr", std::string name = "test.ntx") {
-    data->write_failure_code = kPageWriteFailure;
     file = std::make_unique<IndexFile>(std::make_unique<MemoryFile>(data, name), name, expression, key);
   }
   std::uint64_t size() const { return data->bytes.size(); }
