@@ -22,6 +22,17 @@
 
 namespace wrdfrq::testing {
 
+// What the tests look at in the current work area (an empty one counts as
+// at the start and not deleted).
+inline bool at_start() {
+  WorkArea* area = work_areas().current();
+  return area == nullptr || area->bof();
+}
+inline bool is_deleted() {
+  WorkArea* area = work_areas().current();
+  return area != nullptr && area->deleted();
+}
+
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
