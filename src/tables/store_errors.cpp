@@ -1,5 +1,7 @@
 #include "tables/store_errors.h"
 
+#include "values/bytes.h"
+
 namespace wrdfrq {
 
 namespace {
@@ -26,6 +28,23 @@ Answer raise_file_error(const char* subsystem, int generic_code, int sub_code,
   record.can_retry = offer.retry;
   record.can_default = offer.default_;
   return hand_over(record);
+}
+
+std::unique_ptr<HostFile> obtain_file(const char* subsystem, const std::string& file_name, FileAccess access) {
+  const bool create = access == FileAccess::Create;
+  return open_with_retry(
+      [&] {
+        switch (access) {
+          case FileAccess::Create: return file_system().create(file_name);
+          case FileAccess::Exclusive: return file_system().open_exclusive(file_name);
+          case FileAccess::SharedRead: break;
+        }
+        return file_system().open_shared_read(file_name);
+      },
+      [&](int os_code) {
+        return raise_file_error(subsystem, create ? generic::kCreate : generic::kOpen,
+                                create ? sub_code::kCreate : sub_code::kOpen, file_name, os_code, Offer{true, true});
+      });
 }
 
 Answer raise_operation_error(const char* subsystem, int generic_code, int sub_code,

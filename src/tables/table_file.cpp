@@ -134,12 +134,7 @@ std::unique_ptr<TableFile> TableFile::create(std::string_view name, std::vector<
     return nullptr;
   }
 
-  std::unique_ptr<HostFile> host = open_with_retry(
-      [&] { return file_system().create(final_name); },
-      [&](int os_code) {
-        return raise_file_error(kTableDriver, generic::kCreate, sub_code::kCreate, final_name, os_code,
-                                Offer{true, true});
-      });
+  std::unique_ptr<HostFile> host = obtain_file(kTableDriver, final_name, FileAccess::Create);
   if (!host) return nullptr;
 
   std::unique_ptr<TableFile> table(new TableFile(std::move(host), final_name, OpenMode::Exclusive));
@@ -181,15 +176,8 @@ std::unique_ptr<TableFile> TableFile::create(std::string_view name, std::vector<
 
 std::unique_ptr<TableFile> TableFile::open(std::string_view name, OpenMode mode) {
   const std::string final_name = with_default_extension(name, kTableExtension);
-  std::unique_ptr<HostFile> host = open_with_retry(
-      [&] {
-        return mode == OpenMode::Exclusive ? file_system().open_exclusive(final_name)
-                                           : file_system().open_shared_read(final_name);
-      },
-      [&](int os_code) {
-        return raise_file_error(kTableDriver, generic::kOpen, sub_code::kOpen, final_name, os_code,
-                                Offer{true, true});
-      });
+  std::unique_ptr<HostFile> host = obtain_file(
+      kTableDriver, final_name, mode == OpenMode::Exclusive ? FileAccess::Exclusive : FileAccess::SharedRead);
   if (!host) return nullptr;
   std::unique_ptr<TableFile> table(new TableFile(std::move(host), final_name, mode));
   if (!table->read_header() || !table->read_fields()) return nullptr;

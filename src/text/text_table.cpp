@@ -30,11 +30,7 @@ TextTable::~TextTable() = default;
 
 std::unique_ptr<TextTable> TextTable::open_for_import(std::string_view name, std::vector<Field> fields) {
   const std::string final_name = with_default_extension(name, kTextExtension);
-  std::unique_ptr<HostFile> file = open_with_retry(
-      [&] { return file_system().open_shared_read(final_name); },
-      [&](int os_code) {
-        return raise_file_error(kTextDriver, generic::kOpen, sub_code::kOpen, final_name, os_code, Offer{true, true});
-      });
+  std::unique_ptr<HostFile> file = obtain_file(kTextDriver, final_name, FileAccess::SharedRead);
   if (!file) return nullptr;
   std::unique_ptr<TextTable> text(new TextTable(std::move(file), final_name, std::move(fields), true));
   // A byte 26 that ends the file is the end-of-file mark, not data.
@@ -51,12 +47,7 @@ std::unique_ptr<TextTable> TextTable::open_for_import(std::string_view name, std
 
 std::unique_ptr<TextTable> TextTable::create_for_export(std::string_view name, std::vector<Field> fields) {
   const std::string final_name = with_default_extension(name, kTextExtension);
-  std::unique_ptr<HostFile> file = open_with_retry(
-      [&] { return file_system().create(final_name); },
-      [&](int os_code) {
-        return raise_file_error(kTextDriver, generic::kCreate, sub_code::kCreate, final_name, os_code,
-                                Offer{true, true});
-      });
+  std::unique_ptr<HostFile> file = obtain_file(kTextDriver, final_name, FileAccess::Create);
   if (!file) return nullptr;
   return std::unique_ptr<TextTable>(new TextTable(std::move(file), final_name, std::move(fields), false));
 }
