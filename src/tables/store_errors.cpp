@@ -1,7 +1,5 @@
 #include "tables/store_errors.h"
 
-#include "values/bytes.h"
-
 namespace wrdfrq {
 
 namespace {
@@ -32,19 +30,16 @@ Answer raise_file_error(const char* subsystem, int generic_code, int sub_code,
 
 std::unique_ptr<HostFile> obtain_file(const char* subsystem, const std::string& file_name, FileAccess access) {
   const bool create = access == FileAccess::Create;
-  return open_with_retry(
-      [&] {
-        switch (access) {
-          case FileAccess::Create: return file_system().create(file_name);
-          case FileAccess::Exclusive: return file_system().open_exclusive(file_name);
-          case FileAccess::SharedRead: break;
-        }
-        return file_system().open_shared_read(file_name);
-      },
-      [&](int os_code) {
-        return raise_file_error(subsystem, create ? generic::kCreate : generic::kOpen,
-                                create ? sub_code::kCreate : sub_code::kOpen, file_name, os_code, Offer{true, true});
-      });
+  for (;;) {
+    OpenResult got = create                              ? file_system().create(file_name)
+                     : access == FileAccess::Exclusive ? file_system().open_exclusive(file_name)
+                                                       : file_system().open_shared_read(file_name);
+    if (got.file) return std::move(got.file);
+    if (raise_file_error(subsystem, create ? generic::kCreate : generic::kOpen,
+                         create ? sub_code::kCreate : sub_code::kOpen, file_name, got.os_code,
+                         Offer{true, true}) != Answer::Retry)
+      return nullptr;
+  }
 }
 
 Answer raise_operation_error(const char* subsystem, int generic_code, int sub_code,

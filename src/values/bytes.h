@@ -1,16 +1,15 @@
 // The small byte toolkit every layer uses: little-endian integers as the
 // files store them, letter case folded over A-Z and a-z only (file names,
 // field names and aliases must match the same way whatever the host's
-// locale), a guard that runs its clean-up however a scope is left, and the
-// open-or-create loop that asks the user before giving up.
+// locale), and a guard that runs its clean-up however a scope is left.
+// (The open-or-create loop that asks the user before giving up is
+// obtain_file, with the stores' errors.)
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "values/error.h"
 
 namespace wrdfrq {
 
@@ -67,20 +66,5 @@ class ScopeExit {
  private:
   CleanUp clean_up_;
 };
-
-// --- Opening with the user's Retry -----------------------------------------------
-
-// Calls `open` (giving something with a `file` pointer and an `os_code`, as
-// the host file layer does) until it yields a file, handing each failure's
-// OS code to `refused` (which raises the error); gives up, with a null
-// file, as soon as the answer is not Retry.
-template <class Open, class Refused>
-auto open_with_retry(Open&& open, Refused&& refused) -> decltype(open().file) {
-  for (;;) {
-    auto opened = open();
-    if (opened.file) return std::move(opened.file);
-    if (refused(opened.os_code) != Answer::Retry) return nullptr;
-  }
-}
 
 }  // namespace wrdfrq
