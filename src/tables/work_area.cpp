@@ -47,8 +47,9 @@ struct WorkArea::Impl {
   }
 
   // The invariants above, checked where the cursor moves or a record is read
-  // or changed.
+  // or changed; a closed area (closed while an error was handled) holds none.
   void check() const {
+    if (closed) return;
     assert(record.size() == blank.size());
     assert(positioned || (buffer_valid && record == blank));
     assert(!changed || positioned);
