@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -149,11 +150,22 @@ bool handled(int number) {
   return now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
 }
 
+// The handler in force for a signal (a sanitizer may have its own for the
+// crash signals before the console opens).
+void* handler_of(int number) {
+  struct sigaction now{};
+  ::sigaction(number, nullptr, &now);
+  return reinterpret_cast<void*>(now.sa_handler);
+}
+
 // Requests to end are caught while the console is open and given back at
 // the end; a keyboard signal a background job found ignored stays ignored.
 TEST(OpenConsoleBackend, CatchesTheRequestsToEndAndGivesThemBack) {
   const int status = in_child([] {
     ::signal(SIGQUIT, SIG_IGN);
+    const std::array given = {SIGINT, SIGTERM, SIGSEGV};
+    std::array<void*, given.size()> before{};
+    for (std::size_t i = 0; i < given.size(); ++i) before[i] = handler_of(given[i]);
     int code = 0;
     std::string text;
     auto backend = open_console_backend(&code, &text);
@@ -161,14 +173,17 @@ TEST(OpenConsoleBackend, CatchesTheRequestsToEndAndGivesThemBack) {
     for (int number : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
       if (!handled(number)) _exit(20 + number);
     }
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      if (handler_of(given[i]) == before[i]) _exit(60 + given[i]);
+    }
     struct sigaction quit{};
     ::sigaction(SIGQUIT, nullptr, &quit);
     if (quit.sa_handler != SIG_IGN) _exit(11);
     ::raise(SIGINT);
     if (!backend->take_break()) _exit(12);
     backend->restore();
-    for (int number : {SIGINT, SIGTERM, SIGSEGV}) {
-      if (handled(number)) _exit(40 + number);
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      if (handler_of(given[i]) != before[i]) _exit(40 + given[i]);
     }
   });
   ASSERT_TRUE(WIFEXITED(status));

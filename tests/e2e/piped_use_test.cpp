@@ -5,9 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <set>
 
 #include "e2e/pipeline_files.h"
@@ -137,6 +137,24 @@ class PipedUse : public ::testing::Test {
   fs::path dir_;
 };
 
+// An example's parts: the keys between the quotes of `printf '<keys>'` and
+// the transcript after `| wrdfrq > `; false when it has another form.
+bool parse_example(const std::string& example, std::string& keys, std::string& transcript) {
+  const std::string head = "printf '";
+  const std::string pipe = "' | wrdfrq > ";
+  if (!example.starts_with(head)) return false;
+  const std::size_t close = example.find(pipe, head.size());
+  if (close == std::string::npos) return false;
+  keys = example.substr(head.size(), close - head.size());
+  if (keys.find('\'') != std::string::npos) return false;
+  std::size_t end = close + pipe.size();
+  while (end < example.size() && (std::isalnum(static_cast<unsigned char>(example[end])) ||
+                                  example[end] == '_' || example[end] == '.'))
+    ++end;
+  transcript = example.substr(close + pipe.size(), end - close - pipe.size());
+  return !transcript.empty();
+}
+
 // A text whose list names its own file: "<name>" twice, "other" once.
 std::string text_naming(const std::string& name) { return name + " " + name + " other\r\n"; }
 
@@ -150,13 +168,12 @@ class PipedExamples : public PipedUse, public ::testing::WithParamInterface<Exam
 TEST_P(PipedExamples, EachDoesWhatItsKeysSay) {
   const std::vector<std::string> examples = GetParam().examples();
   ASSERT_GE(examples.size(), 2u) << "no piped examples found";
-  const std::regex keys_format("^printf '([^']*)' \\| wrdfrq > ([A-Za-z0-9_.]+)");
   for (const std::string& example : examples) {
     SCOPED_TRACE(example);
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(example, match, keys_format))
+    std::string keys, transcript;
+    ASSERT_TRUE(parse_example(example, keys, transcript))
         << "a piped example must read: printf '<keys>' | wrdfrq > <transcript>";
-    const Dialogue dialogue = read_dialogue(shell_printf(match[1]));
+    const Dialogue dialogue = read_dialogue(shell_printf(keys));
     ASSERT_TRUE(dialogue.complete) << "the keys end before the dialogue does";
     // Left-over keys would answer whatever asks next, a message box too.
     EXPECT_EQ(dialogue.left_over, "") << "keys left after the dialogue";
@@ -167,12 +184,12 @@ TEST_P(PipedExamples, EachDoesWhatItsKeysSay) {
     if (!dialogue.leaves) put(base + ".txt", text_naming(base));
     const std::set<std::string> before = files();
 
-    const RunOutcome run = shell(example, match[2]);
+    const RunOutcome run = shell(example, transcript);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     if (dialogue.leaves) {
       std::set<std::string> expected = before;
-      expected.insert(match[2]);
+      expected.insert(transcript);
       EXPECT_EQ(files(), expected) << "leaving must touch nothing";
       EXPECT_EQ(run.transcript.find("The program is working."), std::string::npos);
       continue;
