@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "memory_file_system.h"
+#include "files/memory_file_system.h"
 #include "tables/commands.h"
 #include "tables/work_area.h"
 #include "text/text_transfer.h"

@@ -209,7 +209,7 @@ struct Console::Impl {
     return KeyEvent{code, row, col};
   }
 
-  // Step 2 of the key reader and the whole key poll: the cancel codes raise
+  // Where the key reader and the key poll take in a key: the cancel codes raise
   // the cancel request and are not stored; other keys join the typeahead.
   void take_in(const KeyEvent& event) {
     if (event.code == key::kBreak || event.code == key::kAltC) {

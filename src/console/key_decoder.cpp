@@ -15,6 +15,7 @@ constexpr unsigned char kDel = 0x7F;
 constexpr unsigned char kCr = '\r';
 constexpr unsigned char kLf = '\n';
 constexpr std::size_t kLongestSequence = 32;  // beyond this an ESC [ is no sequence
+constexpr int kLargestParameter = 100000;     // a longer number is no key anyway
 constexpr int kAltBase = 256;                 // Alt codes: 256 plus the key's scan code
 constexpr int kMouseReportBias = 32;          // X10 reports add 32 to every byte
 constexpr int kMouseButtonBits = 3 | 64;      // button number and wheel
@@ -32,8 +33,7 @@ std::vector<int> numbers_of(std::string_view params) {
   std::vector<int> numbers{0};
   for (char c : params) {
     if (c >= '0' && c <= '9') {
-      numbers.back() = numbers.back() * 10 + (c - '0');
-      if (numbers.back() > 100000) numbers.back() = 100000;
+      numbers.back() = std::min(numbers.back() * 10 + (c - '0'), kLargestParameter);
     } else if (c == ';') {
       numbers.push_back(0);
     }
@@ -41,7 +41,7 @@ std::vector<int> numbers_of(std::string_view params) {
   return numbers;
 }
 
-// ESC [ n ~ sequences.
+// ESC [ n ~ sequences (n is the terminal's number for the key).
 int tilde_key(int n) {
   switch (n) {
     case 1: case 7: return key::kHome;
@@ -51,17 +51,17 @@ int tilde_key(int n) {
     case 5: return key::kPageUp;
     case 6: return key::kPageDown;
     case 11: return key::kF1;
-    case 12: return -1;
-    case 13: return -2;
-    case 14: return -3;
-    case 15: return -4;
-    case 17: return -5;
-    case 18: return -6;
-    case 19: return -7;
-    case 20: return -8;
-    case 21: return -9;
-    case 23: return -40;
-    case 24: return -41;
+    case 12: return key::kF2;
+    case 13: return key::kF3;
+    case 14: return key::kF4;
+    case 15: return key::kF5;
+    case 17: return key::kF6;
+    case 18: return key::kF7;
+    case 19: return key::kF8;
+    case 20: return key::kF9;
+    case 21: return key::kF10;
+    case 23: return key::kF11;
+    case 24: return key::kF12;
     default: return key::kNone;
   }
 }
@@ -76,9 +76,9 @@ int final_key(char final_byte) {
     case 'H': return key::kHome;
     case 'F': return key::kEnd;
     case 'P': return key::kF1;
-    case 'Q': return -1;
-    case 'R': return -2;
-    case 'S': return -3;
+    case 'Q': return key::kF2;
+    case 'R': return key::kF3;
+    case 'S': return key::kF4;
     default: return key::kNone;
   }
 }
@@ -190,7 +190,7 @@ KeyDecoder::Parse KeyDecoder::parse_csi(std::size_t start, std::optional<KeyEven
   // Linux console F1..F5: ESC [ [ A..E.
   if (bytes.size() > start && bytes[start] == '[') {
     if (bytes.size() < start + 2) return Parse::NeedMore;
-    static constexpr std::array<int, 5> kLinuxF = {key::kF1, -1, -2, -3, -4};
+    static constexpr std::array<int, 5> kLinuxF = {key::kF1, key::kF2, key::kF3, key::kF4, key::kF5};
     const char c = bytes[start + 1];
     used = start + 2;
     if (c >= 'A' && c <= 'E') key = KeyEvent{kLinuxF[c - 'A']};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "values/bytes.h"
+
 namespace wrdfrq {
 
 namespace {
@@ -13,7 +15,6 @@ constexpr int kChoicePadding = 4;     // blank, text, blank, and the gap to the 
 constexpr int kOneLineWidening = 4;
 constexpr std::string_view kOnlyChoice = "Ok";
 
-int upper(int code) { return (code >= 'a' && code <= 'z') ? code - 'a' + 'A' : code; }
 }  // namespace
 
 std::string prepare_box_message(std::string_view message) {
@@ -44,9 +45,9 @@ std::vector<std::string> break_box_message(std::string_view text, int screen_wid
 
   std::vector<std::string> lines;
   std::size_t line_start = 0;
-  int length = 0;               // L: bytes in the line before the byte in hand
-  std::size_t last_fit = kUnset;   // S: last blank met while L <= P
-  std::size_t first_over = kUnset; // F: first blank met while P < L <= M
+  int length = 0;                   // bytes in the line before the byte in hand
+  std::size_t last_fit = kUnset;    // the last blank met while length <= preferred
+  std::size_t first_over = kUnset;  // the first blank met while preferred < length <= widest
   auto end_line = [&](std::size_t end, std::size_t next_start) {
     lines.emplace_back(text.substr(line_start, end - line_start));
     line_start = next_start;
@@ -135,8 +136,9 @@ BoxLayout layout_box(std::vector<std::string> lines, const std::vector<std::stri
 
 int box_choice_by_letter(const std::vector<std::string>& choices, int code) {
   for (std::size_t i = 0; i < choices.size(); ++i) {
-    if (!choices[i].empty() &&
-        upper(static_cast<unsigned char>(choices[i][0])) == upper(code)) {
+    // A key code beyond the bytes is a special key, never a letter.
+    if (!choices[i].empty() && code >= 0 && code <= 0xFF &&
+        ascii_upper(choices[i][0]) == ascii_upper(static_cast<char>(code))) {
       return static_cast<int>(i) + 1;
     }
   }

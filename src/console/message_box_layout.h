@@ -16,7 +16,7 @@ std::string prepare_box_message(std::string_view message);
 // blanks, tabs, carriage returns and line feeds. None left gives {"Ok"}.
 std::vector<std::string> usable_box_choices(const std::vector<std::string>& choices);
 
-// The widest line (M) and the preferred width (P) for a screen width.
+// The widest line and the preferred line width for a screen width.
 int box_widest_line(int screen_width);
 int box_preferred_width(int screen_width);
 
@@ -38,8 +38,8 @@ struct BoxChoiceSpot {
 // bottom - 1; the choices stand on choice_row == bottom - 1.
 struct BoxLayout {
   int top = 0, bottom = 0, left = 0, right = 0;
-  int width = 0;        // W: the text width inside the frame's margins
-  int line_count = 0;   // N after fitting to the screen height
+  int width = 0;        // the text width inside the frame's margins
+  int line_count = 0;   // message lines, after fitting to the screen height
   int choice_row = 0;
   std::vector<std::string> lines;   // all message lines (some may not show)
   std::vector<int> line_cols;       // start column of each line as placed

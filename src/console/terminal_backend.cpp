@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -19,6 +18,7 @@
 #include "console/key_decoder.h"
 #include "console/screen_renderer.h"
 #include "console/terminal_signals.h"
+#include "values/bytes.h"
 
 namespace wrdfrq {
 
@@ -360,9 +360,7 @@ bool environment_uses_utf8() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0') continue;
-    std::string lower(value);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = ascii_lower(value);
     return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
   }
   return true;  // no locale chosen at all: today's terminals speak UTF-8

@@ -28,6 +28,7 @@
 
 #include "files/commit_clock.h"
 #include "files/host_files.h"
+#include "values/bytes.h"
 
 namespace wrdfrq {
 
@@ -60,17 +61,6 @@ int last_os_code() { return os_code_from_errno(errno); }
 
 // A name the host could only misread: the bytes after a NUL would be lost.
 bool is_usable_name(const std::string& name) { return name.find('\0') == std::string::npos; }
-
-bool is_ascii_upper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
-unsigned char fold_ascii(unsigned char c) { return is_ascii_upper(c) ? static_cast<unsigned char>(c + ('a' - 'A')) : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold_ascii(static_cast<unsigned char>(a[i])) != fold_ascii(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 // The name under which the file is used on disk: the name itself when an
 // entry of that exact name exists; else the first entry, in byte order, of

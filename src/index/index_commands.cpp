@@ -1,6 +1,5 @@
 #include "index/index_commands.h"
 
-#include <cctype>
 #include <memory>
 
 #include "files/file_name.h"
@@ -9,6 +8,7 @@
 #include "index/ntx_index.h"
 #include "tables/store_errors.h"
 #include "tables/work_area.h"
+#include "values/bytes.h"
 #include "values/call_chain.h"
 
 namespace wrdfrq {
@@ -17,15 +17,6 @@ namespace {
 
 using ntx::KeyDescription;
 using ntx::KeyExpression;
-
-bool same_file_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 // Type, length and decimals from the key's value on the phantom record;
 // the work area comes back to the record it was on.
@@ -67,7 +58,7 @@ bool create_index(std::string_view name, std::string_view key_expression) {
 
   std::string file_name = with_default_extension(name, kIndexExtension);
   auto* open = dynamic_cast<ntx::NtxIndex*>(area->controlling_index());
-  if (open != nullptr && same_file_name(open->file_name(), file_name)) {
+  if (open != nullptr && equal_ignoring_ascii_case(open->file_name(), file_name)) {
     open->close();
     area->set_controlling_index(nullptr);
   }

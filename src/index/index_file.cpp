@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "index/index_errors.h"
+#include "values/bytes.h"
 
 namespace wrdfrq::ntx {
 
@@ -319,14 +320,11 @@ void IndexFile::close() {
   if (!file_) return;
   // However the writing below ends (a failure ends the program), the file is
   // closed exactly once.
-  struct Release {
-    IndexFile& owner;
-    ~Release() {
-      owner.file_.reset();
-      owner.cache_.clear();
-      owner.by_offset_.clear();
-    }
-  } release{*this};
+  const ScopeExit release([this] {
+    file_.reset();
+    cache_.clear();
+    by_offset_.clear();
+  });
   if (!failed_) {
     // What complete_later() put off reaches the file now.
     write_changed_pages(false);

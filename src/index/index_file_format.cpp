@@ -21,15 +21,15 @@ std::string get_text(const std::uint8_t* in, std::size_t size) {
 
 void encode_header(const IndexHeader& h, std::uint8_t* out) {
   std::memset(out, 0, kPageSize);
-  put_u16(out + header::kTypeWord, h.type_word);
-  put_u16(out + header::kVersion, h.version);
-  put_u32(out + header::kRoot, h.root);
-  put_u32(out + header::kFreeHead, h.free_head);
-  put_u16(out + header::kItemSize, h.item_size);
-  put_u16(out + header::kKeyLength, h.key_length);
-  put_u16(out + header::kKeyDecimals, h.key_decimals);
-  put_u16(out + header::kMaxKeys, h.max_keys);
-  put_u16(out + header::kHalfPage, h.half_page);
+  put_le16(out + header::kTypeWord, h.type_word);
+  put_le16(out + header::kVersion, h.version);
+  put_le32(out + header::kRoot, h.root);
+  put_le32(out + header::kFreeHead, h.free_head);
+  put_le16(out + header::kItemSize, h.item_size);
+  put_le16(out + header::kKeyLength, h.key_length);
+  put_le16(out + header::kKeyDecimals, h.key_decimals);
+  put_le16(out + header::kMaxKeys, h.max_keys);
+  put_le16(out + header::kHalfPage, h.half_page);
   put_text(out + header::kKeyExpression, h.key_expression, header::kExpressionSize);
   out[header::kUnique] = h.unique;
   out[header::kDescending] = h.descending;
@@ -39,15 +39,15 @@ void encode_header(const IndexHeader& h, std::uint8_t* out) {
 
 IndexHeader decode_header(const std::uint8_t* in) {
   IndexHeader h;
-  h.type_word = get_u16(in + header::kTypeWord);
-  h.version = get_u16(in + header::kVersion);
-  h.root = get_u32(in + header::kRoot);
-  h.free_head = get_u32(in + header::kFreeHead);
-  h.item_size = get_u16(in + header::kItemSize);
-  h.key_length = get_u16(in + header::kKeyLength);
-  h.key_decimals = get_u16(in + header::kKeyDecimals);
-  h.max_keys = get_u16(in + header::kMaxKeys);
-  h.half_page = get_u16(in + header::kHalfPage);
+  h.type_word = get_le16(in + header::kTypeWord);
+  h.version = get_le16(in + header::kVersion);
+  h.root = get_le32(in + header::kRoot);
+  h.free_head = get_le32(in + header::kFreeHead);
+  h.item_size = get_le16(in + header::kItemSize);
+  h.key_length = get_le16(in + header::kKeyLength);
+  h.key_decimals = get_le16(in + header::kKeyDecimals);
+  h.max_keys = get_le16(in + header::kMaxKeys);
+  h.half_page = get_le16(in + header::kHalfPage);
   h.key_expression = get_text(in + header::kKeyExpression, header::kExpressionSize);
   h.unique = in[header::kUnique];
   h.descending = in[header::kDescending];

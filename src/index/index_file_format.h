@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "values/bytes.h"
+
 namespace wrdfrq::ntx {
 
 inline constexpr std::uint32_t kPageSize = 1024;
@@ -40,6 +42,8 @@ inline constexpr std::size_t kCustom = 550;          // 1 byte
 // The leading bytes that change after creation: type word, version counter,
 // root page and free-page head. Later header writes may rewrite only these.
 inline constexpr std::size_t kShortWriteSize = 12;
+static_assert(kCondition + kConditionSize == kOrderName && kCustom < kPageSize, "the header fits its page");
+static_assert(kShortWriteSize == kFreeHead + 4, "the short write ends with the free-page head");
 }  // namespace header
 
 // Bits 1 and 2 are always set; every other feature bit stays 0 here.
@@ -66,25 +70,6 @@ using PageBytes = std::array<std::uint8_t, kPageSize>;
 
 void encode_header(const IndexHeader& header, std::uint8_t* out /* kPageSize bytes */);
 IndexHeader decode_header(const std::uint8_t* bytes /* kPageSize bytes */);
-
-// --- Little-endian fields --------------------------------------------------
-inline std::uint16_t get_u16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t get_u32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline void put_u16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void put_u32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
-}
 
 // --- Key pages ---------------------------------------------------------------
 // A page: key count n (2 bytes), an offset table of m + 1 two-byte entries,
@@ -133,5 +118,10 @@ struct PageGeometry {
   }
   constexpr std::size_t slots_end() const { return initial_slot(entries()); }
 };
+
+// Every key length allowed leaves a page of at least two keys within its 1024 bytes.
+static_assert(PageGeometry::for_key_length(kMaxKeyLength).slots_end() <= kPageSize);
+static_assert(PageGeometry::for_key_length(kMaxKeyLength).max_keys >= 2);
+static_assert(PageGeometry::for_key_length(1).slots_end() <= kPageSize);
 
 }  // namespace wrdfrq::ntx

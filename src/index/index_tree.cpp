@@ -184,8 +184,25 @@ bool IndexTree::find_record(const char* key, std::uint32_t record, Position& pos
 // --- Insertion ---------------------------------------------------------------
 
 void IndexTree::insert(const char* key, std::uint32_t record) {
-  const PageGeometry& g = file_.geometry();
-  const int k = g.key_length;
+  std::vector<PathStep> path = descend_to_insert(key);
+  PageItem item{0, record, std::string(key, static_cast<std::size_t>(file_.geometry().key_length))};
+  for (std::size_t level = path.size(); level-- > 0;) {
+    PageRef p = file_.page(path[level].page);
+    KeyPage v = p.view();
+    if (!v.full()) {
+      v.insert(path[level].index, item.child, item.record, item.key.data());
+      p.mark_changed();
+      return;
+    }
+    if (level > 0 && insert_by_redistribution(path, level, item)) return;
+    std::optional<PageItem> separator = split_to_insert(path, level, item);
+    if (!separator) return;
+    item = std::move(*separator);
+  }
+}
+
+std::vector<PathStep> IndexTree::descend_to_insert(const char* key) {
+  const int k = file_.geometry().key_length;
   std::vector<PathStep> path;
   std::uint32_t page = file_.root();
   while (page != 0) {
@@ -203,69 +220,64 @@ void IndexTree::insert(const char* key, std::uint32_t record) {
     path.push_back({page, lo});
     page = v.child(lo);
   }
+  return path;
+}
 
-  PageItem item{0, record, std::string(key, static_cast<std::size_t>(k))};
-  for (int level = static_cast<int>(path.size()) - 1;; --level) {
-    PageRef p = file_.page(path[static_cast<std::size_t>(level)].page);
-    KeyPage v = p.view();
-    int i = path[static_cast<std::size_t>(level)].index;
-    if (!v.full()) {
-      v.insert(i, item.child, item.record, item.key.data());
-      p.mark_changed();
-      return;
-    }
-    if (level > 0) {
-      // Room in a sibling: redistribute through the parent instead of splitting.
-      PageRef parent = file_.page(path[static_cast<std::size_t>(level) - 1].page);
-      KeyPage pv = parent.view();
-      int j = path[static_cast<std::size_t>(level) - 1].index;
-      PageRef sibling;
-      bool right = false;
-      bool have = false;
-      if (j < pv.count() && pv.child(j + 1) != 0) {
-        sibling = file_.page(pv.child(j + 1));
-        right = have = true;
-      } else if (j > 0 && pv.child(j - 1) != 0) {
-        sibling = file_.page(pv.child(j - 1));
-        have = true;
-      }
-      if (have && v.count() + sibling.view().count() <= 2 * g.max_keys - 2) {
-        PageRef left = right ? p : sibling;
-        PageRef right_page = right ? sibling : p;
-        int separator = right ? j : j - 1;
-        int g_pos = right ? i : left.view().count() + 1 + i;
-        int l = redistribute(parent, separator, left, right_page);
-        if (g_pos <= l) {
-          left.view().insert(g_pos, item.child, item.record, item.key.data());
-          left.mark_changed();
-        } else {
-          right_page.view().insert(g_pos - l - 1, item.child, item.record, item.key.data());
-          right_page.mark_changed();
-        }
-        return;
-      }
-    }
-    // Split: the new page takes the lower half, the next item goes up.
-    std::vector<PageItem> items = v.items();
-    items.insert(items.begin() + i, item);
-    std::uint32_t rightmost = v.rightmost();
-    std::size_t half = items.size() / 2;
-    PageRef fresh = file_.allocate();
-    fresh.view().assign(items, 0, half, items[half].child);
-    PageItem separator = items[half];
-    separator.child = fresh.offset();
-    v.assign(items, half + 1, items.size(), rightmost);
-    p.mark_changed();
-    if (level == 0) {
-      PageRef root = file_.allocate();
-      KeyPage rv = root.view();
-      rv.insert(0, separator.child, separator.record, separator.key.data());
-      rv.set_rightmost(p.offset());
-      file_.set_root(root.offset());
-      return;
-    }
-    item = separator;
+bool IndexTree::insert_by_redistribution(const std::vector<PathStep>& path, std::size_t level, const PageItem& item) {
+  const PageGeometry& g = file_.geometry();
+  PageRef p = file_.page(path[level].page);
+  const int i = path[level].index;
+  PageRef parent = file_.page(path[level - 1].page);
+  KeyPage pv = parent.view();
+  const int j = path[level - 1].index;
+  PageRef sibling;
+  bool sibling_is_right = false;
+  if (j < pv.count() && pv.child(j + 1) != 0) {
+    sibling = file_.page(pv.child(j + 1));
+    sibling_is_right = true;
+  } else if (j > 0 && pv.child(j - 1) != 0) {
+    sibling = file_.page(pv.child(j - 1));
+  } else {
+    return false;
   }
+  if (p.view().count() + sibling.view().count() > 2 * g.max_keys - 2) return false;
+  PageRef left = sibling_is_right ? p : sibling;
+  PageRef right = sibling_is_right ? sibling : p;
+  const int separator = sibling_is_right ? j : j - 1;
+  // Where the new item stands among the items of both pages and their separator.
+  const int combined_index = sibling_is_right ? i : left.view().count() + 1 + i;
+  const int left_count = redistribute(parent, separator, left, right);
+  if (combined_index <= left_count) {
+    left.view().insert(combined_index, item.child, item.record, item.key.data());
+    left.mark_changed();
+  } else {
+    right.view().insert(combined_index - left_count - 1, item.child, item.record, item.key.data());
+    right.mark_changed();
+  }
+  return true;
+}
+
+std::optional<PageItem> IndexTree::split_to_insert(const std::vector<PathStep>& path, std::size_t level,
+                                                   const PageItem& item) {
+  PageRef p = file_.page(path[level].page);
+  KeyPage v = p.view();
+  std::vector<PageItem> items = v.items();
+  items.insert(items.begin() + path[level].index, item);
+  const std::uint32_t rightmost = v.rightmost();
+  const std::size_t half = items.size() / 2;
+  PageRef fresh = file_.allocate();
+  fresh.view().assign(items, 0, half, items[half].child);
+  PageItem separator = items[half];
+  separator.child = fresh.offset();
+  v.assign(items, half + 1, items.size(), rightmost);
+  p.mark_changed();
+  if (level > 0) return separator;
+  PageRef root = file_.allocate();
+  KeyPage rv = root.view();
+  rv.insert(0, separator.child, separator.record, separator.key.data());
+  rv.set_rightmost(p.offset());
+  file_.set_root(root.offset());
+  return std::nullopt;
 }
 
 // --- Removal ---------------------------------------------------------------

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,15 @@ class IndexTree {
   void descend_leftmost(Position& pos, std::uint32_t page);
   void descend_rightmost(Position& pos, std::uint32_t page);
   void rebalance(std::vector<PathStep>& path);
+
+  // The three steps of an insertion: the path to the leaf where the key
+  // belongs; a full page's item placed by moving keys to a sibling with room
+  // (false when neither sibling has it); a full page split, the new page
+  // taking the lower half, giving the item that goes up to the parent (none
+  // when the root itself split and the tree grew a level).
+  std::vector<PathStep> descend_to_insert(const char* key);
+  bool insert_by_redistribution(const std::vector<PathStep>& path, std::size_t level, const PageItem& item);
+  std::optional<PageItem> split_to_insert(const std::vector<PathStep>& path, std::size_t level, const PageItem& item);
 
   IndexFile& file_;
 };

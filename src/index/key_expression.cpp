@@ -1,10 +1,10 @@
 #include "index/key_expression.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "index/index_file_format.h"
+#include "values/bytes.h"
 
 namespace wrdfrq::ntx {
 
@@ -16,12 +16,6 @@ std::string_view strip(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
-}
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 // The number a numeric field's bytes stand for, with the field's display
@@ -42,7 +36,7 @@ Number field_number(std::string_view bytes, const Field& field) {
 std::string KeyExpression::field_name_of(std::string_view text) {
   text = strip(text);
   if (!text.empty() && text.front() == kNegation) text = strip(text.substr(1));
-  return upper(text);
+  return ascii_upper(text);
 }
 
 std::optional<KeyExpression> KeyExpression::parse(std::string_view text, const std::vector<Field>& fields) {
@@ -52,7 +46,7 @@ std::optional<KeyExpression> KeyExpression::parse(std::string_view text, const s
     e.negate_ = true;
     text = strip(text.substr(1));
   }
-  std::string name = upper(text);
+  std::string name = ascii_upper(text);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].name == name) {
       e.field_index_ = static_cast<int>(i);

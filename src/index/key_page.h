@@ -7,6 +7,7 @@
 // rightmost child, entries n+1..m the unused slots.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -29,25 +30,25 @@ class KeyPage {
  public:
   KeyPage(std::uint8_t* bytes, const PageGeometry& geometry) : b_(bytes), g_(&geometry) {}
 
-  int count() const { return get_u16(b_ + page::kKeyCount); }
-  void set_count(int n) { put_u16(b_ + page::kKeyCount, static_cast<std::uint16_t>(n)); }
+  int count() const { return get_le16(b_ + page::kKeyCount); }
+  void set_count(int n) { put_le16(b_ + page::kKeyCount, static_cast<std::uint16_t>(n)); }
   bool full() const { return count() >= g_->max_keys; }
 
-  std::uint16_t entry(int i) const { return get_u16(b_ + page::kOffsetTable + page::kEntrySize * i); }
+  std::uint16_t entry(int i) const { return get_le16(b_ + page::kOffsetTable + page::kEntrySize * i); }
   void set_entry(int i, std::uint16_t offset) {
-    put_u16(b_ + page::kOffsetTable + page::kEntrySize * i, offset);
+    put_le16(b_ + page::kOffsetTable + page::kEntrySize * i, offset);
   }
 
   // Entry i may be n: its child is the rightmost child.
-  std::uint32_t child(int i) const { return get_u32(b_ + entry(i) + slot::kChild); }
-  std::uint32_t record(int i) const { return get_u32(b_ + entry(i) + slot::kRecord); }
+  std::uint32_t child(int i) const { return get_le32(b_ + entry(i) + slot::kChild); }
+  std::uint32_t record(int i) const { return get_le32(b_ + entry(i) + slot::kRecord); }
   const char* key(int i) const { return reinterpret_cast<const char*>(b_ + entry(i) + slot::kKey); }
   std::string_view key_view(int i) const { return {key(i), static_cast<std::size_t>(g_->key_length)}; }
-  void set_child(int i, std::uint32_t child) { put_u32(b_ + entry(i) + slot::kChild, child); }
+  void set_child(int i, std::uint32_t child) { put_le32(b_ + entry(i) + slot::kChild, child); }
   void set_item(int i, std::uint32_t child, std::uint32_t record, const char* key) {
     std::uint8_t* s = b_ + entry(i);
-    put_u32(s + slot::kChild, child);
-    put_u32(s + slot::kRecord, record);
+    put_le32(s + slot::kChild, child);
+    put_le32(s + slot::kRecord, record);
     std::memcpy(s + slot::kKey, key, static_cast<std::size_t>(g_->key_length));
   }
   std::uint32_t rightmost() const { return child(count()); }
@@ -63,6 +64,7 @@ class KeyPage {
   // Puts an item before entry i (0..n) into the first unused slot.
   void insert(int i, std::uint32_t child, std::uint32_t record, const char* key) {
     int n = count();
+    assert(0 <= i && i <= n && n < g_->max_keys);  // room for one more, in the keys or after them
     std::uint16_t free_slot = entry(n + 1);
     std::memmove(b_ + page::kOffsetTable + page::kEntrySize * (i + 1),
                  b_ + page::kOffsetTable + page::kEntrySize * i, page::kEntrySize * (n + 1 - i));
@@ -75,6 +77,7 @@ class KeyPage {
   // becomes the first unused one.
   void remove(int i) {
     int n = count();
+    assert(0 <= i && i < n);
     std::uint16_t freed = entry(i);
     std::memmove(b_ + page::kOffsetTable + page::kEntrySize * i,
                  b_ + page::kOffsetTable + page::kEntrySize * (i + 1), page::kEntrySize * (n - i));
@@ -91,6 +94,7 @@ class KeyPage {
   }
   // Rewrites the page to hold exactly items [first, last) and the rightmost child.
   void assign(const std::vector<PageItem>& items, std::size_t first, std::size_t last, std::uint32_t rightmost) {
+    assert(first <= last && last <= items.size() && last - first <= static_cast<std::size_t>(g_->max_keys));
     start_empty();
     int n = 0;
     for (std::size_t j = first; j < last; ++j, ++n) set_item(n, items[j].child, items[j].record, items[j].key.data());

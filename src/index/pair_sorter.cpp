@@ -1,6 +1,7 @@
 #include "index/pair_sorter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "index/index_errors.h"
@@ -401,6 +402,10 @@ bool PairSorter::spill_run() {
   }
   Run run;
   if (!writer.finish(run)) return false;
+  // A run holds every pair in memory, no more than a run may, and starts
+  // where the run before it ends.
+  assert(run.pairs == out_records_.size() && run.pairs <= run_capacity_);
+  assert(runs_.empty() || runs_.back().offset + runs_.back().bytes == run.offset);
   runs_.push_back(run);
   sorted_groups_.clear();
   group_end_.clear();

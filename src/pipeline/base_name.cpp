@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "values/bytes.h"
+
 namespace wrdfrq {
 
 namespace {
@@ -19,15 +21,6 @@ constexpr std::string_view kExtensionReason =
     "Please type the name without an extension (only .txt may be given).";
 constexpr std::string_view kWorkFileReason =
     "This name is used by the programme's own files; please choose another.";
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 // The last component of a name: what follows its directory part.
 std::string_view last_component(std::string_view name) {
@@ -48,13 +41,13 @@ std::variant<std::string, BaseNameRefusal> base_name_for(std::string_view answer
 
   std::string_view name = answer;
   if (name.size() > kTextExtension.size() &&
-      equal_ignoring_case(name.substr(name.size() - kTextExtension.size()), kTextExtension))
+      equal_ignoring_ascii_case(name.substr(name.size() - kTextExtension.size()), kTextExtension))
     name.remove_suffix(kTextExtension.size());
 
   if (has_extension(name)) return BaseNameRefusal{std::string(kExtensionReason)};
   std::string_view part = last_component(name);
   for (std::string_view work_file : kWorkFileNames)
-    if (equal_ignoring_case(part, work_file))
+    if (equal_ignoring_ascii_case(part, work_file))
       return BaseNameRefusal{std::string(kWorkFileReason)};
   return std::string(name);
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "files/host_files.h"
 #include "pipeline/reports.h"
 #include "values/call_chain.h"
 
@@ -9,9 +10,6 @@ namespace wrdfrq {
 
 namespace {
 
-// Generic codes the silent rules look at.
-constexpr int kLockTimeoutCode = generic::kLockTimeout;
-constexpr int kOsInUse = 32;
 constexpr char kBoxLineBreak = ';';
 
 constexpr const char* kTooManyHandlersText = "Too many recursive error handler calls";
@@ -56,9 +54,9 @@ std::optional<Answer> silent_answer(const ErrorRecord& record) {
   if (record.generic_code == generic::kLockFailure && record.can_retry) return Answer::Retry;
   // A file held by another process (or read-only) is passed over quietly;
   // the next command on the empty work area reports instead.
-  if (record.generic_code == generic::kOpen && record.os_code == kOsInUse && record.can_default)
+  if (record.generic_code == generic::kOpen && record.os_code == os_code::kInUse && record.can_default)
     return Answer::Default;
-  if (record.generic_code == kLockTimeoutCode && record.can_default) return Answer::Default;
+  if (record.generic_code == generic::kLockTimeout && record.can_default) return Answer::Default;
   return std::nullopt;
 }
 

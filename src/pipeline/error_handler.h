@@ -1,5 +1,5 @@
 // The default error handler: the one place where an error record meets the
-// user. Silent answers first (rules 1 to 3), then the message box with
+// user. Silent answers first (see silent_answer), then the message box with
 // "Quit", "Retry" and "Default" as the record allows, and on "Quit" the
 // error report and the end of the program with exit status 1.
 #pragma once
@@ -21,7 +21,9 @@ enum class Choice { Quit, Retry, Default };
 std::vector<Choice> offered_choices(const ErrorRecord& record);
 const char* choice_text(Choice choice);
 
-// Rules 1 to 3: the answers given without a box, or nullopt.
+// The answers given without a box, or nullopt: a zero divisor is
+// substituted, a failed lock retried, and a file in use or an append lock
+// that timed out passed over (Default) where the record allows it.
 std::optional<Answer> silent_answer(const ErrorRecord& record);
 
 // The box text: the message text, and the OS line as a second line.

@@ -1,11 +1,12 @@
 #include "pipeline/progress.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
+#include "files/forwarding_file_system.h"
 #include "files/host_files.h"
 #include "tables/work_area.h"
+#include "values/bytes.h"
 #include "values/work_poll.h"
 
 namespace wrdfrq {
@@ -30,13 +31,6 @@ bool console_shows_progress() {
   return console != nullptr && console->backend().has_title();
 }
 
-std::string lower_case(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
-
 // How much of one file has been read: the bytes read, not the farthest
 // offset, as a look at the file's last byte comes before the rest.
 struct ReadCount {
@@ -44,35 +38,27 @@ struct ReadCount {
   std::uint64_t size = 0;
 };
 
-class WatchedFile final : public HostFile {
+class WatchedFile final : public ForwardingHostFile {
  public:
   WatchedFile(std::unique_ptr<HostFile> file, std::shared_ptr<ReadCount> count)
-      : file_(std::move(file)), count_(std::move(count)) {}
+      : ForwardingHostFile(std::move(file)), count_(std::move(count)) {}
   IoResult read_at(std::uint64_t offset, void* buffer, std::size_t length) override {
-    const IoResult got = file_->read_at(offset, buffer, length);
+    const IoResult got = inner().read_at(offset, buffer, length);
     count_->read += got.bytes;
     return got;
   }
-  IoResult write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
-    return file_->write_at(offset, buffer, length);
-  }
-  int truncate(std::uint64_t length) override { return file_->truncate(length); }
-  std::uint64_t size() override { return file_->size(); }
-  int commit() override { return file_->commit(); }
-  const std::string& name() const override { return file_->name(); }
 
  private:
-  std::unique_ptr<HostFile> file_;
   std::shared_ptr<ReadCount> count_;
 };
 
 // The file layer in force, with the reads of some files (opened for
 // reading, names compared without regard to letter case) counted, each
 // file's share of the whole weighing the same. Installed while it lives.
-class WatchedReads final : public FileSystem {
+class WatchedReads final : public ForwardingFileSystem {
  public:
-  explicit WatchedReads(const std::vector<std::string>& names) : inner_(file_system()) {
-    for (const std::string& name : names) watched_.push_back({lower_case(name), std::make_shared<ReadCount>()});
+  explicit WatchedReads(const std::vector<std::string>& names) : ForwardingFileSystem(file_system()) {
+    for (const std::string& name : names) watched_.push_back({ascii_lower(name), std::make_shared<ReadCount>()});
     previous_ = set_file_system(this);
   }
   ~WatchedReads() override {
@@ -89,14 +75,10 @@ class WatchedReads final : public FileSystem {
     return sum / static_cast<double>(watched_.size());
   }
 
-  bool erase(const std::string& name) override { return inner_.erase(name); }
-  bool exists(const std::string& name) override { return inner_.exists(name); }
-  OpenResult create(const std::string& name) override { return inner_.create(name); }
-  OpenResult open_exclusive(const std::string& name) override { return inner_.open_exclusive(name); }
   OpenResult open_shared_read(const std::string& name) override {
-    OpenResult opened = inner_.open_shared_read(name);
+    OpenResult opened = inner().open_shared_read(name);
     if (!opened.file) return opened;
-    const std::string lower = lower_case(name);
+    const std::string lower = ascii_lower(name);
     for (Watched& file : watched_) {
       if (file.name != lower) continue;
       *file.count = ReadCount{0, opened.file->size()};
@@ -105,15 +87,11 @@ class WatchedReads final : public FileSystem {
     }
     return opened;
   }
-  OpenResult create_temporary() override { return inner_.create_temporary(); }
-  void remove_temporary(const std::string& full_name) override { inner_.remove_temporary(full_name); }
-
  private:
   struct Watched {
     std::string name;
     std::shared_ptr<ReadCount> count;
   };
-  FileSystem& inner_;
   FileSystem* previous_ = nullptr;
   std::vector<Watched> watched_;
 };

@@ -29,7 +29,7 @@ std::string cancel_report(const std::vector<CallStep>& chain);
 namespace unrecoverable {
 inline constexpr int kRecoveryFailure = 9001;
 inline constexpr int kTooManyHandlers = 9003;
-inline constexpr int kNoConsole = 10001;
+// The console that cannot be had is kConsoleFailureCode, where it is opened.
 }  // namespace unrecoverable
 
 // Line end, "Unrecoverable error N: TEXT", line end, then one "Called from

@@ -1,6 +1,8 @@
-// The settings in force for the whole run. They are constants of the system:
-// nothing sets or changes them at run time, and the stores that depend on one
-// read it from here.
+// The settings in force for the whole run, written down in one place. They
+// are constants of the system: nothing sets or changes them at run time, so
+// the code each one governs has it built in (the stores, below the pipeline,
+// cannot include this header). Only the line end is read from here, by the
+// reports; the rest records what the program is built to do.
 #pragma once
 
 #include <string_view>

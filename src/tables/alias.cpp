@@ -1,18 +1,17 @@
 #include "tables/alias.h"
 
 #include "files/file_name.h"
+#include "values/bytes.h"
 
 namespace wrdfrq {
 
 namespace {
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 }  // namespace
 
 std::string alias_from_file_name(std::string_view file_name) {
-  std::string alias = split_name(file_name).base;
-  for (char& c : alias) c = upper(c);
+  std::string alias = ascii_upper(split_name(file_name).base);
   while (!alias.empty() && alias.back() == ' ') alias.pop_back();
   if (alias.size() > kMaxAliasLength) alias.resize(kMaxAliasLength);
   return alias;
@@ -31,7 +30,7 @@ bool alias_is_reserved(std::string_view alias) {
 
 int area_letter_number(std::string_view text) {
   if (text.size() != 1) return 0;
-  const char c = upper(text[0]);
+  const char c = ascii_upper(text[0]);
   return (c >= 'A' && c <= 'K') ? c - 'A' + 1 : 0;
 }
 

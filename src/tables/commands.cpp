@@ -85,11 +85,6 @@ bool at_end() {
   return area == nullptr || area->eof();
 }
 
-bool at_start() {
-  WorkArea* area = work_areas().current();
-  return area == nullptr || area->bof();
-}
-
 std::uint32_t record_number() {
   WorkArea* area = work_areas().current();
   return area == nullptr ? 0 : area->record_number();
@@ -120,16 +115,6 @@ void append_blank() {
 void delete_record() {
   StepGuard guard("DBDELETE");
   if (WorkArea* area = area_for("DBDELETE")) area->delete_record();
-}
-
-void recall_record() {
-  StepGuard guard("DBRECALL");
-  if (WorkArea* area = area_for("DBRECALL")) area->recall_record();
-}
-
-bool is_deleted() {
-  WorkArea* area = work_areas().current();
-  return area != nullptr && area->deleted();
 }
 
 void pack() {

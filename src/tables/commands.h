@@ -22,7 +22,6 @@ void go_top();
 void skip();
 void go_to(std::uint32_t record);
 bool at_end();      // true on an empty work area
-bool at_start();    // likewise
 std::uint32_t record_number();
 std::uint32_t record_count();
 
@@ -32,8 +31,6 @@ Value field(std::string_view name);
 void assign(std::string_view name, const Value& value);
 void append_blank();
 void delete_record();
-void recall_record();
-bool is_deleted();
 void pack();
 // Goes top and performs the action on every record up to the end (in the
 // controlling order), where the condition holds or always without one.

@@ -28,6 +28,20 @@ Answer raise_file_error(const char* subsystem, int generic_code, int sub_code,
   return hand_over(record);
 }
 
+std::unique_ptr<HostFile> obtain_file(const char* subsystem, const std::string& file_name, FileAccess access) {
+  const bool create = access == FileAccess::Create;
+  for (;;) {
+    OpenResult got = create                              ? file_system().create(file_name)
+                     : access == FileAccess::Exclusive ? file_system().open_exclusive(file_name)
+                                                       : file_system().open_shared_read(file_name);
+    if (got.file) return std::move(got.file);
+    if (raise_file_error(subsystem, create ? generic::kCreate : generic::kOpen,
+                         create ? sub_code::kCreate : sub_code::kOpen, file_name, got.os_code,
+                         Offer{true, true}) != Answer::Retry)
+      return nullptr;
+  }
+}
+
 Answer raise_operation_error(const char* subsystem, int generic_code, int sub_code,
                              std::string_view operation, Offer offer) {
   ErrorRecord record;

@@ -4,9 +4,11 @@
 // program; see StoreBusy).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "files/host_files.h"
 #include "values/error.h"
 
 namespace wrdfrq {
@@ -44,6 +46,13 @@ struct Offer {
 // Raises a file error of `subsystem` naming `file_name`.
 Answer raise_file_error(const char* subsystem, int generic_code, int sub_code,
                         const std::string& file_name, int os_code, Offer offer);
+// How a store gets its file: created (emptied), opened for exclusive
+// read-write use, or opened shared for reading. A failure raises "Create
+// error" or "Open error" of the subsystem with Retry and Default offered,
+// again on each Retry; null once the answer is Default.
+enum class FileAccess { Create, Exclusive, SharedRead };
+std::unique_ptr<HostFile> obtain_file(const char* subsystem, const std::string& file_name, FileAccess access);
+
 // Raises an error naming an operation (a field, an alias, a command).
 Answer raise_operation_error(const char* subsystem, int generic_code, int sub_code,
                              std::string_view operation, Offer offer);

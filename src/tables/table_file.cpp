@@ -1,11 +1,13 @@
 #include "tables/table_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <ctime>
 
 #include "files/file_name.h"
 #include "tables/store_errors.h"
+#include "values/bytes.h"
 #include "values/work_poll.h"
 
 namespace wrdfrq {
@@ -14,28 +16,8 @@ using namespace table_format;
 
 namespace {
 
-void put_u16(std::uint8_t* at, std::uint32_t value) {
-  at[0] = static_cast<std::uint8_t>(value & 0xFF);
-  at[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-void put_u32(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
-}
-
-std::uint32_t get_u16(const std::uint8_t* at) {
-  return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8);
-}
-
-std::uint32_t get_u32(const std::uint8_t* at) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | at[i];
-  return value;
-}
-
 bool is_leading_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -59,9 +41,9 @@ void encode_header(HeaderImage& image, LocalDate date, std::uint32_t record_coun
   image[kYearOffset] = static_cast<std::uint8_t>(((date.year - kYearBase) % 256 + 256) % 256);
   image[kMonthOffset] = static_cast<std::uint8_t>(date.month);
   image[kDayOffset] = static_cast<std::uint8_t>(date.day);
-  put_u32(&image[kRecordCountOffset], record_count);
-  put_u16(&image[kHeaderLengthOffset], header_length);
-  put_u16(&image[kRecordLengthOffset], record_length);
+  put_le32(&image[kRecordCountOffset], record_count);
+  put_le16(&image[kHeaderLengthOffset], static_cast<std::uint16_t>(header_length));
+  put_le16(&image[kRecordLengthOffset], static_cast<std::uint16_t>(record_length));
   image[kTableFlagsOffset] = (image[kTableFlagsOffset] & kTableFlagBit) ? 1 : 0;
   // Reserved bytes and the code page stay as they are in the image.
 }
@@ -69,9 +51,9 @@ void encode_header(HeaderImage& image, LocalDate date, std::uint32_t record_coun
 DecodedHeader decode_header(const HeaderImage& image) {
   DecodedHeader header;
   header.version = image[kVersionOffset];
-  header.record_count = get_u32(&image[kRecordCountOffset]);
-  header.header_length = get_u16(&image[kHeaderLengthOffset]);
-  header.record_length = get_u16(&image[kRecordLengthOffset]);
+  header.record_count = get_le32(&image[kRecordCountOffset]);
+  header.header_length = get_le16(&image[kHeaderLengthOffset]);
+  header.record_length = get_le16(&image[kRecordLengthOffset]);
   return header;
 }
 
@@ -121,7 +103,7 @@ std::string normalize_field_name(std::string_view raw) {
   while (end > start && raw[end - 1] == ' ') --end;
   std::string name;
   name.reserve(end - start);
-  for (std::size_t i = start; i < end; ++i) name.push_back(upper(raw[i]));
+  for (std::size_t i = start; i < end; ++i) name.push_back(ascii_upper(raw[i]));
   return name;
 }
 
@@ -152,17 +134,8 @@ std::unique_ptr<TableFile> TableFile::create(std::string_view name, std::vector<
     return nullptr;
   }
 
-  std::unique_ptr<HostFile> host;
-  for (;;) {
-    OpenResult created = file_system().create(final_name);
-    if (created.file) {
-      host = std::move(created.file);
-      break;
-    }
-    if (raise_file_error(kTableDriver, generic::kCreate, sub_code::kCreate, final_name,
-                         created.os_code, Offer{true, true}) != Answer::Retry)
-      return nullptr;
-  }
+  std::unique_ptr<HostFile> host = obtain_file(kTableDriver, final_name, FileAccess::Create);
+  if (!host) return nullptr;
 
   std::unique_ptr<TableFile> table(new TableFile(std::move(host), final_name, OpenMode::Exclusive));
   std::uint64_t record_length = 1;
@@ -203,51 +176,47 @@ std::unique_ptr<TableFile> TableFile::create(std::string_view name, std::vector<
 
 std::unique_ptr<TableFile> TableFile::open(std::string_view name, OpenMode mode) {
   const std::string final_name = with_default_extension(name, kTableExtension);
-  std::unique_ptr<HostFile> host;
-  for (;;) {
-    OpenResult opened = mode == OpenMode::Exclusive ? file_system().open_exclusive(final_name)
-                                                   : file_system().open_shared_read(final_name);
-    if (opened.file) {
-      host = std::move(opened.file);
-      break;
-    }
-    if (raise_file_error(kTableDriver, generic::kOpen, sub_code::kOpen, final_name,
-                         opened.os_code, Offer{true, true}) != Answer::Retry)
-      return nullptr;
-  }
+  std::unique_ptr<HostFile> host = obtain_file(
+      kTableDriver, final_name, mode == OpenMode::Exclusive ? FileAccess::Exclusive : FileAccess::SharedRead);
+  if (!host) return nullptr;
   std::unique_ptr<TableFile> table(new TableFile(std::move(host), final_name, mode));
-  HostFile& file = *table->file_;
+  if (!table->read_header() || !table->read_fields()) return nullptr;
+  table->refresh_record_count();
+  table->no_deleted_record_ = table->record_count_ == 0;  // an empty table has none
+  return table;
+}
 
-  // Header and version.
+bool TableFile::read_header() {
   for (;;) {
-    IoResult got = file.read_at(0, table->header_.data(), kHeaderSize);
+    IoResult got = file_->read_at(0, header_.data(), kHeaderSize);
     if (got.bytes == kHeaderSize) {
-      if (known_version(table->header_[kVersionOffset])) break;
-      if (raise_file_error(kTableDriver, generic::kCorruption, sub_code::kCorruption, final_name,
-                           0, Offer{true, true}) != Answer::Retry)
-        return nullptr;
+      if (known_version(header_[kVersionOffset])) break;
+      if (raise_file_error(kTableDriver, generic::kCorruption, sub_code::kCorruption, file_name_, 0,
+                           Offer{true, true}) != Answer::Retry)
+        return false;
       continue;
     }
-    if (raise_file_error(kTableDriver, generic::kRead, sub_code::kRead, final_name, got.os_code,
+    if (raise_file_error(kTableDriver, generic::kRead, sub_code::kRead, file_name_, got.os_code,
                          Offer{true, true}) != Answer::Retry)
-      return nullptr;
+      return false;
   }
-  const DecodedHeader header = decode_header(table->header_);
-  table->header_length_ = header.header_length;
+  header_length_ = decode_header(header_).header_length;
+  return true;
+}
 
+bool TableFile::read_fields() {
   // Descriptor slots: whole slots only.
-  const std::size_t slots =
-      header.header_length > kHeaderSize ? (header.header_length - kHeaderSize) / kDescriptorSize : 0;
+  const std::size_t slots = header_length_ > kHeaderSize ? (header_length_ - kHeaderSize) / kDescriptorSize : 0;
   std::vector<std::uint8_t> descriptors(slots * kDescriptorSize);
   for (;;) {
     IoResult got = descriptors.empty() ? IoResult{}
-                                       : file.read_at(kHeaderSize, descriptors.data(), descriptors.size());
+                                       : file_->read_at(kHeaderSize, descriptors.data(), descriptors.size());
     if (got.bytes == descriptors.size()) break;
     const bool host_error = got.os_code != 0;
     if (raise_file_error(kTableDriver, host_error ? generic::kRead : generic::kCorruption,
-                         host_error ? sub_code::kRead : sub_code::kCorruption, final_name,
-                         got.os_code, Offer{true, true}) != Answer::Retry)
-      return nullptr;
+                         host_error ? sub_code::kRead : sub_code::kCorruption, file_name_, got.os_code,
+                         Offer{true, true}) != Answer::Retry)
+      return false;
   }
 
   std::vector<Field> fields;
@@ -258,17 +227,15 @@ std::unique_ptr<TableFile> TableFile::open(std::string_view name, OpenMode mode)
     std::optional<Field> field = decode_descriptor(slot);
     if (field) record_length += static_cast<std::uint64_t>(field->width);
     if (!field || record_length > kMaxRecordLength) {
-      raise_file_error(kTableDriver, generic::kCorruption, sub_code::kCorruption, final_name, 0,
+      raise_file_error(kTableDriver, generic::kCorruption, sub_code::kCorruption, file_name_, 0,
                        Offer{false, true});
-      return nullptr;
+      return false;
     }
     fields.push_back(std::move(*field));
   }
-  table->record_length_ = lay_out_fields(fields);
-  table->fields_ = std::move(fields);
-  table->refresh_record_count();
-  table->no_deleted_record_ = table->record_count_ == 0;  // an empty table has none
-  return table;
+  record_length_ = lay_out_fields(fields);
+  fields_ = std::move(fields);
+  return true;
 }
 
 void TableFile::refresh_record_count() {
@@ -321,9 +288,20 @@ bool TableFile::load_window(std::uint32_t first) {
   const std::size_t bytes = std::size_t{wanted} * record_length_;
   IoResult got = file_->read_at(record_offset(first), window_.get(), bytes);
   window_count_ = static_cast<std::uint32_t>(got.bytes / record_length_);
+  check_buffers();
   if (window_count_ > 0) return true;
   raise_file_error(kTableDriver, generic::kRead, sub_code::kRead, file_name_, got.os_code, Offer{});
   return false;
+}
+
+void TableFile::check_buffers() const {
+  assert(window_count_ <= window_capacity_ && run_count_ <= run_capacity_);
+  // The dirty span lies within the window.
+  assert(dirty_end_ <= dirty_first_ ||
+         (window_first_ <= dirty_first_ && dirty_end_ <= window_first_ + window_count_));
+  // No record is dirty in both: the run and the dirty span do not meet.
+  assert(run_count_ == 0 || dirty_end_ <= dirty_first_ || dirty_end_ <= run_first_ ||
+         run_first_ + run_count_ <= dirty_first_);
 }
 
 bool TableFile::read_record(std::uint32_t k, char* destination) {
@@ -352,6 +330,7 @@ void TableFile::write_record(std::uint32_t k, const char* source) {
       dirty_first_ = std::min(dirty_first_, k);
       dirty_end_ = std::max(dirty_end_, k + 1);
     }
+    check_buffers();
     return;
   }
 
@@ -368,6 +347,7 @@ void TableFile::write_record(std::uint32_t k, const char* source) {
   }
   if (!in_run) ++run_count_;
   std::memcpy(run_.get() + std::size_t{k - run_first_} * record_length_, source, record_length_);
+  check_buffers();
 }
 
 void TableFile::flush_window() {
@@ -424,16 +404,13 @@ void TableFile::close() {
   if (!file_) return;
   // The file is closed whatever happens below, also when the handler ends
   // the program from inside a write error.
-  struct Release {
-    TableFile& table;
-    ~Release() {
-      table.file_.reset();
-      table.window_.reset();
-      table.run_.reset();
-      table.window_count_ = table.run_count_ = 0;
-      table.dirty_first_ = table.dirty_end_ = 0;
-    }
-  } release{*this};
+  const ScopeExit release([this] {
+    file_.reset();
+    window_.reset();
+    run_.reset();
+    window_count_ = run_count_ = 0;
+    dirty_first_ = dirty_end_ = 0;
+  });
   if (failed_ || read_only()) return;
   flush_writes();
   if (!failed_ && header_pending_) rewrite_header();

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "files/host_files.h"
-#include "tables/work_area.h"
+#include "tables/field.h"
 
 namespace wrdfrq {
 
@@ -74,6 +74,12 @@ inline constexpr std::size_t kMaxNameInMemory = 63;
 constexpr std::uint32_t header_length_for(std::size_t field_count) {
   return static_cast<std::uint32_t>(kHeaderSize + kDescriptorSize * field_count + kHeaderTailSize);
 }
+
+static_assert(kReservedTailOffset + 2 == kHeaderSize, "the header's fields fill its 32 bytes");
+static_assert(kRecordLengthOffset + 2 == kReservedOffset && kReservedOffset + 16 == kTableFlagsOffset);
+static_assert(kNameOffset + kNameSize == kTypeOffset && kFieldFlagsOffset < kDescriptorSize,
+              "the descriptor's fields lie within its 32 bytes");
+static_assert(header_length_for(0) == 34);
 
 // Whether a version byte is one of the known table kinds (plain tables and
 // the variants with memo files or encryption).
@@ -153,10 +159,8 @@ class TableFile {
   std::uint32_t record_length() const { return record_length_; }
   std::uint32_t record_count() const { return record_count_; }
   bool read_only() const { return mode_ == OpenMode::SharedReadOnly; }
-  bool shared() const { return mode_ == OpenMode::SharedReadOnly; }
   bool is_open() const { return file_ != nullptr; }
   bool failed() const { return failed_; }
-  const HeaderImage& header_image() const { return header_; }
 
   // Count after appends (kept in memory until the header is rewritten).
   void set_record_count(std::uint32_t count) { record_count_ = count; }
@@ -165,13 +169,13 @@ class TableFile {
   void mark_header_pending() { header_pending_ = true; }
   bool header_pending() const { return header_pending_; }
 
-  // True while every record written since this program created the table,
-  // opened it empty, or last packed it is live: then no record is flagged
-  // deleted. A table opened with records is not known to be so.
   // Nothing written since open, and nothing waiting to be written.
   bool unchanged_since_open() const {
     return !written_ && !header_pending_ && run_count_ == 0 && dirty_end_ <= dirty_first_;
   }
+  // True while every record written since this program created the table,
+  // opened it empty, or last packed it is live: then no record is flagged
+  // deleted. A table opened with records is not known to be so.
   bool holds_no_deleted_record() const { return no_deleted_record_ && !failed_; }
   void note_no_deleted_record() { no_deleted_record_ = true; }
 
@@ -194,6 +198,12 @@ class TableFile {
 
  private:
   TableFile(std::unique_ptr<HostFile> file, std::string file_name, OpenMode mode);
+  // The two steps of open: the header (a known version), then the field
+  // descriptors; each raises its errors and gives false when given up.
+  bool read_header();
+  bool read_fields();
+  // The buffers' invariants (see above), checked as they change.
+  void check_buffers() const;
   std::uint64_t record_offset(std::uint32_t k) const {
     return header_length_ + std::uint64_t{k - 1} * record_length_;
   }

@@ -1,5 +1,6 @@
 #include "tables/work_area.h"
 
+#include <cassert>
 #include <cstring>
 #include <exception>
 
@@ -8,13 +9,13 @@
 #include "tables/field_values.h"
 #include "tables/store_errors.h"
 #include "tables/table_file.h"
+#include "values/bytes.h"
 #include "values/work_poll.h"
 
 namespace wrdfrq {
 
 using table_format::kDeletedFlag;
 using table_format::kDeletionFlagOffset;
-using table_format::kLiveFlag;
 
 // Invariants: `record` always holds L bytes; on the phantom record (not
 // positioned) it is the blank record and buffer_valid is true; `changed`
@@ -42,6 +43,17 @@ struct WorkArea::Impl {
     positioned = false;
     record = blank;
     buffer_valid = true;
+    check();
+  }
+
+  // The invariants above, checked where the cursor moves or a record is read
+  // or changed; a closed area (closed while an error was handled) holds none.
+  void check() const {
+    if (closed) return;
+    assert(record.size() == blank.size());
+    assert(positioned || (buffer_valid && record == blank));
+    assert(!changed || positioned);
+    assert(!appended || changed);
   }
 };
 
@@ -62,9 +74,7 @@ const std::string& WorkArea::file_name() const { return impl_->table->file_name(
 const std::vector<Field>& WorkArea::fields() const { return impl_->table->fields(); }
 
 int WorkArea::field_index(std::string_view name) const {
-  std::string wanted(name);
-  for (char& c : wanted)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string wanted = ascii_upper(name);
   const std::vector<Field>& list = fields();
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i].name == wanted) return static_cast<int>(i);
@@ -74,7 +84,6 @@ int WorkArea::field_index(std::string_view name) const {
 std::uint32_t WorkArea::record_length() const { return impl_->table->record_length(); }
 std::uint32_t WorkArea::header_length() const { return impl_->table->header_length(); }
 bool WorkArea::read_only() const { return impl_->table->read_only(); }
-bool WorkArea::shared() const { return impl_->table->shared(); }
 
 std::uint32_t WorkArea::record_number() const { return impl_->record_number; }
 std::uint32_t WorkArea::record_count() const { return impl_->table->record_count(); }
@@ -125,8 +134,8 @@ void WorkArea::go_to(std::uint32_t n) {
   write_back();
   Impl& s = *impl_;
   if (s.closed) return;
-  // A shared table may have grown since it was opened.
-  if (s.table->shared() && n > s.table->record_count()) s.table->refresh_record_count();
+  // A table opened shared (read-only) may have grown since it was opened.
+  if (s.table->read_only() && n > s.table->record_count()) s.table->refresh_record_count();
   if (n >= 1 && n <= s.table->record_count()) {
     s.record_number = n;
     s.eof = s.bof = false;
@@ -136,6 +145,7 @@ void WorkArea::go_to(std::uint32_t n) {
     s.to_phantom();
   }
   s.found = false;
+  assert(!s.positioned || (s.record_number >= 1 && s.record_number <= s.table->record_count()));
 }
 
 void WorkArea::go_phantom() {
@@ -152,6 +162,7 @@ void ensure_read(State& s) {
   if (s.buffer_valid || !s.positioned || s.closed) return;
   if (!s.table->read_record(s.record_number, s.record.data())) s.record = s.blank;
   s.buffer_valid = true;
+  s.check();
 }
 }  // namespace
 
@@ -191,6 +202,7 @@ void mark_changed(WorkArea& area, State& s) {
   if (s.changed) return;
   if (!s.appended && s.index) s.index->note_key(area);
   s.changed = true;
+  s.check();
 }
 }  // namespace
 
@@ -249,6 +261,7 @@ void WorkArea::append_blank() {
   s.table->mark_header_pending();
   s.positioned = s.buffer_valid = true;
   s.eof = s.bof = s.found = false;
+  s.check();
 }
 
 void WorkArea::delete_record() {
@@ -258,15 +271,6 @@ void WorkArea::delete_record() {
   if (!s.positioned) return;
   mark_changed(*this, s);
   s.record[kDeletionFlagOffset] = kDeletedFlag;
-}
-
-void WorkArea::recall_record() {
-  Impl& s = *impl_;
-  if (s.closed) return;
-  ensure_read(s);
-  if (!s.positioned) return;
-  mark_changed(*this, s);
-  s.record[kDeletionFlagOffset] = kLiveFlag;
 }
 
 void WorkArea::write_back() {
@@ -291,11 +295,6 @@ void WorkArea::pack() {
   if (s.closed) return;
   if (s.table->read_only()) {
     refuse_write(*s.table);
-    return;
-  }
-  if (s.table->shared()) {
-    raise_file_error(kTableDriver, generic::kExclusiveRequired, sub_code::kExclusiveRequired,
-                     s.table->file_name(), 0, Offer{});
     return;
   }
   write_back();
@@ -412,9 +411,7 @@ void WorkAreas::select(std::string_view text) {
     current_ = static_cast<std::uint16_t>(letter);
     return;
   }
-  std::string alias(text);
-  for (char& c : alias)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string alias = ascii_upper(text);
   while (!alias.empty() && alias.back() == ' ') alias.pop_back();
   for (;;) {
     for (std::size_t n = 1; n < areas_.size(); ++n) {

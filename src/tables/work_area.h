@@ -4,6 +4,25 @@
 // This header is the table store's face to the index store, the text
 // transfer and the stages. The layout of the table file itself lives in
 // table_file.h.
+//
+// Re-entry. Every error the store raises goes to the error handler, and the
+// handler may come back into the store before it answers: the message box
+// waits for a key while the program's cancel ends the run, and ending the
+// run closes every table. So a table operation can find, when its raise
+// returns or unwinds, that its own work area (or another it holds) was
+// closed underneath it. Three things contain that:
+// - StoreBusy (store_errors.h), alive while an error is handed over and
+//   while a composite command (a pack, a transfer, a walk over a table)
+//   runs: while any is alive, a closed work area is not destroyed but moved
+//   to the retired list of WorkAreas, so no code still on the stack holds a
+//   freed area; the list is emptied at the next close or open when nothing
+//   is busy.
+// - `closed` on the work area, and a null file in TableFile, TextTable and
+//   the index file: set as the close begins, so every operation that
+//   resumes after a raise checks it and stops instead of writing to a file
+//   that is gone. Closing twice is harmless.
+// - A file that failed a write is marked before the error is raised, so a
+//   close from inside the handler neither writes it nor reports it again.
 #pragma once
 
 #include <cstdint>
@@ -12,22 +31,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tables/field.h"
 #include "values/value.h"
 
 namespace wrdfrq {
 
 class ControllingIndex;
 class TableFile;
-
-enum class FieldType : char { Character = 'C', Numeric = 'N' };
-
-struct Field {
-  std::string name;  // upper case
-  FieldType type = FieldType::Character;
-  int width = 0;
-  int decimals = 0;
-  int offset = 0;    // of its first byte in the record (the deletion flag is byte 0)
-};
 
 inline constexpr std::uint16_t kMaxWorkArea = 65534;
 
@@ -44,7 +54,6 @@ class WorkArea {
   std::uint32_t record_length() const;           // L, deletion flag included
   std::uint32_t header_length() const;           // H
   bool read_only() const;
-  bool shared() const;
 
   // Cursor.
   std::uint32_t record_number() const;
@@ -70,7 +79,6 @@ class WorkArea {
   void put_record_image(std::string_view image);  // whole-record copy into the buffer
   void append_blank();
   void delete_record();
-  void recall_record();
   void write_back();
   bool record_changed() const;
   bool record_appended() const;

@@ -6,6 +6,7 @@
 #include "files/file_name.h"
 #include "tables/field_values.h"
 #include "tables/store_errors.h"
+#include "values/bytes.h"
 
 namespace wrdfrq {
 
@@ -29,39 +30,26 @@ TextTable::~TextTable() = default;
 
 std::unique_ptr<TextTable> TextTable::open_for_import(std::string_view name, std::vector<Field> fields) {
   const std::string final_name = with_default_extension(name, kTextExtension);
-  for (;;) {
-    OpenResult opened = file_system().open_shared_read(final_name);
-    if (opened.file) {
-      std::unique_ptr<TextTable> text(
-          new TextTable(std::move(opened.file), final_name, std::move(fields), true));
-      // A byte 26 that ends the file is the end-of-file mark, not data.
-      text->data_end_ = text->file_->size();
-      if (text->data_end_ > 0) {
-        char last = 0;
-        if (text->file_->read_at(text->data_end_ - 1, &last, 1).bytes == 1 && last == kEndOfFileMark)
-          --text->data_end_;
-      }
-      text->skip_byte_order_mark();
-      text->go_top();
-      return text;
-    }
-    if (raise_file_error(kTextDriver, generic::kOpen, sub_code::kOpen, final_name, opened.os_code,
-                         Offer{true, true}) != Answer::Retry)
-      return nullptr;
+  std::unique_ptr<HostFile> file = obtain_file(kTextDriver, final_name, FileAccess::SharedRead);
+  if (!file) return nullptr;
+  std::unique_ptr<TextTable> text(new TextTable(std::move(file), final_name, std::move(fields), true));
+  // A byte 26 that ends the file is the end-of-file mark, not data.
+  text->data_end_ = text->file_->size();
+  if (text->data_end_ > 0) {
+    char last = 0;
+    if (text->file_->read_at(text->data_end_ - 1, &last, 1).bytes == 1 && last == kEndOfFileMark)
+      --text->data_end_;
   }
+  text->skip_byte_order_mark();
+  text->go_top();
+  return text;
 }
 
 std::unique_ptr<TextTable> TextTable::create_for_export(std::string_view name, std::vector<Field> fields) {
   const std::string final_name = with_default_extension(name, kTextExtension);
-  for (;;) {
-    OpenResult created = file_system().create(final_name);
-    if (created.file)
-      return std::unique_ptr<TextTable>(
-          new TextTable(std::move(created.file), final_name, std::move(fields), false));
-    if (raise_file_error(kTextDriver, generic::kCreate, sub_code::kCreate, final_name, created.os_code,
-                         Offer{true, true}) != Answer::Retry)
-      return nullptr;
-  }
+  std::unique_ptr<HostFile> file = obtain_file(kTextDriver, final_name, FileAccess::Create);
+  if (!file) return nullptr;
+  return std::unique_ptr<TextTable>(new TextTable(std::move(file), final_name, std::move(fields), false));
 }
 
 // --- Import --------------------------------------------------------------------
@@ -233,15 +221,12 @@ void TextTable::flush_out() {
 
 void TextTable::close() {
   if (!file_) return;
-  struct Release {
-    TextTable& text;
-    ~Release() {
-      text.file_.reset();
-      text.chunk_.reset();
-      text.out_ = std::string();
-      text.positioned_ = false;
-    }
-  } release{*this};
+  const ScopeExit release([this] {
+    file_.reset();
+    chunk_.reset();
+    out_ = std::string();
+    positioned_ = false;
+  });
   if (read_only_ || failed_) return;
   write_waiting_record();
   if (written_since_flush_) {

@@ -1,6 +1,6 @@
 // The error record and the one path by which every failure reaches the user.
 //
-// Raisers (table store, index store, text transfer, value rules) fill an
+// Raisers (table store, index store, text transfer, values) fill an
 // ErrorRecord and call raise_error(). The program frame installs the default
 // error handler at start-up; the call returns Retry or Default, or does not
 // return at all because the program is ending (ProgramEnd is thrown).
@@ -12,25 +12,40 @@
 
 namespace wrdfrq {
 
-// Generic codes raised by this program.
+// The generic codes and their descriptions (the program raises only some).
 namespace generic {
 inline constexpr int kUnknown = 0;
 inline constexpr int kArgument = 1;
+inline constexpr int kBound = 2;
+inline constexpr int kStringOverflow = 3;
+inline constexpr int kNumericOverflow = 4;
 inline constexpr int kDivisionByZero = 5;
+inline constexpr int kNumeric = 6;
+inline constexpr int kSyntax = 7;
+inline constexpr int kTooComplex = 8;
+inline constexpr int kMemoryLow = 11;
+inline constexpr int kNoFunction = 12;
+inline constexpr int kNoMethod = 13;
 inline constexpr int kNoVariable = 14;
 inline constexpr int kNoAlias = 15;
+inline constexpr int kNoExportedVariable = 16;
 inline constexpr int kIllegalAlias = 17;
 inline constexpr int kAliasInUse = 18;
 inline constexpr int kCreate = 20;
 inline constexpr int kOpen = 21;
+inline constexpr int kClose = 22;
 inline constexpr int kRead = 23;
 inline constexpr int kWrite = 24;
+inline constexpr int kPrint = 25;
+inline constexpr int kUnsupported = 30;
+inline constexpr int kLimit = 31;
 inline constexpr int kCorruption = 32;
 inline constexpr int kDataType = 33;
 inline constexpr int kDataWidth = 34;
 inline constexpr int kWorkareaNotInUse = 35;
 inline constexpr int kWorkareaNotIndexed = 36;
 inline constexpr int kExclusiveRequired = 37;
+inline constexpr int kLockRequired = 38;
 inline constexpr int kWriteNotAllowed = 39;
 inline constexpr int kLockTimeout = 40;
 inline constexpr int kLockFailure = 41;

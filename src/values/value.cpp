@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 
-#include "values/error.h"
 
 namespace wrdfrq {
 
@@ -76,6 +75,74 @@ bool write_whole(char* out, int width, int decimals, std::int64_t value) {
   return lay_out(out, width, decimals, negative, digits, count, nullptr, 0);
 }
 
+// The exact decimal expansion of a finite, non-negative double: its digits
+// without the point, digit i standing at the decimal place exponent - i.
+// 767 fraction digits cover every double.
+struct ExactDigits {
+  static constexpr int kExactDigits = 767;
+  std::array<char, kExactDigits + 2> digits;
+  int count = 0;
+  int exponent = 0;
+};
+
+void expand_exactly(double magnitude, ExactDigits& exact) {
+  std::array<char, ExactDigits::kExactDigits + 32> text;
+  auto res = std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::scientific,
+                           ExactDigits::kExactDigits);
+  const char* p = text.data();
+  for (; p < res.ptr && *p != 'e'; ++p) {
+    if (*p != '.') exact.digits[exact.count++] = *p;
+  }
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exact.exponent);
+}
+
+// The digits kept down to `lowest_place`, rounded half away from zero there,
+// with one spare position in front for a carry.
+struct KeptDigits {
+  char digits[kMaxSignificantDigits + 2];
+  int count = 0;
+  int top_place = 0;  // the place of digits[0]
+
+  bool all_zero() const {
+    for (int i = 0; i < count; ++i)
+      if (digits[i] != '0') return false;
+    return true;
+  }
+  // The digit at a decimal place ('0' outside the kept digits).
+  char at_place(int place) const {
+    const int i = top_place - place;
+    return (i >= 0 && i < count) ? digits[i] : '0';
+  }
+};
+
+KeptDigits round_at(const ExactDigits& exact, int lowest_place) {
+  KeptDigits kept;
+  kept.count = exact.exponent - lowest_place + 1;
+  kept.top_place = exact.exponent;
+  if (kept.count <= 0) {
+    // The whole value lies below the lowest place: 0, or one unit there.
+    const bool round_up = kept.count == 0 && exact.digits[0] >= '5';
+    kept.count = 1;
+    kept.top_place = lowest_place;
+    kept.digits[0] = round_up ? '1' : '0';
+    return kept;
+  }
+  std::memcpy(kept.digits, exact.digits.data(), static_cast<std::size_t>(kept.count));
+  if (kept.count < exact.count && exact.digits[kept.count] >= '5') {
+    int i = kept.count - 1;
+    while (i >= 0 && kept.digits[i] == '9') kept.digits[i--] = '0';
+    if (i >= 0) {
+      ++kept.digits[i];
+    } else {
+      std::memmove(kept.digits + 1, kept.digits, static_cast<std::size_t>(kept.count));
+      kept.digits[0] = '1';
+      ++kept.count;
+      ++kept.top_place;
+    }
+  }
+  return kept;
+}
+
 // A fractional number rounded half away from zero at the last decimal shown,
 // keeping at most kMaxSignificantDigits significant digits. The rounding
 // works on the exact decimal expansion of the double, so a value that lies
@@ -85,101 +152,37 @@ bool write_fraction(char* out, int width, int decimals, double value) {
     fill_overflow(out, width);
     return false;
   }
-  const bool negative = std::signbit(value);
-  const double magnitude = std::fabs(value);
-
-  // Exact expansion d0.d1d2...e<exp>: 767 fraction digits cover every double.
-  constexpr int kExactDigits = 767;
-  std::array<char, kExactDigits + 32> text;
-  auto res = std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::scientific,
-                           kExactDigits);
-  // Digits without the point; digit i stands at the decimal place exponent - i.
-  std::array<char, kExactDigits + 2> digits;
-  int digit_count = 0;
-  const char* p = text.data();
-  for (; p < res.ptr && *p != 'e'; ++p) {
-    if (*p != '.') digits[digit_count++] = *p;
-  }
-  int exponent = 0;
-  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exponent);
-
+  ExactDigits exact;
+  expand_exactly(std::fabs(value), exact);
   // The lowest place kept: the last decimal shown, or the last significant
   // digit allowed, whichever is higher.
-  const int lowest_place = std::max(-decimals, exponent - (kMaxSignificantDigits - 1));
-  int kept = exponent - lowest_place + 1;  // digits kept from digits[0]
-  // Kept digits, with one spare position in front for a carry.
-  char kept_digits[kMaxSignificantDigits + 2];
-  int top_place = exponent;  // the place of kept_digits[0]
-  if (kept <= 0) {
-    // The whole value lies below the lowest place: 0, or one unit there.
-    const bool round_up = kept == 0 && digits[0] >= '5';
-    kept = 1;
-    top_place = lowest_place;
-    kept_digits[0] = round_up ? '1' : '0';
-  } else {
-    std::memcpy(kept_digits, digits.data(), static_cast<std::size_t>(kept));
-    if (kept < digit_count && digits[kept] >= '5') {
-      int i = kept - 1;
-      while (i >= 0 && kept_digits[i] == '9') kept_digits[i--] = '0';
-      if (i >= 0) {
-        ++kept_digits[i];
-      } else {
-        std::memmove(kept_digits + 1, kept_digits, static_cast<std::size_t>(kept));
-        kept_digits[0] = '1';
-        ++kept;
-        ++top_place;
-      }
-    }
-  }
-  bool all_zero = true;
-  for (int i = 0; i < kept; ++i) all_zero = all_zero && kept_digits[i] == '0';
+  const KeptDigits kept = round_at(exact, std::max(-decimals, exact.exponent - (kMaxSignificantDigits - 1)));
 
-  // Integer part: the places from top_place down to 0 (zeros below the kept
-  // digits); "0" when the value is below 1.
+  // Integer part: the places from the top down to 0; "0" below 1.
   char integer_digits[kMaxOwnWidth + 400];
   int integer_count = 0;
-  if (top_place >= 0) {
-    if (top_place + 1 > static_cast<int>(sizeof integer_digits)) {
-      fill_overflow(out, width);
-      return false;
-    }
-    for (int place = top_place; place >= 0; --place) {
-      const int i = top_place - place;
-      integer_digits[integer_count++] = i < kept ? kept_digits[i] : '0';
-    }
-  } else {
-    integer_digits[integer_count++] = '0';
+  if (kept.top_place + 1 > static_cast<int>(sizeof integer_digits)) {
+    fill_overflow(out, width);
+    return false;
   }
+  for (int place = std::max(kept.top_place, 0); place >= 0; --place)
+    integer_digits[integer_count++] = kept.at_place(place);
   // Decimal places -1, -2, ... as far as the kept digits reach.
   char fraction_digits[kMaxSignificantDigits + 2 + 400];
   int fraction_count = 0;
-  const int lowest_kept_place = top_place - kept + 1;
+  const int lowest_kept_place = kept.top_place - kept.count + 1;
   for (int place = -1; place >= lowest_kept_place && place >= -decimals; --place) {
-    const int i = top_place - place;
     if (fraction_count >= static_cast<int>(sizeof fraction_digits)) break;
-    fraction_digits[fraction_count++] = (i >= 0 && i < kept) ? kept_digits[i] : '0';
+    fraction_digits[fraction_count++] = kept.at_place(place);
   }
-  return lay_out(out, width, decimals, negative && !all_zero, integer_digits, integer_count, fraction_digits,
-                 fraction_count);
+  return lay_out(out, width, decimals, std::signbit(value) && !kept.all_zero(), integer_digits, integer_count,
+                 fraction_digits, fraction_count);
 }
 
 int whole_width(std::int64_t v) { return (v >= -999999999 && v <= 9999999999LL) ? kNarrowWidth : kWideWidth; }
 
 Number computed(double v, int decimals) { return Number::fractional(v, computed_width(v), decimals); }
 Number computed(std::int64_t v) { return Number::whole_number(v, whole_width(v)); }
-
-// Sub-codes of the argument errors, by operator.
-std::optional<int> argument_sub_code(const char* operation) {
-  struct Entry {
-    const char* operation;
-    int sub_code;
-  };
-  static constexpr Entry kEntries[] = {{"=", 1071}, {"<", 1073}, {">", 1075}, {"+", 1081}, {"-", 1082}};
-  for (const Entry& e : kEntries) {
-    if (std::strcmp(e.operation, operation) == 0) return e.sub_code;
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -205,26 +208,6 @@ int compare_number(const Number& left, const Number& right) {
 
 int computed_width(double value) {
   return (value >= kNarrowLowest && value <= kNarrowHighest) ? kNarrowWidth : kWideWidth;
-}
-
-Number add(const Number& a, const Number& b) {
-  if (a.whole && b.whole) {
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(a.integer, b.integer, &sum)) return computed(sum);
-    return computed(static_cast<double>(static_cast<long double>(a.integer) + b.integer), 0);
-  }
-  const long double sum = static_cast<long double>(a.as_double()) + b.as_double();
-  return computed(static_cast<double>(sum), std::max(a.whole ? 0 : a.decimals, b.whole ? 0 : b.decimals));
-}
-
-Number subtract(const Number& a, const Number& b) {
-  if (a.whole && b.whole) {
-    std::int64_t difference = 0;
-    if (!__builtin_sub_overflow(a.integer, b.integer, &difference)) return computed(difference);
-    return computed(static_cast<double>(static_cast<long double>(a.integer) - b.integer), 0);
-  }
-  const long double difference = static_cast<long double>(a.as_double()) - b.as_double();
-  return computed(static_cast<double>(difference), std::max(a.whole ? 0 : a.decimals, b.whole ? 0 : b.decimals));
 }
 
 Number negate(const Number& a) {
@@ -331,89 +314,6 @@ std::string_view trim_trailing_blanks(std::string_view text) {
   }
   while (n > 0 && data[n - 1] == ' ') --n;
   return {data, n};
-}
-
-std::string_view substring(std::string_view text, std::int64_t start) {
-  const auto length = static_cast<std::int64_t>(text.size());
-  if (start == 0) start = 1;
-  if (start < 0) start = std::max<std::int64_t>(length + start + 1, 1);
-  if (start > length) return {};
-  return text.substr(static_cast<std::size_t>(start - 1));
-}
-
-std::string_view substring(std::string_view text, std::int64_t start, std::int64_t count) {
-  if (count <= 0) return {};
-  const std::string_view rest = substring(text, start);
-  return rest.substr(0, static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(rest.size()))));
-}
-
-std::int64_t substring_position(std::string_view sought, std::string_view searched) {
-  if (sought.empty() || sought.size() > searched.size()) return 0;
-  std::size_t at;
-  if (sought.size() == 1) {
-    const void* hit = std::memchr(searched.data(), static_cast<unsigned char>(sought[0]), searched.size());
-    if (hit == nullptr) return 0;
-    at = static_cast<std::size_t>(static_cast<const char*>(hit) - searched.data());
-  } else {
-    at = searched.find(sought);
-    if (at == std::string_view::npos) return 0;
-  }
-  return static_cast<std::int64_t>(at) + 1;
-}
-
-std::string blank_string(std::int64_t count) {
-  if (count <= 0) return {};
-  return std::string(static_cast<std::size_t>(count), ' ');
-}
-
-std::string concat(std::string_view a, std::string_view b) {
-  std::string result;
-  result.reserve(a.size() + b.size());
-  result.append(a);
-  result.append(b);
-  return result;
-}
-
-// --- Values ---------------------------------------------------------------------------
-
-Value value_compare_error(const char* operation) {
-  ErrorRecord record;
-  record.generic_code = generic::kArgument;
-  record.subsystem = "BASE";
-  record.sub_code = argument_sub_code(operation);
-  record.operation = operation;
-  record.can_default = true;
-  raise_error(record);
-  return Empty{};
-}
-
-std::optional<int> value_compare(const Value& left, const Value& right, const char* operation) {
-  if (left.index() == right.index()) {
-    if (const auto* l = std::get_if<std::string>(&left)) return compare_text(*l, std::get<std::string>(right));
-    if (const auto* l = std::get_if<Number>(&left)) return compare_number(*l, std::get<Number>(right));
-    if (const auto* l = std::get_if<bool>(&left)) {
-      const bool r = std::get<bool>(right);
-      return *l == r ? 0 : (*l ? 1 : -1);
-    }
-  }
-  value_compare_error(operation);
-  return std::nullopt;
-}
-
-Value value_add(const Value& left, const Value& right) {
-  if (is_number(left) && is_number(right)) return add(std::get<Number>(left), std::get<Number>(right));
-  if (is_text(left) && is_text(right)) return concat(std::get<std::string>(left), std::get<std::string>(right));
-  return value_compare_error("+");
-}
-
-Value value_subtract(const Value& left, const Value& right) {
-  if (is_number(left) && is_number(right)) return subtract(std::get<Number>(left), std::get<Number>(right));
-  return value_compare_error("-");
-}
-
-Value value_negate(const Value& operand) {
-  if (is_number(operand)) return negate(std::get<Number>(operand));
-  return value_compare_error("-");
 }
 
 }  // namespace wrdfrq

@@ -1,10 +1,9 @@
-// Values and the value rules: texts, numbers, logicals and the empty value,
-// with the one text comparison, the one number formatting and the text to
-// number reading used by every part of the system.
+// Values: texts, numbers, logicals and the empty value, with the one text
+// comparison, the one number formatting and the text to number reading used
+// by every part of the system.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -38,12 +37,9 @@ inline bool is_number(const Value& v) { return std::holds_alternative<Number>(v)
 int compare_text(std::string_view left, std::string_view right);
 inline bool text_equal(std::string_view l, std::string_view r) { return compare_text(l, r) == 0; }
 inline bool text_less(std::string_view l, std::string_view r) { return compare_text(l, r) < 0; }
-inline bool text_greater(std::string_view l, std::string_view r) { return compare_text(l, r) > 0; }
 
 // --- Numbers -----------------------------------------------------------------
 int compare_number(const Number& left, const Number& right);  // -1, 0, 1
-Number add(const Number& a, const Number& b);
-Number subtract(const Number& a, const Number& b);
 Number negate(const Number& a);
 // Display width of a computed number: 10 within -999999999..9999999999, else 20.
 int computed_width(double value);
@@ -63,31 +59,10 @@ Number text_to_number(std::string_view text);
 
 // --- Texts -------------------------------------------------------------------
 std::string_view trim_trailing_blanks(std::string_view text);
-// Positions count from 1; see the value rules for start/count handling.
-std::string_view substring(std::string_view text, std::int64_t start);
-std::string_view substring(std::string_view text, std::int64_t start, std::int64_t count);
-// Position (from 1) of the first occurrence of sought in searched; 0 if none.
-std::int64_t substring_position(std::string_view sought, std::string_view searched);
-std::string blank_string(std::int64_t count);
-std::string concat(std::string_view a, std::string_view b);
 
 // Writes the core fixed-width form of `n` into out[0..width) without
 // allocating; returns false (and fills with asterisks) when it did not fit.
 // For the per-record writers of numeric fields, keys and exported text.
 bool write_number(char* out, int width, int decimals, const Number& n);
-
-// Argument errors ("BASE") for operands of the wrong kind, for the Value forms.
-// Each raises through the error handler and returns the empty value on default.
-Value value_compare_error(const char* operation);
-
-// The operators on Values, for callers that hold values of unchecked kinds.
-// Operands of the wrong kind raise the argument error above (the operation
-// named "=", "<", ">", "+" or "-") and give the empty value / no result.
-// Comparison: texts by the inexact rule, numbers by value, logicals with
-// false before true.
-std::optional<int> value_compare(const Value& left, const Value& right, const char* operation);
-Value value_add(const Value& left, const Value& right);       // numbers, or texts joined
-Value value_subtract(const Value& left, const Value& right);  // numbers only
-Value value_negate(const Value& operand);                     // numbers only
 
 }  // namespace wrdfrq

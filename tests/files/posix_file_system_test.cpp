@@ -450,10 +450,10 @@ TEST(FileSystemInForce, IsTheHostsUnlessReplaced) {
    public:
     bool erase(const std::string&) override { return false; }
     bool exists(const std::string&) override { return true; }
-    OpenResult create(const std::string&) override { return {nullptr, 5}; }
-    OpenResult open_exclusive(const std::string&) override { return {nullptr, 32}; }
-    OpenResult open_shared_read(const std::string&) override { return {nullptr, 32}; }
-    OpenResult create_temporary() override { return {nullptr, 5}; }
+    OpenResult create(const std::string&) override { return {nullptr, os_code::kAccessDenied}; }
+    OpenResult open_exclusive(const std::string&) override { return {nullptr, os_code::kInUse}; }
+    OpenResult open_shared_read(const std::string&) override { return {nullptr, os_code::kInUse}; }
+    OpenResult create_temporary() override { return {nullptr, os_code::kAccessDenied}; }
     void remove_temporary(const std::string&) override {}
   } refusing;
   FileSystem* previous = set_file_system(&refusing);

@@ -67,8 +67,8 @@ TEST(BulkBuild, EmptyTableGivesOneEmptyRootPage) {
   MemoryIndex index(kNumber6);
   ASSERT_TRUE(index.build({}, temp));
   ASSERT_EQ(index.size(), 2048u);
-  EXPECT_EQ(get_u16(index.at(1024)), 0);  // key count 0
-  EXPECT_EQ(get_u32(index.at(1024) + PageGeometry::for_key_length(6).first_slot()), 0u);  // no rightmost child
+  EXPECT_EQ(get_le16(index.at(1024)), 0);  // key count 0
+  EXPECT_EQ(get_le32(index.at(1024) + PageGeometry::for_key_length(6).first_slot()), 0u);  // no rightmost child
 }
 
 TEST(BulkBuild, DeepTreeKeepsItsRightEdgeAtLeastHalfFull) {

@@ -1,6 +1,6 @@
-// Test doubles and helpers for the index store: an in-memory file system
-// with injectable faults, an error handler that records what it is given,
-// and a walker that checks the tree's invariants.
+// Helpers for the index store's tests: the in-memory file system and the
+// recording error handler under their short names, an index file over
+// memory, and a walker that checks the tree's invariants.
 #pragma once
 
 #include <algorithm>
@@ -14,122 +14,24 @@
 #include <vector>
 
 #include "files/host_files.h"
+#include "files/memory_file_system.h"
 #include "index/index_file.h"
 #include "index/index_tree.h"
 #include "index/pair_sorter.h"
 #include "values/error.h"
+#include "values/recording_handler.h"
 
 namespace wrdfrq::ntx::testing {
 
-struct MemoryData {
-  std::vector<std::uint8_t> bytes;
-  std::size_t write_calls = 0;
-  std::size_t read_calls = 0;
-  bool fail_reads = false;
-  std::optional<std::uint64_t> fail_writes_after;  // bytes written before writes fail
-  std::uint64_t written = 0;
-  bool committed = false;
-};
+using wrdfrq::MemoryData;
+using wrdfrq::MemoryFile;
+using wrdfrq::MemoryFileSystem;
 
-class MemoryFile final : public HostFile {
+// The recording handler, installed while it lives; an error that ends the
+// program is what some of these tests look for, so it is not a failure here.
+class RecordingHandler final : public wrdfrq::testing::InstalledRecordingHandler {
  public:
-  MemoryFile(std::shared_ptr<MemoryData> data, std::string name) : d_(std::move(data)), name_(std::move(name)) {}
-  IoResult read_at(std::uint64_t offset, void* buffer, std::size_t length) override {
-    ++d_->read_calls;
-    if (d_->fail_reads) return {0, 5};
-    if (offset >= d_->bytes.size()) return {0, 0};
-    std::size_t n = std::min<std::size_t>(length, d_->bytes.size() - offset);
-    std::memcpy(buffer, d_->bytes.data() + offset, n);
-    return {n, 0};
-  }
-  IoResult write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
-    ++d_->write_calls;
-    if (d_->fail_writes_after && d_->written + length > *d_->fail_writes_after) return {0, 112};
-    d_->written += length;
-    if (d_->bytes.size() < offset + length) d_->bytes.resize(offset + length);
-    std::memcpy(d_->bytes.data() + offset, buffer, length);
-    return {length, 0};
-  }
-  int truncate(std::uint64_t length) override {
-    d_->bytes.resize(length);
-    return 0;
-  }
-  std::uint64_t size() override { return d_->bytes.size(); }
-  int commit() override {
-    d_->committed = true;
-    return 0;
-  }
-  const std::string& name() const override { return name_; }
-
- private:
-  std::shared_ptr<MemoryData> d_;
-  std::string name_;
-};
-
-class MemoryFileSystem final : public FileSystem {
- public:
-  std::map<std::string, std::shared_ptr<MemoryData>> files;
-  int refuse_create_times = 0;  // create() fails this many times
-  int refuse_create_code = 5;
-  bool refuse_temporary = false;
-  std::optional<std::uint64_t> temporary_writes_fail_after;
-  bool temporary_reads_fail = false;
-  int temporaries_made = 0;
-
-  bool erase(const std::string& name) override { return files.erase(name) > 0; }
-  bool exists(const std::string& name) override { return files.count(name) > 0; }
-  OpenResult create(const std::string& name) override {
-    if (refuse_create_times > 0) {
-      --refuse_create_times;
-      return {nullptr, refuse_create_code};
-    }
-    auto d = std::make_shared<MemoryData>();
-    files[name] = d;
-    return {std::make_unique<MemoryFile>(d, name), 0};
-  }
-  OpenResult open_exclusive(const std::string& name) override {
-    auto it = files.find(name);
-    if (it == files.end()) return {nullptr, 2};
-    return {std::make_unique<MemoryFile>(it->second, name), 0};
-  }
-  OpenResult open_shared_read(const std::string& name) override { return open_exclusive(name); }
-  OpenResult create_temporary() override {
-    if (refuse_temporary) return {nullptr, 5};
-    std::string name = "/tmp/sort" + std::to_string(++temporaries_made);
-    auto d = std::make_shared<MemoryData>();
-    d->fail_writes_after = temporary_writes_fail_after;
-    d->fail_reads = temporary_reads_fail;
-    files[name] = d;
-    return {std::make_unique<MemoryFile>(d, name), 0};
-  }
-  void remove_temporary(const std::string& full_name) override { files.erase(full_name); }
-  std::size_t temporaries_left() const {
-    return static_cast<std::size_t>(std::count_if(files.begin(), files.end(), [](const auto& f) {
-      return f.first.rfind("/tmp/", 0) == 0;
-    }));
-  }
-};
-
-// Records every error; answers Default when it is offered, Retry when only
-// that is, and otherwise ends "the program" as the real handler does.
-class RecordingHandler final : public ErrorHandler {
- public:
-  std::vector<ErrorRecord> records;
-  int retries_left = 0;  // answer Retry this many times when offered
-  RecordingHandler() { previous_ = set_error_handler(this); }
-  ~RecordingHandler() override { set_error_handler(previous_); }
-  Answer handle(ErrorRecord& record) override {
-    records.push_back(record);
-    if (record.can_retry && retries_left > 0) {
-      --retries_left;
-      return Answer::Retry;
-    }
-    if (record.can_default) return Answer::Default;
-    throw ProgramEnd{1, true};
-  }
-
- private:
-  ErrorHandler* previous_ = nullptr;
+  RecordingHandler() { trace_ends = false; }
 };
 
 // A numeric key of a whole number as its fixed-width text encodes it.
@@ -156,8 +58,10 @@ struct MemoryIndex {
     file = std::make_unique<IndexFile>(std::make_unique<MemoryFile>(data, name), name, expression, key);
   }
   std::uint64_t size() const { return data->bytes.size(); }
-  const std::uint8_t* at(std::uint32_t offset) const { return data->bytes.data() + offset; }
-  IndexHeader header() const { return decode_header(data->bytes.data()); }
+  const std::uint8_t* at(std::uint32_t offset) const {
+    return reinterpret_cast<const std::uint8_t*>(data->bytes.data()) + offset;
+  }
+  IndexHeader header() const { return decode_header(at(0)); }
 
   // Builds from pairs in record order (key of record i+1 is keys[i]).
   bool build(const std::vector<std::string>& keys, FileSystem& temp, SortLimits limits = {}) {

@@ -290,7 +290,7 @@ TEST(IndexFile, AFailedPageWriteIsAWriteError) {
   EXPECT_EQ(handler.records[0].generic_code, 24);
   EXPECT_EQ(handler.records[0].sub_code, 1011);
   EXPECT_EQ(handler.records[0].file_name, "nr.ntx");
-  EXPECT_EQ(handler.records[0].os_code, 112);
+  EXPECT_EQ(handler.records[0].os_code, os_code::kDiskFull);
 }
 
 // Every page of the file is in the tree or on the free-page list, once.

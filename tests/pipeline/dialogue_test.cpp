@@ -7,27 +7,27 @@
 namespace wrdfrq {
 namespace {
 
-using testing::ScriptedBackend;
+using testing::KeyScriptBackend;
 using testing::typed;
 using testing::operator+;
 
 constexpr int kAnyKey = ' ';
 
 std::string row_text(std::string_view text) {
-  std::string row(text.substr(0, ScriptedBackend::kColumns));
-  row.resize(ScriptedBackend::kColumns, ' ');
+  std::string row(text.substr(0, KeyScriptBackend::kColumns));
+  row.resize(KeyScriptBackend::kColumns, ' ');
   return row;
 }
 
 struct DialogueRun {
   std::optional<std::string> answer;
   std::unique_ptr<Console> console;
-  ScriptedBackend* backend;
+  KeyScriptBackend* backend;
 };
 
 DialogueRun run_dialogue(std::vector<int> keys) {
-  auto backend = std::make_unique<ScriptedBackend>(std::move(keys));
-  ScriptedBackend* raw = backend.get();
+  auto backend = std::make_unique<KeyScriptBackend>(std::move(keys));
+  KeyScriptBackend* raw = backend.get();
   auto console = std::make_unique<Console>(std::move(backend));
   std::optional<std::string> answer = ask_base_name(*console);
   return {std::move(answer), std::move(console), raw};
@@ -109,13 +109,13 @@ TEST(Dialogue, RefusalSaysWhyAndAsksAgain) {
 }
 
 TEST(Dialogue, WorkingScreen) {
-  auto backend = std::make_unique<ScriptedBackend>(std::vector<int>{});
-  ScriptedBackend* raw = backend.get();
+  auto backend = std::make_unique<KeyScriptBackend>(std::vector<int>{});
+  KeyScriptBackend* raw = backend.get();
   Console console(std::move(backend));
   console.write("left over");
   show_working_screen(console);
   const auto screen = raw->screen_text();
-  for (int r = 0; r < ScriptedBackend::kRows; ++r)
+  for (int r = 0; r < KeyScriptBackend::kRows; ++r)
     EXPECT_EQ(screen[r], row_text(r == 3 ? "The program is working. " : "")) << "row " << r;
   EXPECT_EQ(console.cursor_row(), 4);
   EXPECT_EQ(console.cursor_col(), 0);

@@ -10,7 +10,7 @@
 namespace wrdfrq {
 namespace {
 
-using testing::ScriptedBackend;
+using testing::KeyScriptBackend;
 
 // The box of the missing-input error on 80 x 25: the message lines on rows
 // 10 and 11, the choices on row 13.
@@ -23,7 +23,7 @@ using testing::missing_input;
 class HandlerTest : public ::testing::Test {
  protected:
   void start(std::vector<int> keys) {
-    auto backend = std::make_unique<ScriptedBackend>(std::move(keys));
+    auto backend = std::make_unique<KeyScriptBackend>(std::move(keys));
     backend_ = backend.get();
     console_ = std::make_unique<Console>(std::move(backend));
     set_active_console(console_.get());
@@ -35,7 +35,7 @@ class HandlerTest : public ::testing::Test {
     set_active_console(nullptr);
   }
 
-  ScriptedBackend* backend_ = nullptr;
+  KeyScriptBackend* backend_ = nullptr;
   std::unique_ptr<Console> console_;
   std::unique_ptr<DefaultErrorHandler> handler_;
   ErrorHandler* previous_ = nullptr;

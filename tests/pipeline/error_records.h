@@ -1,6 +1,7 @@
 // Error records shared by the frame's tests.
 #pragma once
 
+#include "files/host_files.h"
 #include "values/error.h"
 
 namespace wrdfrq::testing {
@@ -14,7 +15,7 @@ inline ErrorRecord missing_input() {
   r.sub_code = 1001;
   r.description = "Open error";
   r.file_name = "TEXT.txt";
-  r.os_code = 2;
+  r.os_code = os_code::kNotFound;
   r.can_retry = r.can_default = true;
   return r;
 }

@@ -11,7 +11,7 @@
 namespace wrdfrq {
 namespace {
 
-using testing::ScriptedBackend;
+using testing::KeyScriptBackend;
 using testing::typed;
 using testing::operator+;
 
@@ -43,14 +43,14 @@ class ProgramTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   int run(std::vector<int> keys) {
-    auto backend = std::make_unique<ScriptedBackend>(std::move(keys));
+    auto backend = std::make_unique<KeyScriptBackend>(std::move(keys));
     backend_ = backend.get();
     console_ = std::make_unique<Console>(std::move(backend));
     return run_program_on(*console_);
   }
   bool directory_empty() const { return std::filesystem::is_empty(dir_); }
 
-  ScriptedBackend* backend_ = nullptr;
+  KeyScriptBackend* backend_ = nullptr;
   std::unique_ptr<Console> console_;
   std::filesystem::path previous_, dir_;
 };

@@ -11,9 +11,9 @@
 namespace wrdfrq {
 namespace {
 
-class TitledBackend : public testing::ScriptedBackend {
+class TitledBackend : public testing::KeyScriptBackend {
  public:
-  explicit TitledBackend(bool title) : ScriptedBackend({}), title_(title) {}
+  explicit TitledBackend(bool title) : KeyScriptBackend({}), title_(title) {}
   bool has_title() const override { return title_; }
   void set_title(std::string_view text) override { titles.emplace_back(text); }
   std::vector<std::string> titles;

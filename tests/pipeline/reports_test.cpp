@@ -49,7 +49,7 @@ TEST(MessageText, OsLineOnlyWhenTheHostReported) {
   ErrorRecord none = missing_input();
   none.os_code = 0;
   EXPECT_EQ(os_line(none), "");
-  none.os_code = 32;
+  none.os_code = os_code::kInUse;
   EXPECT_EQ(os_line(none), "(DOS Error 32)");
 }
 

@@ -1,8 +1,7 @@
-// A console backend driven by a script of key codes, for the frame's tests.
-// It records what reaches standard error and the screen as it stood each
-// time a key was read. When the script runs dry while a key is awaited it
-// sends the break code, so a test that expected more keys ends instead of
-// hanging.
+// The console backends of the frame's tests: a fixed screen they keep as it
+// was last shown, a clock moved only by the program's sleeps, and what
+// reaches standard error. KeyScriptBackend types a script of keys;
+// reliability/box_answering_backend.h answers message boxes.
 #pragma once
 
 #include <deque>
@@ -14,32 +13,16 @@
 
 namespace wrdfrq::testing {
 
-class ScriptedBackend : public ConsoleBackend {
+class ScreenBackend : public ConsoleBackend {
  public:
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
-
-  explicit ScriptedBackend(std::vector<int> keys) : keys_(keys.begin(), keys.end()) {}
 
   int rows() const override { return kRows; }
   int columns() const override { return kColumns; }
   std::pair<int, int> initial_cursor() const override { return {0, 0}; }
   void present(const std::vector<Cell>& grid, int, int, bool) override { grid_ = grid; }
   void bell() override {}
-  int read_event(bool) override {
-    if (keys_.empty()) return 0;
-    int key = keys_.front();
-    keys_.pop_front();
-    screens_at_key.push_back(screen_text());
-    if (on_key) on_key(key);
-    return key;
-  }
-  bool take_break() override {
-    if (!keys_.empty() || idle_sleeps_ < kIdleSleepsBeforeBreak) return false;
-    idle_sleeps_ = 0;
-    ++breaks_sent;
-    return true;
-  }
   void error_write(std::string_view bytes) override { error_bytes.append(bytes); }
   void restore() override { ++restores; }
   void sleep_ms(int ms) override {
@@ -56,20 +39,51 @@ class ScriptedBackend : public ConsoleBackend {
         rows[r][c] = static_cast<char>(grid_[static_cast<std::size_t>(r * kColumns + c)].ch);
     return rows;
   }
-  bool script_done() const { return keys_.empty(); }
 
   std::string error_bytes;
   int restores = 0;
   int breaks_sent = 0;
+
+ protected:
+  const std::vector<Cell>& grid() const { return grid_; }
+  // A break is sent once the program has waited idly a while with nothing
+  // left to give it, so that a test missing a key ends instead of hanging.
+  bool time_for_break() {
+    if (idle_sleeps_ < kIdleSleepsBeforeBreak) return false;
+    idle_sleeps_ = 0;
+    ++breaks_sent;
+    return true;
+  }
+
+ private:
+  static constexpr int kIdleSleepsBeforeBreak = 50;
+  std::vector<Cell> grid_;
+  std::int64_t now_ = 0;
+  int idle_sleeps_ = 0;
+};
+
+// Types a script of key codes, keeping the screen as it stood each time a
+// key was read; a break follows once the script has run dry.
+class KeyScriptBackend : public ScreenBackend {
+ public:
+  explicit KeyScriptBackend(std::vector<int> keys) : keys_(keys.begin(), keys.end()) {}
+
+  int read_event(bool) override {
+    if (keys_.empty()) return 0;
+    int key = keys_.front();
+    keys_.pop_front();
+    screens_at_key.push_back(screen_text());
+    if (on_key) on_key(key);
+    return key;
+  }
+  bool take_break() override { return keys_.empty() && time_for_break(); }
+  bool script_done() const { return keys_.empty(); }
+
   std::vector<std::vector<std::string>> screens_at_key;
   std::function<void(int)> on_key;  // run as each key is taken
 
  private:
-  static constexpr int kIdleSleepsBeforeBreak = 50;
   std::deque<int> keys_;
-  std::vector<Cell> grid_;
-  std::int64_t now_ = 0;
-  int idle_sleeps_ = 0;
 };
 
 // Keys for a typed text followed by Enter.

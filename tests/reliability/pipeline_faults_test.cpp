@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "files/fault_file_system.h"
+#include "files/forwarding_file_system.h"
 #include "files/host_files.h"
 #include "files/temp_directory.h"
 #include "index/ntx_index.h"
@@ -34,75 +35,56 @@ using testing::operator+;
 // creates in the temporary directory fail: their writes, or their reads,
 // come back short with an OS code. The temporary file's name is not known in
 // advance, which is why the fault file system's per-name faults cannot be used.
-class FailingTemporaries final : public FileSystem {
+class FailingTemporaries final : public ForwardingFileSystem {
  public:
   enum class Fail { Writes, Reads };
-  FailingTemporaries(FileSystem& inner, Fail fail) : inner_(inner), fail_(fail) {}
+  FailingTemporaries(FileSystem& inner, Fail fail) : ForwardingFileSystem(inner), fail_(fail) {}
 
-  bool erase(const std::string& name) override { return inner_.erase(name); }
-  bool exists(const std::string& name) override { return inner_.exists(name); }
-  OpenResult create(const std::string& name) override { return inner_.create(name); }
-  OpenResult open_exclusive(const std::string& name) override { return inner_.open_exclusive(name); }
-  OpenResult open_shared_read(const std::string& name) override { return inner_.open_shared_read(name); }
   OpenResult create_temporary() override {
-    OpenResult made = inner_.create_temporary();
+    OpenResult made = inner().create_temporary();
     if (made.file) {
       names.push_back(made.file->name());
       made.file = std::make_unique<File>(std::move(made.file), fail_);
     }
     return made;
   }
-  void remove_temporary(const std::string& full_name) override { inner_.remove_temporary(full_name); }
 
   std::vector<std::string> names;  // every temporary file made
 
  private:
-  class File final : public HostFile {
+  class File final : public ForwardingHostFile {
    public:
-    File(std::unique_ptr<HostFile> inner, Fail fail) : inner_(std::move(inner)), fail_(fail) {}
+    File(std::unique_ptr<HostFile> inner, Fail fail) : ForwardingHostFile(std::move(inner)), fail_(fail) {}
     IoResult read_at(std::uint64_t offset, void* buffer, std::size_t length) override {
       if (fail_ == Fail::Reads && length > 0) return {0, os_code::kAccessDenied};
-      return inner_->read_at(offset, buffer, length);
+      return inner().read_at(offset, buffer, length);
     }
     IoResult write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
       if (fail_ == Fail::Writes && length > 0) return {0, os_code::kDiskFull};
-      return inner_->write_at(offset, buffer, length);
+      return inner().write_at(offset, buffer, length);
     }
-    int truncate(std::uint64_t length) override { return inner_->truncate(length); }
-    std::uint64_t size() override { return inner_->size(); }
-    int commit() override { return inner_->commit(); }
-    const std::string& name() const override { return inner_->name(); }
 
    private:
-    std::unique_ptr<HostFile> inner_;
     Fail fail_;
   };
 
-  FileSystem& inner_;
   Fail fail_;
 };
 
 // Passes everything on, but the first existence test of one name says the
 // file is not there: as if it appeared while the program was running.
-class AppearsLater final : public FileSystem {
+class AppearsLater final : public ForwardingFileSystem {
  public:
-  AppearsLater(FileSystem& inner, std::string name) : inner_(inner), name_(std::move(name)) {}
-  bool erase(const std::string& name) override { return inner_.erase(name); }
+  AppearsLater(FileSystem& inner, std::string name) : ForwardingFileSystem(inner), name_(std::move(name)) {}
   bool exists(const std::string& name) override {
     if (name == name_ && !asked_) {
       asked_ = true;
       return false;
     }
-    return inner_.exists(name);
+    return inner().exists(name);
   }
-  OpenResult create(const std::string& name) override { return inner_.create(name); }
-  OpenResult open_exclusive(const std::string& name) override { return inner_.open_exclusive(name); }
-  OpenResult open_shared_read(const std::string& name) override { return inner_.open_shared_read(name); }
-  OpenResult create_temporary() override { return inner_.create_temporary(); }
-  void remove_temporary(const std::string& full_name) override { inner_.remove_temporary(full_name); }
 
  private:
-  FileSystem& inner_;
   std::string name_;
   bool asked_ = false;
 };

@@ -119,7 +119,7 @@ TEST_F(EditingTest, AssigningAnUnknownNameIsVariableDoesNotExist) {
   EXPECT_TRUE(handler_.records[0].can_retry);
 }
 
-TEST_F(EditingTest, DeleteAndRecallSetTheFlagByte) {
+TEST_F(EditingTest, DeleteSetsTheFlagByte) {
   open_table(2);
   delete_record();
   EXPECT_TRUE(is_deleted());
@@ -127,9 +127,6 @@ TEST_F(EditingTest, DeleteAndRecallSetTheFlagByte) {
   EXPECT_FALSE(is_deleted());
   go_top();
   EXPECT_TRUE(is_deleted());
-  skip();
-  delete_record();
-  recall_record();
   close_area();
   EXPECT_EQ(records_on_disk(), string("*r1   r2  \x1A"));
 }
@@ -207,8 +204,7 @@ TEST_F(EditingTest, PackOfACreatedTableRemovesWhatWasDeletedSinceCreation) {
   for (int i = 1; i <= 5; ++i) {
     append_blank();
     assign("a", text("r" + std::to_string(i)));
-    if (i == 2 || i == 4) delete_record();
-    if (i == 4) recall_record();  // flagged once, live again: kept
+    if (i == 2) delete_record();
   }
   pack();
   EXPECT_EQ(record_count(), 4u);

@@ -1,13 +1,13 @@
 // Shared by the table store and text transfer tests: a fresh current
-// directory per test, an error handler that records every error and answers
-// as the test says, and helpers for building tables and reading file bytes.
+// directory per test, the recording error handler installed, and helpers
+// for building tables and reading file bytes.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,37 +16,22 @@
 #include "tables/structure.h"
 #include "tables/table_file.h"
 #include "tables/work_area.h"
+#include "values/bytes.h"
 #include "values/error.h"
+#include "values/recording_handler.h"
 
 namespace wrdfrq::testing {
 
-// Records each error. Answers Default when offered, else Retry when offered
-// (only while `retries_left` > 0), else ends the program with status 1 as
-// the real handler's "Quit" does. `answer` overrides the choice.
-class RecordingHandler final : public ErrorHandler {
- public:
-  Answer handle(ErrorRecord& record) override {
-    records.push_back(record);
-    if (on_error) on_error(record);
-    if (answer) return answer(record);
-    if (record.can_retry && retries_left > 0) {
-      --retries_left;
-      return Answer::Retry;
-    }
-    if (record.can_default) return Answer::Default;
-    if (trace_ends) {
-      ADD_FAILURE() << "error ends the program: " << record.subsystem.value_or("?") << "/"
-                    << record.sub_code.value_or(0) << " " << record.operation << record.file_name;
-    }
-    throw ProgramEnd{1, true};
-  }
-
-  std::vector<ErrorRecord> records;
-  std::function<Answer(ErrorRecord&)> answer;
-  std::function<void(ErrorRecord&)> on_error;
-  int retries_left = 0;
-  bool trace_ends = true;  // an unexpected end of the program fails the test
-};
+// What the tests look at in the current work area (an empty one counts as
+// at the start and not deleted).
+inline bool at_start() {
+  WorkArea* area = work_areas().current();
+  return area == nullptr || area->bof();
+}
+inline bool is_deleted() {
+  WorkArea* area = work_areas().current();
+  return area != nullptr && area->deleted();
+}
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -55,7 +40,7 @@ class StoreTest : public ::testing::Test {
     ASSERT_NE(::getcwd(here, sizeof here), nullptr);
     previous_directory_ = here;
     ASSERT_EQ(::chdir(directory_.path().c_str()), 0);
-    previous_handler_ = set_error_handler(&handler_);
+    handler_guard_.emplace(handler_);
   }
 
   void TearDown() override {
@@ -63,7 +48,7 @@ class StoreTest : public ::testing::Test {
       work_areas().close_all();
     } catch (const ProgramEnd&) {
     }
-    set_error_handler(previous_handler_);
+    handler_guard_.reset();
     ASSERT_EQ(::chdir(previous_directory_.c_str()), 0);
   }
 
@@ -97,7 +82,7 @@ class StoreTest : public ::testing::Test {
 
  private:
   std::string previous_directory_;
-  ErrorHandler* previous_handler_ = nullptr;
+  std::optional<ErrorHandlerGuard> handler_guard_;
 };
 
 inline Field character(const std::string& name, int width) {
@@ -135,9 +120,7 @@ inline std::string today_bytes() {
 }
 
 inline std::uint32_t le32(const std::string& file, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(file[at + static_cast<std::size_t>(i)]);
-  return v;
+  return get_le32(reinterpret_cast<const std::uint8_t*>(file.data() + at));
 }
 
 }  // namespace wrdfrq::testing

@@ -51,7 +51,7 @@ TEST(CompareText, InexactRule) {
 }
 
 TEST(CompareText, BlankTestsOfTheStages) {
-  const std::string blank1 = blank_string(1);
+  const std::string blank1 = std::string(1, ' ');
   // The blank-word test: a word trimmed to the empty text, or starting with
   // a control byte, is < " "; a word starting above 32 is not.
   EXPECT_TRUE(text_less(trim_trailing_blanks("    "), blank1));
@@ -61,7 +61,7 @@ TEST(CompareText, BlankTestsOfTheStages) {
   EXPECT_FALSE(text_less("\xa8", blank1));
 
   // First 10 bytes of a line > 10 blanks.
-  const std::string blank10 = blank_string(10);
+  const std::string blank10 = std::string(10, ' ');
   struct LineCase {
     std::string first10;
     bool greater;
@@ -73,17 +73,17 @@ TEST(CompareText, BlankTestsOfTheStages) {
       {"  \x01word   ", false},
       {"\xb0         ", true},
   };
-  for (const auto& l : lines) EXPECT_EQ(text_greater(l.first10, blank10), l.greater) << l.first10;
+  for (const auto& l : lines) EXPECT_EQ(compare_text(l.first10, blank10) > 0, l.greater) << l.first10;
 
   // First 80 bytes of a line = 80 blanks only when all are blanks.
-  const std::string blank80 = blank_string(80);
+  const std::string blank80 = std::string(80, ' ');
   std::string line(80, ' ');
   EXPECT_TRUE(text_equal(line, blank80));
   line[79] = 'x';
   EXPECT_FALSE(text_equal(line, blank80));
 }
 
-// --- Number comparison and arithmetic -------------------------------------------------
+// --- Number comparison and negation -------------------------------------------------
 
 TEST(Numbers, CompareIgnoresWidthAndKind) {
   EXPECT_EQ(compare_number(Number::whole_number(5, 6), Number::whole_number(5, 20)), 0);
@@ -110,7 +110,7 @@ TEST(Numbers, ComputedDisplayWidth) {
       {-999999999, -1, 20},
   };
   for (const auto& c : cases) {
-    const Number sum = add(Number::whole_number(c.a, 6), Number::whole_number(c.b, 6));
+    const Number sum = text_to_number(std::to_string(c.a + c.b));
     EXPECT_TRUE(sum.whole);
     EXPECT_EQ(sum.integer, c.a + c.b);
     EXPECT_EQ(sum.width, c.width) << c.a << "+" << c.b;
@@ -130,18 +130,9 @@ TEST(Numbers, NegateACountFromAWidth6Field) {
   EXPECT_EQ(negated.decimals, 0);
 }
 
-TEST(Numbers, OverflowBecomesFractional) {
+TEST(Numbers, NegatingTheLowestWholeNumberBecomesFractional) {
   const auto max = std::numeric_limits<std::int64_t>::max();
   const auto min = std::numeric_limits<std::int64_t>::min();
-  const Number sum = add(Number::whole_number(max), Number::whole_number(1));
-  EXPECT_FALSE(sum.whole);
-  EXPECT_DOUBLE_EQ(sum.fraction, 9223372036854775808.0);
-  EXPECT_EQ(sum.width, 20);
-
-  const Number difference = subtract(Number::whole_number(min), Number::whole_number(1));
-  EXPECT_FALSE(difference.whole);
-  EXPECT_LT(difference.fraction, -9.2e18);
-
   const Number negated = negate(Number::whole_number(min));
   EXPECT_FALSE(negated.whole);
   EXPECT_DOUBLE_EQ(negated.fraction, 9223372036854775808.0);
@@ -150,15 +141,7 @@ TEST(Numbers, OverflowBecomesFractional) {
   EXPECT_TRUE(negate(Number::whole_number(max)).whole);
 }
 
-TEST(Numbers, FractionalArithmeticKeepsLargerDecimals) {
-  const Number sum = add(Number::fractional(1.25, 10, 2), Number::fractional(0.5, 10, 1));
-  EXPECT_FALSE(sum.whole);
-  EXPECT_DOUBLE_EQ(sum.fraction, 1.75);
-  EXPECT_EQ(sum.decimals, 2);
-  const Number mixed = subtract(Number::whole_number(3), Number::fractional(0.5, 10, 1));
-  EXPECT_FALSE(mixed.whole);
-  EXPECT_DOUBLE_EQ(mixed.fraction, 2.5);
-  EXPECT_EQ(mixed.decimals, 1);
+TEST(Numbers, NegatingAFractionKeepsItsDecimals) {
   const Number negated = negate(Number::fractional(2.5, 6, 3));
   EXPECT_DOUBLE_EQ(negated.fraction, -2.5);
   EXPECT_EQ(negated.decimals, 3);
@@ -337,118 +320,6 @@ TEST(Texts, TrailingBlankTrim) {
       {"a\0 "s, "a\0"s},
   };
   for (const auto& c : cases) EXPECT_EQ(trim_trailing_blanks(c.text), c.trimmed) << '"' << c.text << '"';
-}
-
-TEST(Texts, Substring) {
-  const std::string ten = "0123456789";
-  struct Case {
-    std::int64_t start;
-    std::optional<std::int64_t> count;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {1, 80, ten},
-      {11, std::nullopt, ""},
-      {11, 5, ""},
-      {1, -1, ""},
-      {1, 0, ""},
-      {4, std::nullopt, "3456789"},
-      {0, std::nullopt, ten},
-      {0, 2, "01"},
-      {-1, std::nullopt, "9"},
-      {-3, 2, "78"},
-      {-10, 1, "0"},
-      {-50, 3, "012"},
-      {10, 1, "9"},
-      {std::numeric_limits<std::int64_t>::min(), 1, "0"},
-      {std::numeric_limits<std::int64_t>::max(), 1, ""},
-      {2, std::numeric_limits<std::int64_t>::max(), "123456789"},
-  };
-  for (const auto& c : cases) {
-    const std::string_view got = c.count ? substring(ten, c.start, *c.count) : substring(ten, c.start);
-    EXPECT_EQ(got, c.expected) << "start " << c.start << " count " << c.count.value_or(-999);
-  }
-  EXPECT_EQ(substring("", 1), "");
-  EXPECT_EQ(substring("", -1, 3), "");
-}
-
-TEST(Texts, SubstringPosition) {
-  struct Case {
-    std::string sought;
-    std::string searched;
-    std::int64_t position;
-  };
-  const std::vector<Case> cases = {
-      {" ", "word", 0},
-      {" ", "two words", 4},
-      {" ", " lead", 1},
-      {"", "abc", 0},
-      {"abcd", "abc", 0},
-      {"abc", "abc", 1},
-      {"bc", "abcabc", 2},
-      {"\0"s, "a\0b"s, 2},
-      {"\xe4", "ab\xe4", 3},
-  };
-  for (const auto& c : cases) EXPECT_EQ(substring_position(c.sought, c.searched), c.position) << c.sought;
-
-  // The word loop on a line without blanks: the word is the whole line.
-  const std::string line = "word";
-  const std::int64_t blank_at = substring_position(" ", line);
-  EXPECT_EQ(substring(line, 1, blank_at - 1), "");
-  EXPECT_EQ(substring(line, blank_at + 1), line);
-}
-
-TEST(Texts, BlankStringAndConcat) {
-  EXPECT_EQ(blank_string(3), "   ");
-  EXPECT_EQ(blank_string(0), "");
-  EXPECT_EQ(blank_string(-4), "");
-  EXPECT_EQ(concat("TEXT", ".dbf"), "TEXT.dbf");
-  EXPECT_EQ(concat("a\0"s, "b"), "a\0b"s);
-}
-
-// --- Values and argument errors --------------------------------------------------------------
-
-class RecordingHandler : public ErrorHandler {
- public:
-  Answer handle(ErrorRecord& record) override {
-    records.push_back(record);
-    return Answer::Default;
-  }
-  std::vector<ErrorRecord> records;
-};
-
-class ValueErrors : public ::testing::Test {
- protected:
-  void SetUp() override { previous_ = set_error_handler(&handler_); }
-  void TearDown() override { set_error_handler(previous_); }
-  RecordingHandler handler_;
-  ErrorHandler* previous_ = nullptr;
-};
-
-TEST_F(ValueErrors, MatchingKindsRaiseNothing) {
-  EXPECT_EQ(value_compare(Value{"abc"s}, Value{"ab"s}, "="), 0);
-  EXPECT_EQ(value_compare(Value{Number::whole_number(1)}, Value{Number::whole_number(2)}, "<"), -1);
-  EXPECT_EQ(value_compare(Value{true}, Value{false}, ">"), 1);
-  const Value sum = value_add(Value{"a"s}, Value{"b"s});
-  EXPECT_EQ(std::get<std::string>(sum), "ab");
-  EXPECT_EQ(std::get<Number>(value_negate(Value{Number::whole_number(6, 6)})).width, 10);
-  EXPECT_TRUE(handler_.records.empty());
-}
-
-TEST_F(ValueErrors, WrongKindsRaiseBaseArgumentError) {
-  EXPECT_FALSE(value_compare(Value{"a"s}, Value{Number::whole_number(1)}, "=").has_value());
-  EXPECT_TRUE(std::holds_alternative<Empty>(value_add(Value{"a"s}, Value{Number::whole_number(1)})));
-  EXPECT_TRUE(std::holds_alternative<Empty>(value_subtract(Value{"a"s}, Value{"b"s})));
-  EXPECT_TRUE(std::holds_alternative<Empty>(value_negate(Value{Empty{}})));
-  ASSERT_EQ(handler_.records.size(), 4u);
-  const ErrorRecord& first = handler_.records[0];
-  EXPECT_EQ(first.subsystem, "BASE");
-  EXPECT_EQ(first.generic_code, generic::kArgument);
-  EXPECT_EQ(first.description, "Argument error");
-  EXPECT_EQ(first.operation, "=");
-  EXPECT_TRUE(first.sub_code.has_value());
-  EXPECT_EQ(handler_.records[1].operation, "+");
-  EXPECT_EQ(handler_.records[3].operation, "-");
 }
 
 }  // namespace
