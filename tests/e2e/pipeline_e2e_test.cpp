@@ -59,6 +59,13 @@ class PipelineRun : public ::testing::Test {
     result.err = read_file((aux() / "err").string());
     return result;
   }
+  // A feeder step that waits (at most 60 s) until the transcript so far
+  // holds the text, so that keys and file changes follow the box they are
+  // meant for however busy the machine is.
+  std::string until_output(const std::string& text) const {
+    return "for i in $(seq 1 1200); do grep -qF '" + text + "' '" + (aux() / "out").string() +
+           "' 2> /dev/null && break; sleep 0.05; done";
+  }
   RunResult run(const std::string& keys = kDefaultKeys) const {
     write(aux() / "keys", keys);
     return run_fed("cat '" + (aux() / "keys").string() + "'");
@@ -229,8 +236,8 @@ TEST_F(PipelineRun, MissingInputQuitReportsAndExitsWithOne) {
 
 TEST_F(PipelineRun, MissingInputRetryAfterTheFileAppears) {
   write(aux() / "TEXT.txt", text_file(kMixedLines));
-  RunResult result = run_fed("printf ' \\n'; sleep 1; cp '" + (aux() / "TEXT.txt").string() +
-                             "' .; printf r");
+  RunResult result = run_fed("printf ' \\n'; " + until_output("Open error: TEXT.txt") + "; cp '" +
+                             (aux() / "TEXT.txt").string() + "' .; printf r");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   expect_run_files(RunModel(kMixedLines, std::nullopt), false);
@@ -374,8 +381,9 @@ TEST_F(PipelineRun, StopWordsThatAppearAfterTheImportFailToOpenTheirTable) {
   write(aux() / "stopword.txt", text_file({"a"}));
   // The import waits in the box for the missing text; meanwhile the text and
   // the stop words appear, so the stop-word table was never created.
-  RunResult result = run_fed("printf ' \\n'; sleep 1; cp '" + (aux() / "TEXT.txt").string() + "' '" +
-                             (aux() / "stopword.txt").string() + "' .; printf r; sleep 1; printf d");
+  RunResult result = run_fed("printf ' \\n'; " + until_output("Open error: TEXT.txt") + "; cp '" +
+                             (aux() / "TEXT.txt").string() + "' '" + (aux() / "stopword.txt").string() +
+                             "' .; printf r; " + until_output("Open error: stopword.dbf") + "; printf d");
   EXPECT_NE(result.out.find("Error DBFNTX/1001  Open error: stopword.dbf\r\n(DOS Error 2) (Quit, Retry, Default) d"),
             std::string::npos)
       << result.out;
