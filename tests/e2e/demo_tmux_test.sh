@@ -30,7 +30,10 @@ fail() { echo "FAIL: $1"; screen; exit 1; }
 # Starts `make demo` into the demo directory $1; the status of make is shown
 # as MAKE_STATUS=n when it ends.
 start_demo() {
+  # A server of its own for each run: a server told to stop can still take a
+  # connection while it exits, and a session started on it dies with it.
   tmux -L "$socket" kill-server 2> /dev/null
+  socket="wrdfrq_demo_$$_$(basename "$1")"
   tmux -L "$socket" new-session -d -s demo -x 80 -y 25 -c "$source_dir" \
     "make --no-print-directory demo BUILD='$build_dir' DEMO_DIR='$1' 2>&1; echo MAKE_STATUS=\$?; sleep 60"
   wait_for "Press any key to continue..."

@@ -92,7 +92,9 @@ done
 
 # Two Esc at the prompt: a normal end before any file is touched, and the
 # terminal given back (the shell after it reads keys again).
+# (a server of its own: the old one can still take a connection while it exits)
 tmux -L "$socket" kill-server 2> /dev/null
+socket="wrdfrq_pipeline_$$_again"
 rm -rf "$work/run" "$work/status" && mkdir "$work/run"
 cp "$sample/TEXT.txt" "$work/run/"
 tmux -L "$socket" new-session -d -s wrdfrq -x 80 -y 25 -c "$work/run" \

@@ -33,7 +33,7 @@ wait_file() {  # a file in the run directory with content, at most 60 s
 }
 
 start() {  # with_text
-  tmx kill-server 2> /dev/null
+  fresh_server
   rm -rf "$work/run" && mkdir "$work/run"
   [ "$1" = yes ] && cp "$sample/TEXT.txt" "$work/run/"
   tmx new-session -d -s life -x 80 -y 25 -c "$work/run" "sh '$work/parent.sh' '$binary'"

@@ -38,7 +38,7 @@ wait_progress() {  # until the title shows progress, at most 60 s
   fail "no progress in the title: '$(title)'"
 }
 start() {  # with_text
-  tmx kill-server 2> /dev/null
+  fresh_server
   mkdir -p "$work/run" && rm -f "$work/run/"*
   [ "$1" = yes ] && ln -s "$work/TEXT.txt" "$work/run/TEXT.txt"
   tmx new-session -d -s title -x 80 -y 25 -c "$work/run" "sh '$work/parent.sh' '$binary'"

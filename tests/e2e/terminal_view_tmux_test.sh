@@ -39,7 +39,7 @@ nothing_beyond_column_80() {
 # The program waits for the file "go" in its directory, so that whatever
 # watches its output is in place before it writes anything.
 start() {  # with_text, environment
-  tmx kill-server 2> /dev/null
+  fresh_server
   rm -rf "$work/run" && mkdir "$work/run"
   [ "$1" = yes ] && cp "$sample/TEXT.txt" "$work/run/"
   tmx new-session -d -s view -x 80 -y 25 -c "$work/run" \

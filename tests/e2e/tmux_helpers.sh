@@ -7,6 +7,14 @@ socket="wrdfrq_${session}_$$"
 tmx() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() { tmx kill-server 2> /dev/null; rm -rf "$work"; }
 trap cleanup EXIT
+# Each start gets a server of its own: a server told to stop can still take
+# a connection while it exits, and a session started on it dies with it.
+servers=0
+fresh_server() {
+  tmx kill-server 2> /dev/null
+  servers=$((servers + 1))
+  socket="wrdfrq_${session}_$$_$servers"
+}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 screen() { tmx capture-pane -p -t "$session" "$@"; }
