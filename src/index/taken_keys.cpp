@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "index/index_file_format.h"
 #include "index/ntx_index.h"
@@ -11,6 +10,15 @@
 #include "values/error.h"
 
 namespace wrdfrq::ntx {
+
+namespace {
+// How many records are to come is not known while they are taken: the
+// sorter keeps this many pairs in memory at a time (about 2 MB), more go to
+// its temporary file in sorted runs. Sized for the longest run it may take,
+// the sorter would hold arrays of tens of MB whose release leaves the heap
+// larger for the rest of the run.
+constexpr std::uint64_t kRunRecords = std::uint64_t{1} << 18;
+}  // namespace
 
 TakenKeys::TakenKeys(std::string_view key_expression)
     : expression_text_(key_expression), errors_at_start_(errors_raised()) {
@@ -25,10 +33,7 @@ TakenKeys::TakenKeys(std::string_view key_expression)
   key_ = {KeyType::Character, std::min(expression_->field().width, kMaxKeyLength), 0};
   area_ = &area;
   table_ = &area.table();
-  // The count of lines to come is not known: the sorter's runs are bounded
-  // by its memory limit alone.
-  sorter_ = std::make_unique<PairSorter>(key_.length, std::numeric_limits<std::uint32_t>::max(), file_system(),
-                                         sort_limits());
+  sorter_ = std::make_unique<PairSorter>(key_.length, kRunRecords, file_system(), sort_limits());
 }
 
 TakenKeys::~TakenKeys() = default;

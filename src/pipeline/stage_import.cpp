@@ -131,6 +131,10 @@ void import_and_number(const std::string& base_name) {
 // The blank lines noted while they are appended: at most this many record
 // numbers (4 MB) are kept; a text with more searches the table instead.
 constexpr std::size_t kMostNotedBlankLines = std::size_t{1} << 20;
+// Each noted blank line is reached by its number, which reads and writes
+// back a few kB of its own; more than one line in this many, and a pass
+// over the table in large blocks costs less.
+constexpr std::uint32_t kDenseBlankLines = 16;
 
 // Copies the lines into the narrower line table and drops the blank ones.
 // A line counts as blank only when all of it is blank, so that words after
@@ -141,7 +145,8 @@ constexpr std::size_t kMostNotedBlankLines = std::size_t{1} << 20;
 // the whole table (none at all when there is no blank line). The notes
 // stand for the table only when they cover it: every record appended to an
 // empty table and seen in order, no error handed over on the way, and not
-// too many to keep; otherwise the table is searched as before.
+// too many to keep; otherwise, and when blank lines are dense, the table is
+// searched as before.
 void copy_non_blank_lines(const std::string& base_name) {
   use_table("records");
   FieldSlot line("LINE");
@@ -165,7 +170,8 @@ void copy_non_blank_lines(const std::string& base_name) {
     if (!noted_all) std::vector<std::uint32_t>().swap(blank_records);
   });
 
-  if (noted_all && seen == record_count() && errors_raised() == errors_before) {
+  const bool sound = noted_all && seen == record_count() && errors_raised() == errors_before;
+  if (sound && blank_records.size() <= seen / kDenseBlankLines) {
     for (std::uint32_t record : blank_records) {
       go_to(record);
       delete_record();

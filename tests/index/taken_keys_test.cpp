@@ -8,7 +8,7 @@
 #include <string>
 
 #include "files/fault_file_system.h"
-#include "files/forwarding_file_system.h"
+#include "files/read_counter.h"
 #include "index/index_commands.h"
 #include "index/ntx_index.h"
 #include "index/taken_keys.h"
@@ -20,42 +20,6 @@ namespace {
 
 using testing::character;
 using testing::text;
-
-// Counts the bytes read from each file opened or created through it.
-class ReadCounter final : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  OpenResult create(const std::string& name) override { return counted(inner().create(name)); }
-  OpenResult open_exclusive(const std::string& name) override { return counted(inner().open_exclusive(name)); }
-  std::uint64_t bytes_read(const std::string& name) const {
-    auto it = read_.find(name);
-    return it == read_.end() ? 0 : it->second;
-  }
-
- private:
-  class File final : public ForwardingHostFile {
-   public:
-    File(std::unique_ptr<HostFile> inner, std::uint64_t& read) : ForwardingHostFile(std::move(inner)), read_(read) {}
-    IoResult read_at(std::uint64_t offset, void* buffer, std::size_t length) override {
-      IoResult r = inner().read_at(offset, buffer, length);
-      read_ += r.bytes;
-      return r;
-    }
-
-   private:
-    std::uint64_t& read_;
-  };
-
-  OpenResult counted(OpenResult opened) {
-    if (opened.file) {
-      std::uint64_t& read = read_[opened.file->name()];
-      opened.file = std::make_unique<File>(std::move(opened.file), read);
-    }
-    return opened;
-  }
-
-  std::map<std::string, std::uint64_t> read_;
-};
 
 // The line number as the import writes it: right-aligned in 4, "****" from
 // 10000 on; the field fills up with 2 blanks.
@@ -90,7 +54,7 @@ class TakenKeysTest : public testing::StoreTest {
     ntx::set_sort_limits({});
   }
 
-  ReadCounter reads_{file_system()};
+  testing::ReadCounter reads_{file_system()};
   FileSystem* previous_ = nullptr;
 };
 
