@@ -1,7 +1,6 @@
 #include "index/taken_keys.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "index/index_file_format.h"
 #include "index/ntx_index.h"

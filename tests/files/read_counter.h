@@ -1,6 +1,6 @@
 // A file system for tests that counts the bytes read from each file opened
-// or created through it (by the file's final name); everything else passes
-// through to the wrapped one.
+// or created through it (by the file's final name) while it is in force;
+// everything else passes through to the one it replaced.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,13 @@ namespace wrdfrq::testing {
 
 class ReadCounter final : public ForwardingFileSystem {
  public:
-  using ForwardingFileSystem::ForwardingFileSystem;
+  // In force from construction to destruction, over the file system that
+  // was.
+  ReadCounter() : ForwardingFileSystem(file_system()), previous_(set_file_system(this)) {}
+  ~ReadCounter() override { set_file_system(previous_); }
+  ReadCounter(const ReadCounter&) = delete;
+  ReadCounter& operator=(const ReadCounter&) = delete;
+
   OpenResult create(const std::string& name) override { return counted(inner().create(name)); }
   OpenResult open_exclusive(const std::string& name) override { return counted(inner().open_exclusive(name)); }
   OpenResult open_shared_read(const std::string& name) override {
@@ -47,6 +53,7 @@ class ReadCounter final : public ForwardingFileSystem {
     return opened;
   }
 
+  FileSystem* previous_;
   std::map<std::string, std::uint64_t> read_;
 };
 

@@ -44,18 +44,12 @@ void answer_an_error() {
 
 class TakenKeysTest : public testing::StoreTest {
  protected:
-  void SetUp() override {
-    StoreTest::SetUp();
-    previous_ = set_file_system(&reads_);
-  }
   void TearDown() override {
     StoreTest::TearDown();
-    set_file_system(previous_);
     ntx::set_sort_limits({});
   }
 
-  testing::ReadCounter reads_{file_system()};
-  FileSystem* previous_ = nullptr;
+  testing::ReadCounter reads_;
 };
 
 struct TakenCase {

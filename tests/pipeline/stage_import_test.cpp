@@ -48,17 +48,7 @@ std::vector<std::string> lines_with_blanks_at(std::size_t count, const std::vect
 
 class ImportStage : public testing::StoreTest {
  protected:
-  void SetUp() override {
-    StoreTest::SetUp();
-    previous_ = set_file_system(&reads_);
-  }
-  void TearDown() override {
-    StoreTest::TearDown();
-    set_file_system(previous_);
-  }
-
-  testing::ReadCounter reads_{file_system()};
-  FileSystem* previous_ = nullptr;
+  testing::ReadCounter reads_;
 };
 
 struct ImportCase {
