@@ -6,6 +6,7 @@
 #include "files/host_files.h"
 #include "index/index_errors.h"
 #include "index/ntx_index.h"
+#include "index/taken_keys.h"
 #include "tables/store_errors.h"
 #include "tables/work_area.h"
 #include "values/bytes.h"
@@ -34,9 +35,9 @@ bool describe_key(WorkArea& area, const KeyExpression& expression, KeyDescriptio
   return false;
 }
 
-}  // namespace
-
-bool create_index(std::string_view name, std::string_view key_expression) {
+// With `taken`, the keys taken as the table was filled stand for its records
+// where they are sound; every other step is the same.
+bool create_index_over(std::string_view name, std::string_view key_expression, ntx::TakenKeys* taken) {
   static constexpr const char* kOperation = "DBCREATEINDEX";
   StepGuard guard(kOperation);
   WorkArea* area = work_areas().current();
@@ -81,7 +82,10 @@ bool create_index(std::string_view name, std::string_view key_expression) {
   auto index = std::make_unique<ntx::NtxIndex>(
       std::make_unique<ntx::IndexFile>(std::move(created.file), file_name, std::string(key_expression), key),
       *expression);
-  if (!index->build(*area)) {
+  auto taken_sound = [&] { return taken != nullptr && taken->sound(*area, key_expression, key); };
+  const bool built = taken_sound() ? index->build_from_sorter(*area, taken->sorter(), taken_sound)
+                                   : index->build(*area);
+  if (!built) {
     index->close();
     return false;
   }
@@ -89,6 +93,16 @@ bool create_index(std::string_view name, std::string_view key_expression) {
   area->set_controlling_index(std::move(index));
   area->go_top();
   return true;
+}
+
+}  // namespace
+
+bool create_index(std::string_view name, std::string_view key_expression) {
+  return create_index_over(name, key_expression, nullptr);
+}
+
+bool create_index(std::string_view name, std::string_view key_expression, ntx::TakenKeys& taken) {
+  return create_index_over(name, key_expression, &taken);
 }
 
 bool seek(const Value& value) {

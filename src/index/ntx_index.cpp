@@ -30,36 +30,59 @@ NtxIndex::~NtxIndex() { close(); }
 
 bool NtxIndex::build(WorkArea& area) {
   StepGuard guard("INDEXBUILD");
+  return start_build() && read_and_lay(area);
+}
+
+bool NtxIndex::read_and_lay(WorkArea& area) {
+  const KeyDescription& key = file_->key();
+  const std::uint32_t count = area.record_count();
+  if (count == 0) return lay_pages(nullptr);
+  PairSorter sorter(key.length, count, file_system(), g_sort_limits);
+  const std::size_t length = area.record_length();
+  const std::uint32_t per_block = static_cast<std::uint32_t>(std::max<std::size_t>(1, kReadBlockBytes / length));
+  std::vector<char> block(static_cast<std::size_t>(std::min(per_block, count)) * length);
+  for (std::uint32_t first = 1; first <= count; first += per_block) {
+    std::uint32_t n = std::min(per_block, count - first + 1);
+    area.read_records(first, n, block.data());
+    for (std::uint32_t i = 0; i < n; ++i) {
+      expression_.evaluate(block.data() + static_cast<std::size_t>(i) * length, key, sorter.key_slot());
+      if (!sorter.add(first + i)) return false;
+    }
+    work_tick();
+  }
+  return lay_pages(&sorter);
+}
+
+bool NtxIndex::build_from_sorter(WorkArea& area, PairSorter& sorter, const std::function<bool()>& still_sound) {
+  StepGuard guard("INDEXBUILD");
+  if (!start_build()) return false;
+  if (area.record_count() == 0) return lay_pages(nullptr);
+  // The table's pending writes go to the file now, as the reading of a
+  // build would send them, so a write error comes at the same moment.
+  area.table().flush();
+  if (!still_sound()) return read_and_lay(area);
+  return lay_pages(&sorter);
+}
+
+bool NtxIndex::start_build() {
   as_built_ = false;
   position_valid_ = false;
   noted_key_.reset();
-  if (!file_->reset()) return false;
-  const KeyDescription& key = file_->key();
-  const std::uint32_t count = area.record_count();
+  return file_->reset();
+}
+
+bool NtxIndex::lay_pages(PairSorter* sorter) {
   IndexBuilder builder(*file_);
-  if (count > 0) {
-    PairSorter sorter(key.length, count, file_system(), g_sort_limits);
-    const std::size_t length = area.record_length();
-    const std::uint32_t per_block = static_cast<std::uint32_t>(std::max<std::size_t>(1, kReadBlockBytes / length));
-    std::vector<char> block(static_cast<std::size_t>(std::min(per_block, count)) * length);
-    for (std::uint32_t first = 1; first <= count; first += per_block) {
-      std::uint32_t n = std::min(per_block, count - first + 1);
-      area.read_records(first, n, block.data());
-      for (std::uint32_t i = 0; i < n; ++i) {
-        expression_.evaluate(block.data() + static_cast<std::size_t>(i) * length, key, sorter.key_slot());
-        if (!sorter.add(first + i)) return false;
-      }
-      work_tick();
-    }
-    if (!sorter.finish()) return false;
+  if (sorter != nullptr) {
+    if (!sorter->finish()) return false;
     const char* pair_key = nullptr;
     std::uint32_t record = 0;
     std::uint64_t laid = 0;
-    while (sorter.next(pair_key, record)) {
+    while (sorter->next(pair_key, record)) {
       builder.add(pair_key, record);
       if ((++laid & 0xFFF) == 0) work_tick();
     }
-    if (sorter.failed()) return false;
+    if (sorter->failed()) return false;
   }
   builder.finish();
   as_built_ = file_->complete();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ class NtxIndex final : public ControllingIndex {
   // Empties the file and builds it from every record of the table, deleted
   // ones included, read straight from the table file. False on failure.
   bool build(WorkArea& area);
+  // The same build from the table's pairs, already taken into `sorter` in
+  // record order (see TakenKeys); when still_sound() no longer holds once
+  // the table's pending writes are out, the build reads the table after all.
+  bool build_from_sorter(WorkArea& area, PairSorter& sorter, const std::function<bool()>& still_sound);
   // Takes the file as it is, known to be what build() would make of the
   // table now (see reopen_unchanged_build). False on failure.
   bool adopt();
@@ -50,6 +55,12 @@ class NtxIndex final : public ControllingIndex {
   IndexFile& file() { return *file_; }
 
  private:
+  bool start_build();
+  // The pairs read from every record of the table, then laid.
+  bool read_and_lay(WorkArea& area);
+  // Lays the sorted pairs (none: the empty index) into pages and writes
+  // the file.
+  bool lay_pages(PairSorter* sorter);
   std::string record_key(WorkArea& area);
   void arrive(WorkArea& area);
   bool locate_current(WorkArea& area);

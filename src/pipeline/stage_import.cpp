@@ -2,12 +2,16 @@
 // structure tables, imports the input text into the base-name table,
 // numbers its lines, and copies the lines that hold anything but blanks into
 // the line table.
+#include <vector>
+
 #include "pipeline/field_slot.h"
 #include "pipeline/progress.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
 #include "text/text_transfer.h"
 #include "index/index_commands.h"
+#include "index/taken_keys.h"
+#include "values/error.h"
 #include "values/value.h"
 #include "values/work_poll.h"
 
@@ -18,6 +22,7 @@ namespace {
 // Line numbers are written right-aligned in this width; the field's two
 // further positions stay blank. From line 10000 on the number is "****".
 constexpr int kLineNumberWidth = 4;
+constexpr const char* kLineNumberKey = "nr";
 // The line field: 5 + 14 * 256 = 3589 in the line table; the base-name
 // table takes 255 + 14 * 256 = 3839 so that longer lines survive there.
 constexpr int kLineWidthLow = 5;
@@ -100,9 +105,15 @@ void import_and_number(const std::string& base_name) {
   // Each line is numbered as it is imported, before its record is first
   // written, so the table is written once; the file is the same as after an
   // import followed by a numbering pass. Should the import not have numbered
-  // every record, that pass runs.
+  // every record, that pass runs. The numbers are taken as keys of the
+  // line-number index on the way, so that its build need not read every
+  // record back; it does when they cannot stand for the table.
   std::int64_t numbered = 0;
-  import_text(base_name + ".txt", [&] { assign_number(++numbered); });
+  ntx::TakenKeys taken(kLineNumberKey);
+  import_text(base_name + ".txt", [&] {
+    assign_number(++numbered);
+    taken.take();
+  });
   if (numbered != static_cast<std::int64_t>(record_count())) {
     go_top();
     std::int64_t counter = 0;
@@ -113,20 +124,63 @@ void import_and_number(const std::string& base_name) {
     }
   }
   erase_file("nr.ntx");
-  create_index("nr", "nr");
+  create_index("nr", kLineNumberKey, taken);
   go_top();
 }
+
+// The blank lines noted while they are appended: at most this many record
+// numbers (4 MB) are kept; a text with more searches the table instead.
+constexpr std::size_t kMostNotedBlankLines = std::size_t{1} << 20;
+// Each noted blank line is reached by its number, which reads and writes
+// back a few kB of its own; more than one line in this many, and a pass
+// over the table in large blocks costs less.
+constexpr std::uint32_t kDenseBlankLines = 16;
 
 // Copies the lines into the narrower line table and drops the blank ones.
 // A line counts as blank only when all of it is blank, so that words after
 // a long run of leading blanks still reach the count.
+//
+// Each line is looked at as it is appended, cut to the line table's width,
+// and the blank ones are noted, so that dropping them needs no pass over
+// the whole table (none at all when there is no blank line). The notes
+// stand for the table only when they cover it: every record appended to an
+// empty table and seen in order, no error handed over on the way, and not
+// too many to keep; otherwise, and when blank lines are dense, the table is
+// searched as before.
 void copy_non_blank_lines(const std::string& base_name) {
   use_table("records");
-  append_from(base_name);
-  go_top();
   FieldSlot line("LINE");
-  evaluate_over_table([] { delete_record(); },
-                      [&line] { return trim_trailing_blanks(line.bytes()).empty(); });
+  auto blank = [&line] { return trim_trailing_blanks(line.bytes()).empty(); };
+
+  const std::uint64_t errors_before = errors_raised();
+  bool noted_all = record_count() == 0;
+  std::uint32_t seen = 0;
+  std::vector<std::uint32_t> blank_records;
+  append_from(base_name, [&] {
+    if (!noted_all) return;
+    if (record_number() != ++seen) {
+      noted_all = false;
+    } else if (blank()) {
+      if (blank_records.size() < kMostNotedBlankLines) {
+        blank_records.push_back(seen);
+      } else {
+        noted_all = false;
+      }
+    }
+    if (!noted_all) std::vector<std::uint32_t>().swap(blank_records);
+  });
+
+  const bool sound = noted_all && seen == record_count() && errors_raised() == errors_before;
+  if (sound && blank_records.size() <= seen / kDenseBlankLines) {
+    for (std::uint32_t record : blank_records) {
+      go_to(record);
+      delete_record();
+      work_tick();
+    }
+  } else {
+    go_top();
+    evaluate_over_table([] { delete_record(); }, blank);
+  }
   pack();
 }
 

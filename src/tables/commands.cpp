@@ -167,9 +167,11 @@ bool copy_table(std::string_view name) {
   return copy_table_to(name);
 }
 
-bool append_from(std::string_view name) {
+bool append_from(std::string_view name) { return append_from(name, {}); }
+
+bool append_from(std::string_view name, const std::function<void()>& after_each_record) {
   StepGuard guard("__DBAPP");
-  return append_from_table(name);
+  return append_from_table(name, after_each_record);
 }
 
 void erase_file(std::string_view name) {

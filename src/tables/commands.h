@@ -45,6 +45,9 @@ bool copy_structure(std::string_view name);
 // Transfers between tables.
 bool copy_table(std::string_view name);   // all records, in the current order
 bool append_from(std::string_view name);  // fields paired by name
+// The same, running `after_each_record` with each appended record current
+// and filled, before it is first written.
+bool append_from(std::string_view name, const std::function<void()>& after_each_record);
 
 // Host operations the stages call directly.
 void erase_file(std::string_view name);

@@ -98,7 +98,9 @@ bool copy_table_to(std::string_view name) {
   return done;
 }
 
-bool append_from_table(std::string_view name) {
+bool append_from_table(std::string_view name) { return append_from_table(name, {}); }
+
+bool append_from_table(std::string_view name, const std::function<void()>& after_each_record) {
   StoreBusy busy;
   WorkAreas& areas = work_areas();
   WorkArea* target = areas.current();
@@ -122,7 +124,20 @@ bool append_from_table(std::string_view name) {
   if (!plan.pairs.empty()) {
     TableSide from(source);
     TableSide to(*target);
-    done = run_transfer(from, to, plan);
+    if (after_each_record) {
+      // The appended record is looked at in its own work area, current
+      // while the callback runs.
+      const std::function<void()> in_destination = [&] {
+        areas.select(home);
+        after_each_record();
+        areas.select(source_number);
+      };
+      FilledRecordHook hooked(to, in_destination);
+      done = run_transfer(from, hooked, plan);
+      hooked.finish();
+    } else {
+      done = run_transfer(from, to, plan);
+    }
   }
   areas.close_area(source_number);
   areas.select(home);

@@ -4,6 +4,7 @@
 // work area and the fixed-width text table both implement.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -90,8 +91,40 @@ class TableSide final : public TransferSource, public TransferDestination {
   WorkArea& area_;
 };
 
+// A table destination that hands each appended record, once filled, to a
+// callback while it is still the current record and not yet written: at the
+// next append, and at finish() after the last one.
+class FilledRecordHook final : public TransferDestination {
+ public:
+  FilledRecordHook(TableSide& table, const std::function<void()>& after_each)
+      : table_(table), after_each_(after_each) {}
+  const std::vector<Field>& fields() const override { return table_.fields(); }
+  bool accepts_images() const override { return table_.accepts_images(); }
+  void append_blank() override {
+    finish();
+    table_.append_blank();
+    pending_ = true;
+  }
+  void put_record_image(std::string_view image) override { table_.put_record_image(image); }
+  bool assign_field(int index, const Value& value) override { return table_.assign_field(index, value); }
+  void delete_record() override { table_.delete_record(); }
+  void finish() {
+    if (!pending_) return;
+    pending_ = false;
+    after_each_();
+  }
+
+ private:
+  TableSide& table_;
+  const std::function<void()>& after_each_;
+  bool pending_ = false;
+};
+
 // Copy table and append from table on the current work area.
 bool copy_table_to(std::string_view name);
 bool append_from_table(std::string_view name);
+// The same append, running `after_each_record` once per appended record,
+// with it current and filled, before it is first written.
+bool append_from_table(std::string_view name, const std::function<void()>& after_each_record);
 
 }  // namespace wrdfrq

@@ -7,38 +7,6 @@
 
 namespace wrdfrq {
 
-namespace {
-
-// A table destination that hands each appended record, once filled, to a
-// callback: at the next append, and after the last line.
-class FilledRecordHook final : public TransferDestination {
- public:
-  FilledRecordHook(TableSide& table, const std::function<void()>& after_each)
-      : table_(table), after_each_(after_each) {}
-  const std::vector<Field>& fields() const override { return table_.fields(); }
-  bool accepts_images() const override { return table_.accepts_images(); }
-  void append_blank() override {
-    finish();
-    table_.append_blank();
-    pending_ = true;
-  }
-  void put_record_image(std::string_view image) override { table_.put_record_image(image); }
-  bool assign_field(int index, const Value& value) override { return table_.assign_field(index, value); }
-  void delete_record() override { table_.delete_record(); }
-  void finish() {
-    if (!pending_) return;
-    pending_ = false;
-    after_each_();
-  }
-
- private:
-  TableSide& table_;
-  const std::function<void()>& after_each_;
-  bool pending_ = false;
-};
-
-}  // namespace
-
 bool import_text(std::string_view name) { return import_text(name, {}); }
 
 bool import_text(std::string_view name, const std::function<void()>& after_each_line) {

@@ -4,6 +4,7 @@ namespace wrdfrq {
 
 namespace {
 ErrorHandler* g_handler = nullptr;
+std::uint64_t g_errors_raised = 0;
 }
 
 std::optional<std::string> generic_description(int generic_code) {
@@ -47,6 +48,8 @@ std::optional<std::string> generic_description(int generic_code) {
   }
 }
 
+std::uint64_t errors_raised() { return g_errors_raised; }
+
 ErrorHandler* set_error_handler(ErrorHandler* handler) {
   ErrorHandler* old = g_handler;
   g_handler = handler;
@@ -54,6 +57,7 @@ ErrorHandler* set_error_handler(ErrorHandler* handler) {
 }
 
 Answer raise_error(ErrorRecord& record) {
+  ++g_errors_raised;
   if (!record.description) record.description = generic_description(record.generic_code);
   if (record.can_retry) ++record.tries;
   if (g_handler == nullptr) throw ProgramEnd{1, true};

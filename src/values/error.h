@@ -87,6 +87,10 @@ ErrorHandler* set_error_handler(ErrorHandler* handler);
 // ends the program with status 1 (ProgramEnd).
 Answer raise_error(ErrorRecord& record);
 
+// Errors handed over so far in this process: a step that equal counts
+// enclose met no failure, answered or not.
+std::uint64_t errors_raised();
+
 // "The program ends": thrown by the frame on Quit, on a cancel request and on
 // the normal end by two Esc keys; caught only in main, so that the closing of
 // every table and the console restore always run.

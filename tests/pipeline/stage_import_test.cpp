@@ -1,0 +1,122 @@
+// The import stage in process: the line table it leaves (every line whose
+// part that fits the line field is not all blank, with its input line
+// number), byte for byte, and the line-number index, the very file a build
+// that reads the base-name table writes. Without a blank line neither the
+// line table nor the base-name table is read through once more.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/pipeline_files.h"
+#include "files/read_counter.h"
+#include "index/index_commands.h"
+#include "pipeline/stages.h"
+#include "tables/commands.h"
+#include "tables/store_fixture.h"
+
+namespace wrdfrq {
+namespace {
+
+constexpr std::size_t kLineWidth = 3589;
+const std::vector<e2e::Field> kLineFields{{"LINE", 'C', 3589}, {"NR", 'C', 6}};
+
+std::string crlf_text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The line table's records: each line cut to the line field, numbered as in
+// the input, the all-blank ones left out.
+std::vector<std::string> kept_lines(const std::vector<std::string>& lines) {
+  std::vector<std::string> records;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string line = e2e::pad(lines[i], kLineWidth);
+    if (e2e::rtrim(line).empty()) continue;
+    records.push_back(" " + line + e2e::right_aligned(static_cast<std::int64_t>(i + 1), 4) + "  ");
+  }
+  return records;
+}
+
+std::vector<std::string> lines_with_blanks_at(std::size_t count, const std::vector<std::size_t>& blank_at) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < count; ++i) lines.push_back("line " + std::to_string(i % 13) + " of text");
+  for (std::size_t at : blank_at) lines[at] = at % 2 ? "" : "   ";
+  return lines;
+}
+
+class ImportStage : public testing::StoreTest {
+ protected:
+  testing::ReadCounter reads_;
+};
+
+struct ImportCase {
+  const char* name;
+  std::vector<std::string> lines;
+  // The blank lines are dropped as noted while copying: the line table is
+  // read once, by the pack, not searched before it.
+  bool dropped_as_noted;
+};
+
+TEST_F(ImportStage, LineTableHoldsTheLinesThatAreNotAllBlankAndTheIndexIsAsBuiltByReading) {
+  // Large enough (2 MB and more) that the line table is read from its file,
+  // not from the writes still waiting in memory.
+  constexpr std::size_t kLines = 600;
+  std::vector<std::string> beyond = lines_with_blanks_at(kLines, {});
+  beyond.insert(beyond.begin() + 50, {std::string(3600, ' '), std::string(3595, ' ') + "tail",
+                                      std::string(85, ' ') + "after", "\tstarts with a tab"});
+  std::vector<std::size_t> every_other;
+  for (std::size_t i = 0; i < kLines; i += 2) every_other.push_back(i);
+  std::vector<std::size_t> every_one(kLines);
+  for (std::size_t i = 0; i < kLines; ++i) every_one[i] = i;
+  const std::vector<ImportCase> cases = {
+      {"blank lines at the start", lines_with_blanks_at(kLines, {0, 1, 2}), true},
+      {"blank lines in the middle", lines_with_blanks_at(kLines, {17, 18, 330}), true},
+      {"blank lines at the end", lines_with_blanks_at(kLines, {kLines - 2, kLines - 1}), true},
+      {"blank beyond the line field, not in its first 80 bytes", beyond, true},
+      {"more than 10000 lines", lines_with_blanks_at(10040, {0, 5000, 9999, 10000, 10039}), true},
+      {"every other line blank", lines_with_blanks_at(kLines, every_other), false},
+      {"every line blank", lines_with_blanks_at(kLines, every_one), false},
+      {"an empty text", {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put("TEXT.txt", crlf_text(c.lines));
+    const std::uint64_t read_before = reads_.bytes_read("records.dbf");
+    import_lines("TEXT");
+    ASSERT_EQ(record_count(), kept_lines(c.lines).size());
+    close_all_areas();
+    const std::uint64_t read = reads_.bytes_read("records.dbf") - read_before;
+    const std::uint64_t appended = std::uint64_t{3596} * c.lines.size();
+    if (c.dropped_as_noted) {
+      EXPECT_LT(read, appended + appended / 2 + 64 * 1024);
+    } else {
+      EXPECT_GE(read, 2 * appended);
+    }
+    const std::string line_table = bytes("records.dbf");
+    EXPECT_TRUE(e2e::same_bytes(line_table, e2e::expected_table(kLineFields, kept_lines(c.lines), line_table)));
+
+    ASSERT_TRUE(use_table("TEXT"));
+    ASSERT_TRUE(create_index("read", "nr"));
+    EXPECT_TRUE(bytes("nr.ntx") == bytes("read.ntx")) << "the index files differ";
+    close_all_areas();
+  }
+}
+
+TEST_F(ImportStage, WithoutBlankLinesNoTableIsReadThroughAgain) {
+  const std::vector<std::string> lines = lines_with_blanks_at(400, {});
+  put("TEXT.txt", crlf_text(lines));
+  import_lines("TEXT");
+  close_all_areas();
+  const std::uint64_t base_size = bytes("TEXT.dbf").size();
+  const std::uint64_t line_table_size = bytes("records.dbf").size();
+  ASSERT_GT(line_table_size, 1000000u);
+  // The base-name table is read once, by the copy into the line table; the
+  // line table hardly at all.
+  EXPECT_LT(reads_.bytes_read("TEXT.dbf"), base_size + base_size / 4);
+  EXPECT_LT(reads_.bytes_read("records.dbf"), 64u * 1024);
+}
+
+}  // namespace
+}  // namespace wrdfrq
