@@ -35,6 +35,7 @@ IndexFile::IndexFile(std::unique_ptr<HostFile> file, std::string file_name, std:
 IndexFile::~IndexFile() = default;
 
 bool IndexFile::reset() {
+  ++generation_;
   drop_read_ahead();
   last_load_.reset();
   cache_.clear();
@@ -238,6 +239,7 @@ void IndexFile::write_changed_pages(bool unpinned_only) {
 }
 
 bool IndexFile::adopt_as_built() {
+  ++generation_;
   drop_read_ahead();
   last_load_.reset();
   cache_.clear();

@@ -78,6 +78,10 @@ class IndexFile {
   // header does not read as expected.
   bool adopt_as_built();
 
+  // Counts the times the file was emptied or taken as built: page offsets
+  // and paths known from an earlier generation mean nothing now.
+  std::uint64_t generation() const { return generation_; }
+
   std::uint32_t root() const { return root_; }
   void set_root(std::uint32_t offset);
   std::uint16_t version() const { return version_; }
@@ -132,6 +136,7 @@ class IndexFile {
   KeyDescription key_;
   PageGeometry geometry_;
 
+  std::uint64_t generation_ = 0;
   std::uint32_t root_ = 0;
   std::uint16_t version_ = 0;
   std::uint32_t free_head_ = 0;

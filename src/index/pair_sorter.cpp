@@ -199,8 +199,9 @@ class PairSorter::Merge {
 namespace {
 
 // Working memory per pair (group and record number, then its place in the
-// laid-out run) and per distinct key beyond its bytes (two hash slots, the
-// sort entry, size and end of its group).
+// laid-out run) and per distinct key beyond its bytes (two hash slots, which
+// later hold its group's size and its place in key order, the sort entry and
+// the end of its group, with a little to spare).
 constexpr std::size_t kBytesPerPair = 12;
 constexpr std::size_t kBytesPerGroup = 8 + 16 + 8;
 constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
@@ -268,13 +269,12 @@ void PairSorter::reserve_working_memory() {
   table_capacity_ = kFirstTableSlots;
   while (table_capacity_ < 2 * group_capacity_) table_capacity_ *= 2;
   const std::size_t pairs = run_capacity_ * sizeof(std::uint32_t);
-  const std::size_t groups = group_capacity_ * sizeof(std::uint32_t);
   const std::size_t sizes[] = {
-      aligned(group_capacity_ * k),                          // keys_
-      aligned(table_capacity_ * sizeof(std::uint32_t)),      // table_
-      aligned(pairs), aligned(pairs), aligned(pairs),        // pair_group_, pair_record_, out_records_
-      aligned(group_capacity_ * sizeof(SortEntry)),          // order_
-      aligned(groups), aligned(groups), aligned(groups),     // place_, sorted_groups_, group_end_
+      aligned(group_capacity_ * k),                                   // keys_
+      aligned(table_capacity_ * sizeof(std::uint32_t)),               // table_
+      aligned(pairs), aligned(pairs), aligned(pairs),                 // pair_group_, pair_record_, out_records_
+      aligned(group_capacity_ * sizeof(SortEntry)),                   // order_
+      aligned(group_capacity_ * sizeof(std::uint32_t)),               // group_end_
   };
   working_bytes_ = 0;
   for (std::size_t size : sizes) working_bytes_ += size;
@@ -292,9 +292,7 @@ void PairSorter::reserve_working_memory() {
   pair_record_ = reinterpret_cast<std::uint32_t*>(carve(sizes[3]));
   out_records_ = reinterpret_cast<std::uint32_t*>(carve(sizes[4]));
   order_ = reinterpret_cast<SortEntry*>(carve(sizes[5]));
-  place_ = reinterpret_cast<std::uint32_t*>(carve(sizes[6]));
-  sorted_groups_ = reinterpret_cast<std::uint32_t*>(carve(sizes[7]));
-  group_end_ = reinterpret_cast<std::uint32_t*>(carve(sizes[8]));
+  group_end_ = reinterpret_cast<std::uint32_t*>(carve(sizes[6]));
 }
 
 void PairSorter::temp_failed(int generic_code, int sub_code, int os_code) {
@@ -311,6 +309,7 @@ void PairSorter::reset_run() {
   pair_count_ = 0;
   group_count_ = 0;
   arrivals_ascending_ = true;
+  records_consecutive_ = true;
   previous_record_ = 0;
 }
 
@@ -364,8 +363,13 @@ bool PairSorter::add(std::uint32_t record) {
   }
   if (record < previous_record_) arrivals_ascending_ = false;
   previous_record_ = record;
+  if (pair_count_ == 0) first_record_ = record;
+  if (records_consecutive_ && std::uint64_t{first_record_} + pair_count_ != record) {
+    for (std::size_t i = 0; i < pair_count_; ++i) pair_record_[i] = static_cast<std::uint32_t>(first_record_ + i);
+    records_consecutive_ = false;
+  }
+  if (!records_consecutive_) pair_record_[pair_count_] = record;
   pair_group_[pair_count_] = group;
-  pair_record_[pair_count_] = record;
   ++pair_count_;
   return true;
 }
@@ -385,7 +389,12 @@ void PairSorter::sort_run() {
     return std::memcmp(keys + a.index * k + kPrefixBytes, keys + b.index * k + kPrefixBytes, rest) < 0;
   });
 
-  std::uint32_t* place = place_;  // sizes, then next free places
+  // The hash table is done with once the run is sorted, and holds at least
+  // two slots per group: the groups' sizes, then their next free places,
+  // and the groups in key order go there.
+  assert(table_slots_ >= 2 * group_count_);
+  std::uint32_t* place = table_;
+  sorted_groups_ = table_ + group_count_;
   std::fill(place, place + group_count_, 0u);
   for (std::size_t i = 0; i < pair_count_; ++i) ++place[pair_group_[i]];
   std::uint32_t end = 0;
@@ -399,7 +408,12 @@ void PairSorter::sort_run() {
   }
   sorted_count_ = group_count_;
   out_count_ = pair_count_;
-  for (std::size_t i = 0; i < pair_count_; ++i) out_records_[place[pair_group_[i]]++] = pair_record_[i];
+  if (records_consecutive_) {
+    for (std::size_t i = 0; i < pair_count_; ++i)
+      out_records_[place[pair_group_[i]]++] = static_cast<std::uint32_t>(first_record_ + i);
+  } else {
+    for (std::size_t i = 0; i < pair_count_; ++i) out_records_[place[pair_group_[i]]++] = pair_record_[i];
+  }
   if (!arrivals_ascending_) {
     std::uint32_t begin = 0;
     for (std::size_t i = 0; i < sorted_count_; ++i) {

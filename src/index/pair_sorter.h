@@ -108,17 +108,21 @@ class PairSorter {
   std::uint8_t* keys_ = nullptr;          // distinct keys, k bytes each, by group
   std::uint32_t* table_ = nullptr;        // open addressing: slot -> group
   std::uint32_t* pair_group_ = nullptr;   // per pair, in arrival order
+  // Written only once the records stop following each other one by one
+  // from first_record_ (a build reads records 1, 2, 3, ...).
   std::uint32_t* pair_record_ = nullptr;
   SortEntry* order_ = nullptr;            // sort_run: the groups being sorted
-  std::uint32_t* place_ = nullptr;        // sort_run: group sizes, then places
   std::size_t table_slots_ = 0;           // hash slots in use
   std::size_t pair_count_ = 0;
   std::size_t group_count_ = 0;
   std::uint32_t previous_record_ = 0;
   bool arrivals_ascending_ = true;  // then each group's records ascend as they came
+  bool records_consecutive_ = true;
+  std::uint32_t first_record_ = 0;
 
-  // After sort_run: the groups in key order, and the records laid out group
-  // by group (group i of sorted_groups_ ends before group_end_[i]).
+  // After sort_run: the groups in key order (where the hash table was), and
+  // the records laid out group by group (group i of sorted_groups_ ends
+  // before group_end_[i]).
   std::uint32_t* sorted_groups_ = nullptr;
   std::uint32_t* group_end_ = nullptr;
   std::uint32_t* out_records_ = nullptr;

@@ -218,7 +218,8 @@ TEST(PairSorter, MemoryStaysBoundedWhateverTheInput) {
 
 // Word-sized keys through many runs, merged two at a time in several passes
 // (the merge reads through the working block once no run is in it): key
-// order, equal keys in ascending record number. Many keys share their first
+// order, equal keys in ascending record number, also where the record
+// numbers stop following each other one by one. Many keys share their first
 // eight bytes, which the in-memory sort compares apart from the rest.
 TEST(PairSorter, WordKeysThroughManyRunsComeOutInKeyThenRecordOrder) {
   constexpr int k = 50;
@@ -234,7 +235,9 @@ TEST(PairSorter, WordKeysThroughManyRunsComeOutInKeyThenRecordOrder) {
     MemoryFileSystem temp;
     PairSorter sorter(k, 20000, temp, limits);
     std::vector<std::pair<std::string, std::uint32_t>> expected;
-    for (std::uint32_t record = 1; record <= 20000; ++record) {
+    for (std::uint32_t i = 1; i <= 20000; ++i) {
+      // Ascending, one by one up to a gap in the middle of a run.
+      const std::uint32_t record = i <= 10500 ? i : i + 100;
       const std::string& key = vocabulary[rng() % vocabulary.size()];
       std::memcpy(sorter.key_slot(), key.data(), k);
       ASSERT_TRUE(sorter.add(record));
