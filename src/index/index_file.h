@@ -150,6 +150,7 @@ class IndexFile {
 
   std::vector<std::unique_ptr<CachedPage>> cache_;
   std::unordered_map<std::uint32_t, CachedPage*> by_offset_;
+  CachedPage* last_found_ = nullptr;  // the page asked for last, while it holds that offset
   std::uint64_t use_clock_ = 0;
 
   std::vector<std::uint8_t> sequential_;  // pending pages of the bulk build
