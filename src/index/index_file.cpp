@@ -35,8 +35,10 @@ IndexFile::IndexFile(std::unique_ptr<HostFile> file, std::string file_name, std:
 IndexFile::~IndexFile() = default;
 
 bool IndexFile::reset() {
+  ++generation_;
   drop_read_ahead();
   last_load_.reset();
+  last_found_ = nullptr;
   cache_.clear();
   by_offset_.clear();
   sequential_.clear();
@@ -72,8 +74,14 @@ void IndexFile::read_failed(int os_code) {
 CachedPage* IndexFile::find_or_load(std::uint32_t offset, bool load) {
   if (!sequential_.empty()) flush_sequential();
   ++use_clock_;
+  // A walk and an upkeep ask for the same page several times in a row.
+  if (last_found_ != nullptr && last_found_->offset == offset) {
+    last_found_->last_use = use_clock_;
+    return last_found_;
+  }
   if (auto it = by_offset_.find(offset); it != by_offset_.end()) {
     it->second->last_use = use_clock_;
+    last_found_ = it->second;
     return it->second;
   }
   CachedPage* slot = nullptr;
@@ -101,6 +109,7 @@ CachedPage* IndexFile::find_or_load(std::uint32_t offset, bool load) {
   slot->changed = false;
   slot->last_use = use_clock_;
   by_offset_[offset] = slot;
+  last_found_ = slot;
   if (load) load_page(offset, slot->bytes.data());
   return slot;
 }
@@ -238,8 +247,10 @@ void IndexFile::write_changed_pages(bool unpinned_only) {
 }
 
 bool IndexFile::adopt_as_built() {
+  ++generation_;
   drop_read_ahead();
   last_load_.reset();
+  last_found_ = nullptr;
   cache_.clear();
   by_offset_.clear();
   sequential_.clear();
@@ -322,6 +333,7 @@ void IndexFile::close() {
   // closed exactly once.
   const ScopeExit release([this] {
     file_.reset();
+    last_found_ = nullptr;
     cache_.clear();
     by_offset_.clear();
   });

@@ -78,6 +78,10 @@ class IndexFile {
   // header does not read as expected.
   bool adopt_as_built();
 
+  // Counts the times the file was emptied or taken as built: page offsets
+  // and paths known from an earlier generation mean nothing now.
+  std::uint64_t generation() const { return generation_; }
+
   std::uint32_t root() const { return root_; }
   void set_root(std::uint32_t offset);
   std::uint16_t version() const { return version_; }
@@ -132,6 +136,7 @@ class IndexFile {
   KeyDescription key_;
   PageGeometry geometry_;
 
+  std::uint64_t generation_ = 0;
   std::uint32_t root_ = 0;
   std::uint16_t version_ = 0;
   std::uint32_t free_head_ = 0;
@@ -145,6 +150,7 @@ class IndexFile {
 
   std::vector<std::unique_ptr<CachedPage>> cache_;
   std::unordered_map<std::uint32_t, CachedPage*> by_offset_;
+  CachedPage* last_found_ = nullptr;  // the page asked for last, while it holds that offset
   std::uint64_t use_clock_ = 0;
 
   std::vector<std::uint8_t> sequential_;  // pending pages of the bulk build

@@ -1,8 +1,52 @@
 #include "index/index_tree.h"
 
+#include <array>
+#include <cstring>
+
+#include "values/bytes.h"
 #include "values/work_poll.h"
 
 namespace wrdfrq::ntx {
+
+namespace {
+
+// The smallest entry whose key sorts after the given one (n when none does):
+// an inserted key goes after every key equal to it. Keys of one index are
+// all k bytes long, so the byte order is memcmp's.
+int first_entry_after(const KeyPage& v, const char* key, std::size_t k) {
+  int lo = 0;
+  int hi = v.count();
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (std::memcmp(v.key(mid), key, k) > 0)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+}  // namespace
+
+namespace {
+
+// Room for the items of two sibling pages and their separator, side by
+// side: fewer than two pages' slots.
+using ItemBytes = std::array<std::uint8_t, 2 * kPageSize>;
+
+void put_item(std::uint8_t* at, std::uint32_t child, std::uint32_t record, const char* key, std::size_t k) {
+  put_le32(at + slot::kChild, child);
+  put_le32(at + slot::kRecord, record);
+  std::memcpy(at + slot::kKey, key, k);
+}
+
+// Appends the page's keys (first to last, before `end`) as item bytes.
+std::uint8_t* copy_items(const KeyPage& v, int first, int end, std::uint8_t* at, std::size_t size) {
+  for (int i = first; i < end; ++i, at += size) std::memcpy(at, v.item_bytes(i), size);
+  return at;
+}
+
+}  // namespace
 
 int redistribute(PageRef& parent, int separator, PageRef& left, PageRef& right) {
   KeyPage p = parent.view();
@@ -12,15 +56,18 @@ int redistribute(PageRef& parent, int separator, PageRef& left, PageRef& right) 
   int b = r.count();
   int t = (a + b + 1) / 2;
   if (t == a) return t;
-  std::vector<PageItem> items = l.items();
-  items.push_back({l.rightmost(), p.record(separator), std::string(p.key_view(separator))});
-  std::vector<PageItem> right_items = r.items();
-  items.insert(items.end(), right_items.begin(), right_items.end());
-  std::uint32_t right_rightmost = r.rightmost();
-  const PageItem& middle = items[static_cast<std::size_t>(t)];
-  l.assign(items, 0, static_cast<std::size_t>(t), middle.child);
-  p.set_item(separator, left.offset(), middle.record, middle.key.data());
-  r.assign(items, static_cast<std::size_t>(t) + 1, items.size(), right_rightmost);
+  const std::size_t k = static_cast<std::size_t>(p.key_view(separator).size());
+  const std::size_t size = k + slot::kOverhead;
+  ItemBytes items;
+  std::uint8_t* at = copy_items(l, 0, a, items.data(), size);
+  put_item(at, l.rightmost(), p.record(separator), p.key(separator), k);
+  copy_items(r, 0, b, at + size, size);
+  const std::uint32_t right_rightmost = r.rightmost();
+  const std::uint8_t* middle = items.data() + static_cast<std::size_t>(t) * size;
+  l.assign_item_bytes(items.data(), t, get_le32(middle + slot::kChild));
+  p.set_item(separator, left.offset(), get_le32(middle + slot::kRecord),
+             reinterpret_cast<const char*>(middle + slot::kKey));
+  r.assign_item_bytes(middle + size, a + b - t, right_rightmost);
   parent.mark_changed();
   left.mark_changed();
   right.mark_changed();
@@ -184,43 +231,98 @@ bool IndexTree::find_record(const char* key, std::uint32_t record, Position& pos
 // --- Insertion ---------------------------------------------------------------
 
 void IndexTree::insert(const char* key, std::uint32_t record) {
-  std::vector<PathStep> path = descend_to_insert(key);
-  PageItem item{0, record, std::string(key, static_cast<std::size_t>(file_.geometry().key_length))};
+  const std::size_t k = static_cast<std::size_t>(file_.geometry().key_length);
+  if (take_kept_path(key)) {
+    PathStep& at = kept_paths_[kept_order_[0]].path.back();
+    PageRef leaf = file_.page(at.page);
+    at.index = first_entry_after(leaf.view(), key, k);
+  } else {
+    descend_to_insert(key);
+  }
+  const std::vector<PathStep>& path = kept_paths_[kept_order_[0]].path;
+  if (path.empty()) {  // no root page
+    kept_count_ = 0;
+    return;
+  }
+  // Most insertions end in a leaf with room, and change nothing else.
+  {
+    PageRef leaf = file_.page(path.back().page);
+    KeyPage v = leaf.view();
+    if (!v.full()) {
+      v.insert(path.back().index, 0, record, key);
+      leaf.mark_changed();
+      return;
+    }
+  }
+  PageItem item{0, record, std::string(key, k)};
   for (std::size_t level = path.size(); level-- > 0;) {
     PageRef p = file_.page(path[level].page);
     KeyPage v = p.view();
     if (!v.full()) {
       v.insert(path[level].index, item.child, item.record, item.key.data());
       p.mark_changed();
-      return;
+      break;
     }
-    if (level > 0 && insert_by_redistribution(path, level, item)) return;
+    if (level > 0 && insert_by_redistribution(path, level, item)) break;
     std::optional<PageItem> separator = split_to_insert(path, level, item);
-    if (!separator) return;
+    if (!separator) break;
     item = std::move(*separator);
   }
+  kept_count_ = 0;  // pages above the leaves changed
 }
 
-std::vector<PathStep> IndexTree::descend_to_insert(const char* key) {
-  const int k = file_.geometry().key_length;
-  std::vector<PathStep> path;
+// Puts the kept path whose leaf takes this key first.
+bool IndexTree::take_kept_path(const char* key) {
+  if (kept_generation_ != file_.generation()) {
+    kept_generation_ = file_.generation();
+    kept_count_ = 0;
+  }
+  const std::size_t k = static_cast<std::size_t>(file_.geometry().key_length);
+  for (std::size_t i = 0; i < kept_count_; ++i) {
+    const KeptPath& kept = kept_paths_[kept_order_[i]];
+    if (kept.has_lower && std::memcmp(kept.lower.data(), key, k) > 0) continue;
+    if (kept.has_upper && std::memcmp(kept.upper.data(), key, k) <= 0) continue;
+    kept_path_first(i);
+    return true;
+  }
+  return false;
+}
+
+void IndexTree::kept_path_first(std::size_t i) {
+  const std::uint8_t slot = kept_order_[i];
+  for (; i > 0; --i) kept_order_[i] = kept_order_[i - 1];
+  kept_order_[0] = slot;
+}
+
+// The path from the root, kept first (in place of the least recently used).
+void IndexTree::descend_to_insert(const char* key) {
+  if (kept_count_ < kKeptPaths) {
+    kept_order_[kept_count_] = static_cast<std::uint8_t>(kept_count_);
+    ++kept_count_;
+  }
+  kept_path_first(kept_count_ - 1);
+  KeptPath& kept = kept_paths_[kept_order_[0]];
+  const std::size_t k = static_cast<std::size_t>(file_.geometry().key_length);
+  kept.path.clear();
+  kept.has_lower = kept.has_upper = false;
   std::uint32_t page = file_.root();
   while (page != 0) {
     PageRef p = file_.page(page);
     KeyPage v = p.view();
-    int lo = 0;
-    int hi = v.count();
-    while (lo < hi) {  // smallest i with key(i) > new key
-      int mid = (lo + hi) / 2;
-      if (compare_keys(v.key(mid), k, key, k, true) > 0)
-        hi = mid;
-      else
-        lo = mid + 1;
+    const int i = first_entry_after(v, key, k);
+    kept.path.push_back({page, i});
+    page = v.child(i);
+    if (page == 0) break;
+    // The deepest keys around the path bound its leaf most closely.
+    if (i > 0) {
+      kept.lower.assign(v.key(i - 1), k);
+      kept.has_lower = true;
     }
-    path.push_back({page, lo});
-    page = v.child(lo);
+    if (i < v.count()) {
+      kept.upper.assign(v.key(i), k);
+      kept.has_upper = true;
+    }
   }
-  return path;
 }
 
 bool IndexTree::insert_by_redistribution(const std::vector<PathStep>& path, std::size_t level, const PageItem& item) {
@@ -259,17 +361,24 @@ bool IndexTree::insert_by_redistribution(const std::vector<PathStep>& path, std:
 
 std::optional<PageItem> IndexTree::split_to_insert(const std::vector<PathStep>& path, std::size_t level,
                                                    const PageItem& item) {
+  const std::size_t k = item.key.size();
+  const std::size_t size = k + slot::kOverhead;
   PageRef p = file_.page(path[level].page);
   KeyPage v = p.view();
-  std::vector<PageItem> items = v.items();
-  items.insert(items.begin() + path[level].index, item);
+  const int n = v.count();
+  const int i = path[level].index;
+  ItemBytes items;  // the page's keys with the item put at position i
+  std::uint8_t* at = copy_items(v, 0, i, items.data(), size);
+  put_item(at, item.child, item.record, item.key.data(), k);
+  copy_items(v, i, n, at + size, size);
   const std::uint32_t rightmost = v.rightmost();
-  const std::size_t half = items.size() / 2;
+  const int half = (n + 1) / 2;
+  const std::uint8_t* middle = items.data() + static_cast<std::size_t>(half) * size;
   PageRef fresh = file_.allocate();
-  fresh.view().assign(items, 0, half, items[half].child);
-  PageItem separator = items[half];
-  separator.child = fresh.offset();
-  v.assign(items, half + 1, items.size(), rightmost);
+  fresh.view().assign_item_bytes(items.data(), half, get_le32(middle + slot::kChild));
+  PageItem separator{fresh.offset(), get_le32(middle + slot::kRecord),
+                     std::string(reinterpret_cast<const char*>(middle + slot::kKey), k)};
+  v.assign_item_bytes(middle + size, n - half, rightmost);
   p.mark_changed();
   if (level > 0) return separator;
   PageRef root = file_.allocate();
@@ -283,6 +392,7 @@ std::optional<PageItem> IndexTree::split_to_insert(const std::vector<PathStep>& 
 // --- Removal ---------------------------------------------------------------
 
 bool IndexTree::remove(const char* key, std::uint32_t record) {
+  kept_count_ = 0;
   Position pos;
   if (!find_record(key, record, pos)) return false;
   std::vector<PathStep>& path = pos.path;

@@ -10,6 +10,7 @@
 // been built or changed by insertion or removal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -66,15 +67,36 @@ class IndexTree {
   void rebalance(std::vector<PathStep>& path);
 
   // The three steps of an insertion: the path to the leaf where the key
-  // belongs; a full page's item placed by moving keys to a sibling with room
-  // (false when neither sibling has it); a full page split, the new page
-  // taking the lower half, giving the item that goes up to the parent (none
-  // when the root itself split and the tree grew a level).
-  std::vector<PathStep> descend_to_insert(const char* key);
+  // belongs (insert_path_); a full page's item placed by moving keys to a
+  // sibling with room (false when neither sibling has it); a full page
+  // split, the new page taking the lower half, giving the item that goes up
+  // to the parent (none when the root itself split and the tree grew a level).
+  void descend_to_insert(const char* key);
+  bool take_kept_path(const char* key);
+  void kept_path_first(std::size_t i);
   bool insert_by_redistribution(const std::vector<PathStep>& path, std::size_t level, const PageItem& item);
   std::optional<PageItem> split_to_insert(const std::vector<PathStep>& path, std::size_t level, const PageItem& item);
 
   IndexFile& file_;
+
+  // The paths of the last insertions, kept while only leaves change (a
+  // redistribution, split or removal changes the pages above them). The
+  // keys around a path in the pages above bound the keys its leaf takes, so
+  // an insertion between them starts at that leaf: appended counts land in
+  // a few leaves over and over. Most recently used first; valid for the
+  // file's generation they were taken in.
+  struct KeptPath {
+    std::vector<PathStep> path;
+    bool has_lower = false;  // lower <= key
+    bool has_upper = false;  // key < upper
+    std::string lower;
+    std::string upper;
+  };
+  static constexpr std::size_t kKeptPaths = 8;
+  std::array<KeptPath, kKeptPaths> kept_paths_;
+  std::array<std::uint8_t, kKeptPaths> kept_order_{};  // the first kept_count_: slots, most recent first
+  std::size_t kept_count_ = 0;
+  std::uint64_t kept_generation_ = 0;
 };
 
 // The bulk build: pages laid bottom-up from pairs that arrive in key order,

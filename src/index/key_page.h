@@ -85,6 +85,21 @@ class KeyPage {
     set_count(n - 1);
   }
 
+  // The bytes of key i's slot: child page, record number and key, as an
+  // item is stored (item_size bytes).
+  const std::uint8_t* item_bytes(int i) const { return b_ + entry(i); }
+  // Rewrites the page to hold `count` items laid side by side in key order
+  // (item_size bytes each, as item_bytes gives them) and the rightmost
+  // child: the bytes assign() writes, without taking the items apart.
+  void assign_item_bytes(const std::uint8_t* items, int count, std::uint32_t rightmost) {
+    assert(0 <= count && count <= g_->max_keys);
+    start_empty();
+    const std::size_t size = static_cast<std::size_t>(g_->item_size());
+    for (int n = 0; n < count; ++n) std::memcpy(b_ + g_->initial_slot(n), items + n * size, size);
+    set_count(count);
+    set_rightmost(rightmost);
+  }
+
   PageItem item(int i) const { return {child(i), record(i), std::string(key_view(i))}; }
   std::vector<PageItem> items() const {
     std::vector<PageItem> out;

@@ -41,8 +41,8 @@ constexpr std::uint8_t kSameKey = 1;
 
 class PairSorter::RunWriter {
  public:
-  explicit RunWriter(PairSorter& owner) : owner_(owner), start_(owner.temp_end_) {
-    block_.reserve(kBlockBytes + owner_.pair_size_ + 1);
+  explicit RunWriter(PairSorter& owner) : owner_(owner), start_(owner.temp_end_), block_(owner.run_block_) {
+    block_.clear();
     previous_.resize(static_cast<std::size_t>(owner_.key_length_));
   }
 
@@ -80,7 +80,7 @@ class PairSorter::RunWriter {
 
   PairSorter& owner_;
   std::uint64_t start_;
-  std::vector<std::uint8_t> block_;
+  std::vector<std::uint8_t>& block_;  // kept by the owner, reserved once
   std::vector<std::uint8_t> previous_;
   std::uint64_t pairs_ = 0;
 };
@@ -89,17 +89,21 @@ class PairSorter::RunWriter {
 // buffer of its own. Ties cannot occur: the record numbers differ.
 class PairSorter::Merge {
  public:
-  Merge(PairSorter& owner, const std::vector<Run>& runs) : owner_(owner) {
+  // The buffers lie side by side in `buffers`, buffer_bytes() each.
+  Merge(PairSorter& owner, const std::vector<Run>& runs, std::uint8_t* buffers) : owner_(owner) {
     sources_.resize(runs.size());
     for (std::size_t i = 0; i < runs.size(); ++i) {
       Source& s = sources_[i];
       s.run = runs[i];
-      s.buffer.resize(kBlockBytes + owner_.pair_size_ + 1);
+      s.buffer = buffers + i * buffer_bytes(owner_.pair_size_);
       s.key.resize(static_cast<std::size_t>(owner_.key_length_));
       if (advance(s)) heap_.push_back(static_cast<int>(i));
     }
     std::make_heap(heap_.begin(), heap_.end(), Later{this});
   }
+
+  // A block and the longest entry that may straddle its end.
+  static std::size_t buffer_bytes(std::size_t pair_size) { return kBlockBytes + pair_size + 1; }
 
   // The next pair in order; the key stays valid until the next call.
   bool next(const std::uint8_t*& key, std::uint32_t& record) {
@@ -126,7 +130,7 @@ class PairSorter::Merge {
     Run run;
     std::uint64_t read = 0;     // bytes of the run read into the buffer so far
     std::uint64_t pairs = 0;    // pairs of the run taken so far
-    std::vector<std::uint8_t> buffer;
+    std::uint8_t* buffer = nullptr;
     std::size_t pos = 0;
     std::size_t end = 0;
     std::vector<std::uint8_t> key;  // the current pair
@@ -147,13 +151,13 @@ class PairSorter::Merge {
   bool ensure(Source& s, std::size_t n) {
     if (s.end - s.pos >= n) return true;
     std::size_t left = s.end - s.pos;
-    std::memmove(s.buffer.data(), s.buffer.data() + s.pos, left);
+    std::memmove(s.buffer, s.buffer + s.pos, left);
     s.pos = 0;
     s.end = left;
     std::size_t want = static_cast<std::size_t>(
-        std::min<std::uint64_t>(s.buffer.size() - left, s.run.bytes - s.read));
+        std::min<std::uint64_t>(buffer_bytes(owner_.pair_size_) - left, s.run.bytes - s.read));
     if (want > 0) {
-      IoResult r = owner_.temp_->read_at(s.run.offset + s.read, s.buffer.data() + left, want);
+      IoResult r = owner_.temp_->read_at(s.run.offset + s.read, s.buffer + left, want);
       work_tick();
       if (r.bytes != want) {
         owner_.temp_failed(generic::kRead, sub_code::kSortRead, r.os_code);
@@ -175,12 +179,12 @@ class PairSorter::Merge {
     const std::uint8_t tag = s.buffer[s.pos++];
     if (tag == kNewKey) {
       if (!ensure(s, k + kRecordBytes)) return false;
-      std::memcpy(s.key.data(), s.buffer.data() + s.pos, k);
+      std::memcpy(s.key.data(), s.buffer + s.pos, k);
       s.pos += k;
     } else if (!ensure(s, kRecordBytes)) {
       return false;
     }
-    s.record = get_big_endian(s.buffer.data() + s.pos);
+    s.record = get_big_endian(s.buffer + s.pos);
     s.pos += kRecordBytes;
     ++s.pairs;
     return true;
@@ -195,16 +199,17 @@ class PairSorter::Merge {
 namespace {
 
 // Working memory per pair (group and record number, then its place in the
-// laid-out run) and per distinct key beyond its bytes (two hash slots, the
-// sort entry, size and end of its group).
+// laid-out run) and per distinct key beyond its bytes (two hash slots, which
+// later hold its group's size and its place in key order, the sort entry and
+// the end of its group, with a little to spare).
 constexpr std::size_t kBytesPerPair = 12;
 constexpr std::size_t kBytesPerGroup = 8 + 16 + 8;
 constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
-
-struct SortEntry {
-  std::uint64_t prefix;  // the key's first 8 bytes, big-endian
-  std::uint32_t index;
-};
+// The hash table starts with this many slots and doubles while more than
+// half of them are taken.
+constexpr std::size_t kFirstTableSlots = 1024;
+// Arrays in the working block start on this boundary.
+constexpr std::size_t kArrayAlignment = 16;
 
 std::uint64_t hash_key(const std::uint8_t* key, std::size_t length) {
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
@@ -228,6 +233,8 @@ std::uint64_t big_endian_prefix(const std::uint8_t* key, std::size_t length) {
   return prefix << (8 * (kPrefixBytes - head));
 }
 
+std::size_t aligned(std::size_t bytes) { return (bytes + kArrayAlignment - 1) / kArrayAlignment * kArrayAlignment; }
+
 }  // namespace
 
 PairSorter::PairSorter(int key_length, std::uint64_t expected_pairs, FileSystem& temporary_files,
@@ -242,9 +249,8 @@ PairSorter::PairSorter(int key_length, std::uint64_t expected_pairs, FileSystem&
   run_capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, wanted));
   if (limits_.merge_fan_in < 2) limits_.merge_fan_in = 2;
   scratch_.resize(static_cast<std::size_t>(key_length_));
-  // Reserved once, so that growing never doubles a run's memory.
-  pair_group_.reserve(run_capacity_);
-  pair_record_.reserve(run_capacity_);
+  run_block_.reserve(Merge::buffer_bytes(pair_size_));
+  reserve_working_memory();
   reset_run();
 }
 
@@ -252,6 +258,41 @@ PairSorter::~PairSorter() {
   merge_.reset();
   temp_.reset();
   if (!temp_name_.empty()) files_.remove_temporary(temp_name_);
+}
+
+// A run ends before a pair that would pass run_capacity_ pairs, or once its
+// accounted memory reaches the bound; so it holds at most one distinct key
+// more than the bound pays for, and never more keys than pairs.
+void PairSorter::reserve_working_memory() {
+  const std::size_t k = static_cast<std::size_t>(key_length_);
+  group_capacity_ = std::min(run_capacity_, limits_.memory_bytes / (k + kBytesPerGroup) + 1);
+  table_capacity_ = kFirstTableSlots;
+  while (table_capacity_ < 2 * group_capacity_) table_capacity_ *= 2;
+  const std::size_t pairs = run_capacity_ * sizeof(std::uint32_t);
+  const std::size_t sizes[] = {
+      aligned(group_capacity_ * k),                                   // keys_
+      aligned(table_capacity_ * sizeof(std::uint32_t)),               // table_
+      aligned(pairs), aligned(pairs), aligned(pairs),                 // pair_group_, pair_record_, out_records_
+      aligned(group_capacity_ * sizeof(SortEntry)),                   // order_
+      aligned(group_capacity_ * sizeof(std::uint32_t)),               // group_end_
+  };
+  working_bytes_ = 0;
+  for (std::size_t size : sizes) working_bytes_ += size;
+  // Not cleared: a page is only taken when a run first writes to it.
+  working_ = std::make_unique_for_overwrite<std::uint8_t[]>(working_bytes_);
+  std::uint8_t* at = working_.get();
+  auto carve = [&at](std::size_t size) {
+    std::uint8_t* start = at;
+    at += size;
+    return start;
+  };
+  keys_ = carve(sizes[0]);
+  table_ = reinterpret_cast<std::uint32_t*>(carve(sizes[1]));
+  pair_group_ = reinterpret_cast<std::uint32_t*>(carve(sizes[2]));
+  pair_record_ = reinterpret_cast<std::uint32_t*>(carve(sizes[3]));
+  out_records_ = reinterpret_cast<std::uint32_t*>(carve(sizes[4]));
+  order_ = reinterpret_cast<SortEntry*>(carve(sizes[5]));
+  group_end_ = reinterpret_cast<std::uint32_t*>(carve(sizes[6]));
 }
 
 void PairSorter::temp_failed(int generic_code, int sub_code, int os_code) {
@@ -263,64 +304,74 @@ void PairSorter::temp_failed(int generic_code, int sub_code, int os_code) {
 }
 
 void PairSorter::reset_run() {
-  keys_.clear();
-  table_.assign(1024, kEmptySlot);
-  pair_group_.clear();
-  pair_record_.clear();
+  table_slots_ = std::min(kFirstTableSlots, table_capacity_);
+  std::fill(table_, table_ + table_slots_, kEmptySlot);
+  pair_count_ = 0;
   group_count_ = 0;
   arrivals_ascending_ = true;
+  records_consecutive_ = true;
   previous_record_ = 0;
 }
 
 std::size_t PairSorter::run_memory() const {
-  return pair_group_.size() * kBytesPerPair +
-         group_count_ * (static_cast<std::size_t>(key_length_) + kBytesPerGroup);
+  return pair_count_ * kBytesPerPair + group_count_ * (static_cast<std::size_t>(key_length_) + kBytesPerGroup);
 }
 
+// Doubles the table in place: the keys are the groups' own record of what
+// the table held.
 void PairSorter::grow_table() {
   const std::size_t k = static_cast<std::size_t>(key_length_);
-  std::vector<std::uint32_t> bigger(table_.size() * 2, kEmptySlot);
-  const std::size_t mask = bigger.size() - 1;
+  table_slots_ *= 2;
+  assert(table_slots_ <= table_capacity_);
+  std::fill(table_, table_ + table_slots_, kEmptySlot);
+  const std::size_t mask = table_slots_ - 1;
   for (std::uint32_t g = 0; g < group_count_; ++g) {
-    std::size_t slot = hash_key(keys_.data() + g * k, k) & mask;
-    while (bigger[slot] != kEmptySlot) slot = (slot + 1) & mask;
-    bigger[slot] = g;
+    std::size_t slot = hash_key(keys_ + g * k, k) & mask;
+    while (table_[slot] != kEmptySlot) slot = (slot + 1) & mask;
+    table_[slot] = g;
   }
-  table_.swap(bigger);
 }
 
-char* PairSorter::key_slot() {
-  if (!failed_ && (pair_group_.size() >= run_capacity_ ||
-                   (!pair_group_.empty() && run_memory() >= limits_.memory_bytes))) {
-    spill_run();
-  }
-  if (failed_) reset_run();  // after a failure: keep taking pairs harmlessly
-  return reinterpret_cast<char*>(scratch_.data());
-}
+char* PairSorter::key_slot() { return reinterpret_cast<char*>(scratch_.data()); }
 
 bool PairSorter::add(std::uint32_t record) {
+  if (!failed_ && (pair_count_ >= run_capacity_ || (pair_count_ > 0 && run_memory() >= limits_.memory_bytes))) {
+    spill_run();
+  }
+  if (failed_) {
+    reset_run();  // after a failure: keep taking pairs harmlessly
+    return false;
+  }
+  assert(pair_count_ < run_capacity_ && !run_memory_free_);
   const std::size_t k = static_cast<std::size_t>(key_length_);
   const std::uint8_t* key = scratch_.data();
-  std::size_t mask = table_.size() - 1;
+  std::size_t mask = table_slots_ - 1;
   std::size_t slot = hash_key(key, k) & mask;
   std::uint32_t group;
   for (;;) {
     group = table_[slot];
     if (group == kEmptySlot) {
+      assert(group_count_ < group_capacity_);
       group = static_cast<std::uint32_t>(group_count_++);
       table_[slot] = group;
-      keys_.insert(keys_.end(), key, key + k);
-      if (group_count_ * 2 > table_.size()) grow_table();
+      std::memcpy(keys_ + group * k, key, k);
+      if (group_count_ * 2 > table_slots_) grow_table();
       break;
     }
-    if (std::memcmp(keys_.data() + group * k, key, k) == 0) break;
+    if (std::memcmp(keys_ + group * k, key, k) == 0) break;
     slot = (slot + 1) & mask;
   }
   if (record < previous_record_) arrivals_ascending_ = false;
   previous_record_ = record;
-  pair_group_.push_back(group);
-  pair_record_.push_back(record);
-  return !failed_;
+  if (pair_count_ == 0) first_record_ = record;
+  if (records_consecutive_ && std::uint64_t{first_record_} + pair_count_ != record) {
+    for (std::size_t i = 0; i < pair_count_; ++i) pair_record_[i] = static_cast<std::uint32_t>(first_record_ + i);
+    records_consecutive_ = false;
+  }
+  if (!records_consecutive_) pair_record_[pair_count_] = record;
+  pair_group_[pair_count_] = group;
+  ++pair_count_;
+  return true;
 }
 
 // Sorts the distinct keys, then lays out each group's records in arrival
@@ -328,22 +379,26 @@ bool PairSorter::add(std::uint32_t record) {
 // the stable order of the pairs.
 void PairSorter::sort_run() {
   const std::size_t k = static_cast<std::size_t>(key_length_);
-  const std::uint8_t* keys = keys_.data();
-  std::vector<SortEntry> order(group_count_);
+  const std::uint8_t* keys = keys_;
+  SortEntry* order = order_;
   for (std::uint32_t g = 0; g < group_count_; ++g) order[g] = {big_endian_prefix(keys + g * k, k), g};
   const std::size_t rest = k > kPrefixBytes ? k - kPrefixBytes : 0;
-  std::sort(order.begin(), order.end(), [keys, k, rest](const SortEntry& a, const SortEntry& b) {
+  std::sort(order, order + group_count_, [keys, k, rest](const SortEntry& a, const SortEntry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     if (rest == 0) return false;
     return std::memcmp(keys + a.index * k + kPrefixBytes, keys + b.index * k + kPrefixBytes, rest) < 0;
   });
 
-  std::vector<std::uint32_t> place(group_count_, 0);  // sizes, then next free places
-  for (std::uint32_t g : pair_group_) ++place[g];
-  sorted_groups_.resize(group_count_);
-  group_end_.resize(group_count_);
+  // The hash table is done with once the run is sorted, and holds at least
+  // two slots per group: the groups' sizes, then their next free places,
+  // and the groups in key order go there.
+  assert(table_slots_ >= 2 * group_count_);
+  std::uint32_t* place = table_;
+  sorted_groups_ = table_ + group_count_;
+  std::fill(place, place + group_count_, 0u);
+  for (std::size_t i = 0; i < pair_count_; ++i) ++place[pair_group_[i]];
   std::uint32_t end = 0;
-  for (std::size_t i = 0; i < order.size(); ++i) {
+  for (std::size_t i = 0; i < group_count_; ++i) {
     std::uint32_t g = order[i].index;
     std::uint32_t size = place[g];
     place[g] = end;
@@ -351,17 +406,22 @@ void PairSorter::sort_run() {
     sorted_groups_[i] = g;
     group_end_[i] = end;
   }
-  out_records_.resize(pair_group_.size());
-  for (std::size_t i = 0; i < pair_group_.size(); ++i) out_records_[place[pair_group_[i]]++] = pair_record_[i];
+  sorted_count_ = group_count_;
+  out_count_ = pair_count_;
+  if (records_consecutive_) {
+    for (std::size_t i = 0; i < pair_count_; ++i)
+      out_records_[place[pair_group_[i]]++] = static_cast<std::uint32_t>(first_record_ + i);
+  } else {
+    for (std::size_t i = 0; i < pair_count_; ++i) out_records_[place[pair_group_[i]]++] = pair_record_[i];
+  }
   if (!arrivals_ascending_) {
     std::uint32_t begin = 0;
-    for (std::uint32_t e : group_end_) {
-      std::sort(out_records_.begin() + begin, out_records_.begin() + e);
-      begin = e;
+    for (std::size_t i = 0; i < sorted_count_; ++i) {
+      std::sort(out_records_ + begin, out_records_ + group_end_[i]);
+      begin = group_end_[i];
     }
   }
-  pair_group_.clear();
-  pair_record_.clear();
+  pair_count_ = 0;
   cursor_ = 0;
   group_cursor_ = 0;
 }
@@ -394,8 +454,8 @@ bool PairSorter::spill_run() {
   const std::size_t k = static_cast<std::size_t>(key_length_);
   RunWriter writer(*this);
   std::size_t i = 0;
-  for (std::size_t g = 0; g < sorted_groups_.size(); ++g) {
-    const std::uint8_t* key = keys_.data() + sorted_groups_[g] * k;
+  for (std::size_t g = 0; g < sorted_count_; ++g) {
+    const std::uint8_t* key = keys_ + sorted_groups_[g] * k;
     for (; i < group_end_[g]; ++i) {
       if (!writer.put(key, out_records_[i])) return false;
     }
@@ -404,14 +464,20 @@ bool PairSorter::spill_run() {
   if (!writer.finish(run)) return false;
   // A run holds every pair in memory, no more than a run may, and starts
   // where the run before it ends.
-  assert(run.pairs == out_records_.size() && run.pairs <= run_capacity_);
+  assert(run.pairs == out_count_ && run.pairs <= run_capacity_);
   assert(runs_.empty() || runs_.back().offset + runs_.back().bytes == run.offset);
   runs_.push_back(run);
-  sorted_groups_.clear();
-  group_end_.clear();
-  out_records_.clear();
+  sorted_count_ = 0;
+  out_count_ = 0;
   reset_run();
   return true;
+}
+
+std::uint8_t* PairSorter::merge_buffers(std::size_t sources) {
+  const std::size_t bytes = sources * Merge::buffer_bytes(pair_size_);
+  if (run_memory_free_ && bytes <= working_bytes_) return working_.get();
+  if (merge_fallback_.size() < bytes) merge_fallback_.resize(bytes);
+  return merge_fallback_.data();
 }
 
 bool PairSorter::merge_passes() {
@@ -421,7 +487,7 @@ bool PairSorter::merge_passes() {
       std::size_t last = std::min(runs_.size(), first + limits_.merge_fan_in);
       std::vector<Run> group(runs_.begin() + static_cast<std::ptrdiff_t>(first),
                              runs_.begin() + static_cast<std::ptrdiff_t>(last));
-      Merge m(*this, group);
+      Merge m(*this, group, merge_buffers(group.size()));
       RunWriter writer(*this);
       const std::uint8_t* key = nullptr;
       std::uint32_t record = 0;
@@ -443,12 +509,12 @@ bool PairSorter::finish() {
     sort_run();
     return true;
   }
-  if (!pair_group_.empty() && !spill_run()) return false;
-  // The run's memory is not needed for merging.
-  std::vector<std::uint8_t>().swap(keys_);
-  std::vector<std::uint32_t>().swap(table_);
+  if (pair_count_ > 0 && !spill_run()) return false;
+  // Every pair is in the temporary file: the merge reads through the
+  // working block.
+  run_memory_free_ = true;
   if (!merge_passes()) return false;
-  merge_ = std::make_unique<Merge>(*this, runs_);
+  merge_ = std::make_unique<Merge>(*this, runs_, merge_buffers(runs_.size()));
   return !failed_;
 }
 
@@ -459,9 +525,9 @@ bool PairSorter::next(const char*& key, std::uint32_t& record) {
     key = reinterpret_cast<const char*>(merged);
     return true;
   }
-  if (cursor_ >= out_records_.size()) return false;
+  if (cursor_ >= out_count_) return false;
   while (cursor_ >= group_end_[group_cursor_]) ++group_cursor_;
-  key = reinterpret_cast<const char*>(keys_.data() + sorted_groups_[group_cursor_] * static_cast<std::size_t>(key_length_));
+  key = reinterpret_cast<const char*>(keys_ + sorted_groups_[group_cursor_] * static_cast<std::size_t>(key_length_));
   record = out_records_[cursor_++];
   return true;
 }

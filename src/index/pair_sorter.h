@@ -10,7 +10,10 @@
 // input is cut into runs, bounded by the memory they take, sorted and
 // appended to one temporary file, then merged (in several passes when
 // there are very many runs); equal keys are merged in record order.
-// Memory stays bounded whatever the number of pairs. The temporary file is
+// All working memory of a run is one block reserved once at its bound
+// (untouched pages cost nothing), so no array grows by copying and the
+// memory taken stops growing once the input fills a run; the merge reads
+// its runs through buffers in that same block. The temporary file is
 // removed when the sorter goes away, also after a failure.
 #pragma once
 
@@ -54,6 +57,9 @@ class PairSorter {
   bool failed() const { return failed_; }
   bool used_temporary_file() const { return temp_ != nullptr || !temp_name_.empty(); }
   std::size_t run_pairs() const { return run_capacity_; }
+  // The working block: its size depends on the key length and the limits,
+  // and on the expected pairs only while they are fewer than a run holds.
+  std::size_t working_bytes() const { return working_bytes_; }
 
  private:
   struct Run {
@@ -64,8 +70,14 @@ class PairSorter {
   class RunWriter;
   class Merge;
 
+  struct SortEntry {
+    std::uint64_t prefix;  // the key's first 8 bytes, big-endian
+    std::uint32_t index;
+  };
+
   // The pairs of the run in memory, grouped by key: each distinct key is
   // kept once, each pair as its group and record number.
+  void reserve_working_memory();
   void reset_run();
   void grow_table();
   std::size_t run_memory() const;
@@ -75,30 +87,53 @@ class PairSorter {
   bool ensure_temporary();
   bool write_temp(std::uint64_t offset, const std::uint8_t* data, std::size_t length);
   bool merge_passes();
+  // Room for `sources` merge buffers: the working block once the last run is
+  // out of it, else a buffer of its own.
+  std::uint8_t* merge_buffers(std::size_t sources);
   void temp_failed(int generic_code, int sub_code, int os_code);
 
   int key_length_;
   std::size_t pair_size_;  // z = k + 4
   FileSystem& files_;
   SortLimits limits_;
-  std::size_t run_capacity_ = 0;  // pairs per run at most
+  std::size_t run_capacity_ = 0;    // pairs per run at most
+  std::size_t group_capacity_ = 0;  // distinct keys per run at most
+  std::size_t table_capacity_ = 0;  // hash slots at most, a power of two
 
-  std::vector<std::uint8_t> scratch_;      // key_slot(): the key being added
-  std::vector<std::uint8_t> keys_;         // distinct keys, k bytes each, by group
-  std::vector<std::uint32_t> table_;       // open addressing: slot -> group
-  std::vector<std::uint32_t> pair_group_;  // per pair, in arrival order
-  std::vector<std::uint32_t> pair_record_;
+  std::vector<std::uint8_t> scratch_;  // key_slot(): the key being added
+
+  // The working block and the arrays carved from it.
+  std::unique_ptr<std::uint8_t[]> working_;
+  std::size_t working_bytes_ = 0;
+  std::uint8_t* keys_ = nullptr;          // distinct keys, k bytes each, by group
+  std::uint32_t* table_ = nullptr;        // open addressing: slot -> group
+  std::uint32_t* pair_group_ = nullptr;   // per pair, in arrival order
+  // Written only once the records stop following each other one by one
+  // from first_record_ (a build reads records 1, 2, 3, ...).
+  std::uint32_t* pair_record_ = nullptr;
+  SortEntry* order_ = nullptr;            // sort_run: the groups being sorted
+  std::size_t table_slots_ = 0;           // hash slots in use
+  std::size_t pair_count_ = 0;
   std::size_t group_count_ = 0;
   std::uint32_t previous_record_ = 0;
   bool arrivals_ascending_ = true;  // then each group's records ascend as they came
+  bool records_consecutive_ = true;
+  std::uint32_t first_record_ = 0;
 
-  // After sort_run: the groups in key order, and the records laid out group
-  // by group (group i of sorted_groups_ ends before group_end_[i]).
-  std::vector<std::uint32_t> sorted_groups_;
-  std::vector<std::uint32_t> group_end_;
-  std::vector<std::uint32_t> out_records_;
+  // After sort_run: the groups in key order (where the hash table was), and
+  // the records laid out group by group (group i of sorted_groups_ ends
+  // before group_end_[i]).
+  std::uint32_t* sorted_groups_ = nullptr;
+  std::uint32_t* group_end_ = nullptr;
+  std::uint32_t* out_records_ = nullptr;
+  std::size_t sorted_count_ = 0;  // groups in sorted_groups_
+  std::size_t out_count_ = 0;     // records in out_records_
   std::size_t cursor_ = 0;
   std::size_t group_cursor_ = 0;
+
+  std::vector<std::uint8_t> run_block_;       // the block a run is written through
+  std::vector<std::uint8_t> merge_fallback_;  // merge buffers beyond the working block
+  bool run_memory_free_ = false;              // the working block holds no run any more
 
   std::unique_ptr<HostFile> temp_;
   std::string temp_name_;

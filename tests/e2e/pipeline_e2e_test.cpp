@@ -188,6 +188,57 @@ TEST_F(PipelineRun, LongLinesGapsAndBlankStarts) {
   EXPECT_EQ(list.find("far"), std::string::npos);
 }
 
+// FNV-1a over the bytes of a file.
+std::uint64_t digest(const std::string& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+  return h;
+}
+
+// More than 10000 lines of words drawn with a long tail (thousands of
+// distinct words, most seen once or twice), blank lines, lines of only
+// blanks and a line longer than the line table keeps. The model checks every
+// entry of every index; the page layout (which keys each page holds after
+// the splits and redistributions of the frequency index, which slot holds
+// which key) is not in the model, so the index files' bytes are pinned by
+// their digests: a change in how keys are sorted or inserted must leave
+// every byte as it was.
+TEST_F(PipelineRun, IndexFilesOfALongTextKeepEveryByte) {
+  std::vector<std::string> lines;
+  std::uint32_t state = 2024;
+  auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+  for (int i = 1; i <= 10050; ++i) {
+    if (i % 997 == 0) {
+      lines.push_back("");
+    } else if (i % 1009 == 0) {
+      lines.push_back(std::string(7, ' '));
+    } else if (i == 5000) {
+      std::string longest;
+      while (longest.size() < 3700) longest += "w" + std::to_string(longest.size()) + " ";
+      lines.push_back(longest);
+    } else {
+      std::string line;
+      for (std::uint32_t n = 1 + next() % 9; n > 0; --n) {
+        // About one word in two from a handful, the rest from thousands.
+        std::uint32_t pick = next() % 2 ? next() % 20 : next() % 9000;
+        line += (pick % 3 ? "w" : "\xe8\xaf\x8d") + std::to_string(pick) + " ";
+      }
+      lines.push_back(line);
+    }
+  }
+  put("TEXT.txt", text_file(lines));
+  ASSERT_EQ(run().status, 0);
+  expect_run_files(RunModel(lines, std::nullopt), false);
+  const std::vector<std::pair<std::string, std::uint64_t>> pinned = {
+      {"nr.ntx", 0xeb7c9a9236d6384bull},   {"word.ntx", 0x8527bafb1dee85b8ull},
+      {"wrdfrq.ntx", 0xe379aae888f7e4f6ull}, {"freq.ntx", 0x58f6c78dcb6f48c1ull},
+      {"wrdfrq.txt", 0x52ae372d10900c18ull}};
+  for (const auto& [name, expected] : pinned) {
+    const std::string bytes = read_file(in_dir(name));
+    EXPECT_EQ(digest(bytes), expected) << name << ", " << bytes.size() << " bytes";
+  }
+}
+
 TEST_F(PipelineRun, LineTenThousandAndBeyondGetAsterisks) {
   std::vector<std::string> lines;
   for (int i = 1; i <= 10002; ++i) lines.push_back(i % 2 ? "odd line" : "even");

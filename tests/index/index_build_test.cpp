@@ -203,6 +203,58 @@ TEST(PairSorter, MemoryStaysBoundedWhateverTheInput) {
   EXPECT_LE(sorter.run_pairs() * 8, std::size_t{1} << 20);
   PairSorter small(54, 10, temp, limits);
   EXPECT_EQ(small.run_pairs(), 10u);
+  EXPECT_LT(small.working_bytes(), std::size_t{16} << 10);
+  // The working block is reserved once at the bound of a run: the same for
+  // every input that fills a run, however large, and within a small
+  // multiple of the bound (the pairs' arrays plus the distinct keys' ones).
+  for (int key_length : {6, 54, 256}) {
+    SCOPED_TRACE(key_length);
+    PairSorter filled(key_length, 1'000'000, temp, limits);
+    PairSorter huge(key_length, 4'000'000'000, temp, limits);
+    EXPECT_EQ(huge.working_bytes(), filled.working_bytes());
+    EXPECT_LE(huge.working_bytes(), std::size_t{3} << 20);
+  }
+}
+
+// Word-sized keys through many runs, merged two at a time in several passes
+// (the merge reads through the working block once no run is in it): key
+// order, equal keys in ascending record number, also where the record
+// numbers stop following each other one by one. Many keys share their first
+// eight bytes, which the in-memory sort compares apart from the rest.
+TEST(PairSorter, WordKeysThroughManyRunsComeOutInKeyThenRecordOrder) {
+  constexpr int k = 50;
+  std::mt19937 rng(11);
+  std::vector<std::string> vocabulary;
+  for (int i = 0; i < 2500; ++i) {
+    std::string word = (i % 3 == 0 ? "commonpre" : "") + std::to_string(rng() % 100000);
+    word.resize(k, ' ');
+    vocabulary.push_back(word);
+  }
+  for (const SortLimits& limits : {SortLimits{3000, 2}, SortLimits{0, 256}}) {
+    SCOPED_TRACE(limits.run_pairs);
+    MemoryFileSystem temp;
+    PairSorter sorter(k, 20000, temp, limits);
+    std::vector<std::pair<std::string, std::uint32_t>> expected;
+    for (std::uint32_t i = 1; i <= 20000; ++i) {
+      // Ascending, one by one up to a gap in the middle of a run.
+      const std::uint32_t record = i <= 10500 ? i : i + 100;
+      const std::string& key = vocabulary[rng() % vocabulary.size()];
+      std::memcpy(sorter.key_slot(), key.data(), k);
+      ASSERT_TRUE(sorter.add(record));
+      expected.emplace_back(key, record);
+    }
+    ASSERT_TRUE(sorter.finish());
+    EXPECT_EQ(sorter.used_temporary_file(), limits.run_pairs != 0);
+    std::sort(expected.begin(), expected.end());
+    const char* key = nullptr;
+    std::uint32_t record = 0;
+    for (const auto& e : expected) {
+      ASSERT_TRUE(sorter.next(key, record));
+      ASSERT_EQ(std::string(key, k), e.first);
+      ASSERT_EQ(record, e.second);
+    }
+    EXPECT_FALSE(sorter.next(key, record));
+  }
 }
 
 // Pairs that do not come in ascending record number still come out in key

@@ -211,6 +211,60 @@ TEST(Insertion, FullLeafFirstSpillsIntoItsSibling) {
   EXPECT_EQ(page_content(*index.file, 1024).records.size(), 47u);
 }
 
+// A tree keeps the paths of its last insertions and starts the next one at
+// a kept leaf when the key falls between the keys around it. Against
+// insertions that each start at the root (a tree made for every key), the
+// file must come out byte for byte the same: counts with a long tail of
+// ones and twos, as the frequency index gets them, and word keys with a few
+// per page, so that splits (the root's too) and redistributions come often.
+// Between the insertions, a removal changes the pages above the leaves and
+// a rebuild starts the file anew; the kept paths must not outlive either.
+TEST(Insertion, KeptLeavesGiveTheFileOfInsertionsFromTheRoot) {
+  struct Case {
+    KeyDescription key;
+    int distinct;  // keys drawn from this many values, the low ones most often
+  };
+  for (const Case& c : {Case{kNumber6, 400}, Case{{KeyType::Character, 100, 0}, 3000}}) {
+    SCOPED_TRACE(c.key.length);
+    std::mt19937 rng(static_cast<unsigned>(c.key.length));
+    auto draw = [&] {
+      std::uint32_t v = rng() % 4 ? rng() % 3 : rng() % static_cast<std::uint32_t>(c.distinct);
+      return c.key.type == KeyType::Numeric ? numeric_key(v + 1, c.key.length)
+                                            : char_key("k" + std::to_string(v * 7919 % 100003), c.key.length);
+    };
+    MemoryFileSystem temp;
+    MemoryIndex kept(c.key, "nr", "kept.ntx");
+    MemoryIndex from_root(c.key, "nr", "root.ntx");
+    IndexTree kept_tree(*kept.file);
+    std::vector<std::string> keys;  // of records 1, 2, ...
+    auto rebuild_both = [&] {
+      ASSERT_TRUE(kept.build(keys, temp));
+      ASSERT_TRUE(from_root.build(keys, temp));
+    };
+    rebuild_both();
+    for (int step = 1; step <= 6000; ++step) {
+      if (step % 2500 == 0) {
+        rebuild_both();
+      } else if (step % 1700 == 0 && !keys.empty()) {
+        std::uint32_t record = static_cast<std::uint32_t>(keys.size());
+        ASSERT_TRUE(kept_tree.remove(keys.back().data(), record));
+        ASSERT_TRUE(IndexTree(*from_root.file).remove(keys.back().data(), record));
+        keys.pop_back();
+      } else {
+        keys.push_back(draw());
+        std::uint32_t record = static_cast<std::uint32_t>(keys.size());
+        kept_tree.insert(keys.back().data(), record);
+        IndexTree(*from_root.file).insert(keys.back().data(), record);
+      }
+      ASSERT_TRUE(kept.file->complete());
+      ASSERT_TRUE(from_root.file->complete());
+      ASSERT_TRUE(kept.data->bytes == from_root.data->bytes) << "step " << step;
+    }
+    EXPECT_GT(kept.size(), 30u * 1024u);
+    ASSERT_EQ(testing::check_tree(*kept.file, nullptr), "");
+  }
+}
+
 TEST(ReadAhead, AForwardWalkReadsBlocksAndSeesEveryKeyToTheLastPage) {
   MemoryFileSystem temp;
   // Sizes around the 64-page block: the last block is short, one page, or full.
