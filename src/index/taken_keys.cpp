@@ -13,9 +13,8 @@ namespace wrdfrq::ntx {
 namespace {
 // How many records are to come is not known while they are taken: the
 // sorter keeps this many pairs in memory at a time (about 2 MB), more go to
-// its temporary file in sorted runs. Sized for the longest run it may take,
-// the sorter would hold arrays of tens of MB whose release leaves the heap
-// larger for the rest of the run.
+// its temporary file in sorted runs, so that the import holds little beside
+// its table buffers.
 constexpr std::uint64_t kRunRecords = std::uint64_t{1} << 18;
 }  // namespace
 
