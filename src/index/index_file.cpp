@@ -34,7 +34,9 @@ IndexFile::IndexFile(std::unique_ptr<HostFile> file, std::string file_name, std:
 
 IndexFile::~IndexFile() = default;
 
-bool IndexFile::reset() {
+// A new generation of the file: every page held, read ahead or remembered
+// belongs to the old one.
+void IndexFile::forget_pages() {
   ++generation_;
   drop_read_ahead();
   last_load_.reset();
@@ -42,6 +44,10 @@ bool IndexFile::reset() {
   cache_.clear();
   by_offset_.clear();
   sequential_.clear();
+}
+
+bool IndexFile::reset() {
+  forget_pages();
   failed_ = false;
   version_ = 0;
   free_head_ = 0;
@@ -247,13 +253,7 @@ void IndexFile::write_changed_pages(bool unpinned_only) {
 }
 
 bool IndexFile::adopt_as_built() {
-  ++generation_;
-  drop_read_ahead();
-  last_load_.reset();
-  last_found_ = nullptr;
-  cache_.clear();
-  by_offset_.clear();
-  sequential_.clear();
+  forget_pages();
   end_of_file_.reset();
   PageBytes found;
   if (file_->read_at(0, found.data(), kPageSize).bytes != kPageSize) return false;

@@ -121,6 +121,7 @@ class IndexFile {
   CachedPage* find_or_load(std::uint32_t offset, bool load);
   void load_page(std::uint32_t offset, std::uint8_t* destination);
   void drop_read_ahead();
+  void forget_pages();
   std::uint32_t take_end_of_file();
   bool write_block(std::uint64_t offset, const std::uint8_t* data, std::size_t length);
   void flush_sequential();
