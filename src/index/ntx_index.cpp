@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
@@ -28,6 +29,7 @@ NtxIndex::NtxIndex(std::unique_ptr<IndexFile> file, KeyExpression expression)
   const Field& field = expression_.field();
   key_holds_field_ = !expression_.negated() && field.type == FieldType::Character &&
                      field.width == file_->key().length;
+  current_key_.assign(static_cast<std::size_t>(file_->key().length), ' ');
 }
 
 NtxIndex::~NtxIndex() { close(); }
@@ -164,7 +166,7 @@ void NtxIndex::take_entry() {
   const PathStep& at = position_.path.back();
   KeyPage view = file_->peek(at.page);
   held_record_ = view.record(at.index);
-  if (key_holds_field_) current_key_.assign(view.key_view(at.index));
+  if (key_holds_field_) std::memcpy(current_key_.data(), view.key(at.index), current_key_.size());
   entry_held_ = true;
 }
 
@@ -233,19 +235,10 @@ bool NtxIndex::seek(WorkArea& area, const Value& value) {
 }
 
 bool NtxIndex::current_key_field(WorkArea& area, int field_index, std::string_view& bytes) {
-  if (!position_valid_ || position_.at_end || !key_holds_field_) return false;
-  if (expression_.field_index() != field_index) return false;
-  if (entry_held_) {
-    if (held_record_ != area.record_number()) return false;
-    bytes = current_key_;
-    return true;
-  }
-  // One page lookup, and the copy reuses its buffer.
-  const PathStep& at = position_.path.back();
-  PageRef page = file_->page(at.page);
-  KeyPage view = page.view();
-  if (view.record(at.index) != area.record_number()) return false;
-  current_key_.assign(view.key_view(at.index));
+  // Without the entry the arrival read (the tree changed while the area
+  // moved there), the record is read from the table instead.
+  if (!position_valid_ || position_.at_end || !key_holds_field_ || !entry_held_) return false;
+  if (expression_.field_index() != field_index || held_record_ != area.record_number()) return false;
   bytes = current_key_;
   return true;
 }
