@@ -95,9 +95,8 @@ int plain_whole_digits(const char* bytes, int width) {
   return i;
 }
 
-// Fields whose digits always fit a whole number, and keys laid out here.
+// Fields whose digits always fit a whole number.
 constexpr int kPlainWholeMaxWidth = 18;
-constexpr int kPlainKeyMaxLength = 32;
 
 }  // namespace
 
@@ -110,7 +109,7 @@ void KeyExpression::evaluate(const char* record, const KeyDescription& key, char
   // A count, kept up once per appended record and sorted for the ranking:
   // its fixed-width text is laid out from the stored digits.
   const int first = key.type == KeyType::Numeric && field_.decimals == 0 && key.decimals == 0 &&
-                            field_.width <= kPlainWholeMaxWidth && key.length <= kPlainKeyMaxLength
+                            field_.width <= kPlainWholeMaxWidth
                         ? plain_whole_digits(bytes, field_.width)
                         : -1;
   if (first < 0) {
@@ -120,17 +119,24 @@ void KeyExpression::evaluate(const char* record, const KeyDescription& key, char
   const int digits = field_.width - first;
   const bool minus = negate_ && !(digits == 1 && bytes[first] == '0');  // 0 negated is 0
   const int needed = digits + (minus ? 1 : 0);
-  char text[kPlainKeyMaxLength];
   const std::size_t k = static_cast<std::size_t>(key.length);
   if (needed > key.length) {
-    std::memset(text, '*', k);  // as the formatter marks a number too wide
-  } else {
-    const std::size_t lead = k - static_cast<std::size_t>(needed);
-    std::memset(text, ' ', lead);
-    if (minus) text[lead] = '-';
-    std::memcpy(text + k - static_cast<std::size_t>(digits), bytes + first, static_cast<std::size_t>(digits));
+    std::memset(out, '*', k);  // the formatter's mark of a number too wide, kept as it is
+    return;
   }
-  encode_numeric_text(std::string_view(text, k), out);
+  // The key bytes of the right-aligned text: leading blanks as '0'; for a
+  // negative number those and the sign as the complement of '0', and every
+  // digit complemented, so that byte order is numeric order.
+  const std::size_t lead = k - static_cast<std::size_t>(digits);
+  const char* const from = bytes + first;
+  if (!minus) {
+    std::memset(out, '0', lead);
+    std::memcpy(out + lead, from, static_cast<std::size_t>(digits));
+    return;
+  }
+  std::memset(out, kNumericComplementBase - '0', lead);
+  for (int j = 0; j < digits; ++j)
+    out[lead + static_cast<std::size_t>(j)] = static_cast<char>(kNumericComplementBase - from[j]);
 }
 
 void KeyExpression::evaluate_by_value(const char* record, const KeyDescription& key, char* out) const {

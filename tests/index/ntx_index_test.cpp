@@ -510,7 +510,7 @@ TEST(KeyEvaluation, ShortcutGivesTheBytesOfTheGeneralPath) {
       auto expression = ntx::KeyExpression::parse(negated ? "-nr" : "nr", fields);
       ASSERT_TRUE(expression.has_value());
       const std::string record = " " + bytes;
-      for (int length : {width, 10, 3, 1, 20}) {
+      for (int length : {width, 10, 3, 1, 20, 40}) {
         SCOPED_TRACE("\"" + bytes + "\" negated " + std::to_string(negated) + " length " + std::to_string(length));
         const ntx::KeyDescription key{ntx::KeyType::Numeric, length, 0};
         std::string fast(static_cast<std::size_t>(length), '?');
