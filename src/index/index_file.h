@@ -89,6 +89,16 @@ class IndexFile {
 
   // The page at `offset`, loaded when not in memory.
   PageRef page(std::uint32_t offset);
+  // The same page for reading at once, unpinned: valid until the next call
+  // on this file. The page asked for last (a walk's current leaf) is given
+  // without a lookup, with the same bookkeeping as page().
+  KeyPage peek(std::uint32_t offset) {
+    if (last_found_ != nullptr && last_found_->offset == offset && sequential_.empty()) {
+      last_found_->last_use = ++use_clock_;
+      return KeyPage(last_found_->bytes.data(), geometry_);
+    }
+    return KeyPage(find_or_load(offset, true)->bytes.data(), geometry_);
+  }
   // A new empty page, from the free-page list or at the end of the file;
   // it is in memory, changed, and not yet written.
   PageRef allocate();

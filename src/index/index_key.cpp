@@ -9,7 +9,6 @@ namespace {
 constexpr char kBlank = ' ';
 constexpr char kZero = '0';
 constexpr char kMinus = '-';
-constexpr unsigned char kComplementBase = 0x5C;
 }  // namespace
 
 int compare_keys(const char* a, int la, const char* b, int lb, bool exact) {
@@ -39,7 +38,7 @@ void encode_numeric_text(std::string_view text, char* out) {
     out[i] = kZero;
     for (std::size_t j = 0; j < k; ++j) {
       if (out[j] >= '0' && out[j] <= '9')
-        out[j] = static_cast<char>(kComplementBase - static_cast<unsigned char>(out[j]));
+        out[j] = static_cast<char>(kNumericComplementBase - static_cast<unsigned char>(out[j]));
     }
   }
 }

@@ -30,6 +30,7 @@ void encode_character_key(std::string_view value, int key_length, char* out);
 // for a negative number the '-' becomes '0' and every digit d becomes
 // 0x5C - d, so that byte order is numeric order.
 void encode_numeric_text(std::string_view fixed_width_text, char* out);
+inline constexpr unsigned char kNumericComplementBase = 0x5C;
 
 struct SearchKey {
   std::string bytes;   // exactly k bytes

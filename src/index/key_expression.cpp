@@ -80,7 +80,66 @@ KeyExpression::Problem KeyExpression::describe(const Value& value, KeyDescriptio
   return Problem::WrongType;
 }
 
+namespace {
+
+// The first digit of a whole number as a field stores it: blanks, then
+// digits with no leading zero (a lone 0 allowed) to the end of the field.
+// -1 for any other form. Read as a number, such bytes give back exactly
+// their digits when written at any width that holds them.
+int plain_whole_digits(const char* bytes, int width) {
+  int i = 0;
+  while (i < width && bytes[i] == ' ') ++i;
+  if (i == width || (bytes[i] == '0' && i + 1 < width)) return -1;
+  for (int j = i; j < width; ++j)
+    if (bytes[j] < '0' || bytes[j] > '9') return -1;
+  return i;
+}
+
+// Fields whose digits always fit a whole number.
+constexpr int kPlainWholeMaxWidth = 18;
+
+}  // namespace
+
 void KeyExpression::evaluate(const char* record, const KeyDescription& key, char* out) const {
+  const char* bytes = record + field_.offset;
+  if (key.type == KeyType::Character) {
+    encode_character_key(std::string_view(bytes, static_cast<std::size_t>(field_.width)), key.length, out);
+    return;
+  }
+  // A count, kept up once per appended record and sorted for the ranking:
+  // its fixed-width text is laid out from the stored digits.
+  const int first = key.type == KeyType::Numeric && field_.decimals == 0 && key.decimals == 0 &&
+                            field_.width <= kPlainWholeMaxWidth
+                        ? plain_whole_digits(bytes, field_.width)
+                        : -1;
+  if (first < 0) {
+    evaluate_by_value(record, key, out);
+    return;
+  }
+  const int digits = field_.width - first;
+  const bool minus = negate_ && !(digits == 1 && bytes[first] == '0');  // 0 negated is 0
+  const int needed = digits + (minus ? 1 : 0);
+  const std::size_t k = static_cast<std::size_t>(key.length);
+  if (needed > key.length) {
+    std::memset(out, '*', k);  // the formatter's mark of a number too wide, kept as it is
+    return;
+  }
+  // The key bytes of the right-aligned text: leading blanks as '0'; for a
+  // negative number those and the sign as the complement of '0', and every
+  // digit complemented, so that byte order is numeric order.
+  const std::size_t lead = k - static_cast<std::size_t>(digits);
+  const char* const from = bytes + first;
+  if (!minus) {
+    std::memset(out, '0', lead);
+    std::memcpy(out + lead, from, static_cast<std::size_t>(digits));
+    return;
+  }
+  std::memset(out, kNumericComplementBase - '0', lead);
+  for (int j = 0; j < digits; ++j)
+    out[lead + static_cast<std::size_t>(j)] = static_cast<char>(kNumericComplementBase - from[j]);
+}
+
+void KeyExpression::evaluate_by_value(const char* record, const KeyDescription& key, char* out) const {
   std::string_view bytes(record + field_.offset, static_cast<std::size_t>(field_.width));
   if (key.type == KeyType::Character) {
     encode_character_key(bytes, key.length, out);

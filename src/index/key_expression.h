@@ -33,6 +33,9 @@ class KeyExpression {
 
   // Writes the k key bytes of the record image (deletion flag first).
   void evaluate(const char* record, const KeyDescription& key, char* out) const;
+  // The same through the number's value and formatting for every numeric
+  // key; evaluate() takes a shortcut for the common stored form.
+  void evaluate_by_value(const char* record, const KeyDescription& key, char* out) const;
   // The search key for a value: a text keeps its own length, cut to k, as
   // its significant length; any other value is significant over all k bytes.
   static SearchKey encode_value(const Value& value, const KeyDescription& key);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
@@ -24,7 +25,12 @@ void set_sort_limits(const SortLimits& limits) { g_sort_limits = limits; }
 SortLimits sort_limits() { return g_sort_limits; }
 
 NtxIndex::NtxIndex(std::unique_ptr<IndexFile> file, KeyExpression expression)
-    : file_(std::move(file)), expression_(std::move(expression)), tree_(*file_) {}
+    : file_(std::move(file)), expression_(std::move(expression)), tree_(*file_) {
+  const Field& field = expression_.field();
+  key_holds_field_ = !expression_.negated() && field.type == FieldType::Character &&
+                     field.width == file_->key().length;
+  current_key_.assign(static_cast<std::size_t>(file_->key().length), ' ');
+}
 
 NtxIndex::~NtxIndex() { close(); }
 
@@ -64,9 +70,14 @@ bool NtxIndex::build_from_sorter(WorkArea& area, PairSorter& sorter, const std::
   return lay_pages(&sorter);
 }
 
+void NtxIndex::forget_entry() {
+  position_valid_ = false;
+  entry_held_ = false;
+}
+
 bool NtxIndex::start_build() {
   as_built_ = false;
-  position_valid_ = false;
+  forget_entry();
   noted_key_.reset();
   return file_->reset();
 }
@@ -90,7 +101,7 @@ bool NtxIndex::lay_pages(PairSorter* sorter) {
 }
 
 bool NtxIndex::adopt() {
-  position_valid_ = false;
+  forget_entry();
   noted_key_.reset();
   as_built_ = file_->adopt_as_built();
   return as_built_;
@@ -130,7 +141,7 @@ void NtxIndex::upkeep(WorkArea& area, bool appended) {
   noted_key_.reset();
   if (changed) {
     as_built_ = false;
-    position_valid_ = false;
+    forget_entry();
     file_->complete_later();
   }
 }
@@ -142,12 +153,32 @@ void NtxIndex::rebuild(WorkArea& area) {
 
 void NtxIndex::arrive(WorkArea& area) {
   if (position_.at_end) {
-    position_valid_ = false;
+    forget_entry();
     area.go_phantom();
     return;
   }
-  area.go_to(tree_.record_at(position_));
+  take_entry();
+  area.go_to(held_record_);
   position_valid_ = true;
+}
+
+void NtxIndex::take_entry() {
+  const PathStep& at = position_.path.back();
+  KeyPage view = file_->peek(at.page);
+  held_record_ = view.record(at.index);
+  if (key_holds_field_) std::memcpy(current_key_.data(), view.key(at.index), current_key_.size());
+  entry_held_ = true;
+}
+
+// Within a leaf the next key is the next entry of the same page.
+void NtxIndex::step_forward() {
+  PathStep& last = position_.path.back();
+  KeyPage view = file_->peek(last.page);
+  if (view.leaf() && last.index + 1 < view.count()) {
+    ++last.index;
+    return;
+  }
+  tree_.step_forward(position_);
 }
 
 void NtxIndex::go_top(WorkArea& area) {
@@ -159,7 +190,9 @@ void NtxIndex::go_top(WorkArea& area) {
 // Makes the position stand on the current record's entry.
 bool NtxIndex::locate_current(WorkArea& area) {
   std::uint32_t record = area.record_number();
-  if (position_valid_ && !position_.at_end && tree_.record_at(position_) == record) return true;
+  if (position_valid_ && !position_.at_end &&
+      (entry_held_ ? held_record_ : tree_.record_at(position_)) == record)
+    return true;
   std::string key = record_key(area);
   if (tree_.find_record(key.data(), record, position_)) return true;
   // The record's key is not in the index: stand on the first key after it.
@@ -178,7 +211,7 @@ void NtxIndex::skip(WorkArea& area, int n) {
   } else if (!locate_current(area) && n > 0) {
     --n;  // already past the current record's place
   }
-  for (; n > 0 && !position_.at_end; --n) tree_.step_forward(position_);
+  for (; n > 0 && !position_.at_end; --n) step_forward();
   for (; n < 0; ++n) {
     if (!tree_.step_back(position_)) {
       tree_.go_first(position_);  // before the first key: stay on the first
@@ -201,19 +234,11 @@ bool NtxIndex::seek(WorkArea& area, const Value& value) {
   return found;
 }
 
-// Only a bare character field whose width is the key length is stored in the
-// key unchanged (no cut, no padding, no encoding).
 bool NtxIndex::current_key_field(WorkArea& area, int field_index, std::string_view& bytes) {
-  if (!position_valid_ || position_.at_end || expression_.negated()) return false;
-  if (expression_.field_index() != field_index) return false;
-  const Field& field = expression_.field();
-  if (field.type != FieldType::Character || field.width != file_->key().length) return false;
-  // One page lookup, and the copy reuses its buffer: this runs once a word.
-  const PathStep& at = position_.path.back();
-  PageRef page = file_->page(at.page);
-  KeyPage view = page.view();
-  if (view.record(at.index) != area.record_number()) return false;
-  current_key_.assign(view.key_view(at.index));
+  // Without the entry the arrival read (the tree changed while the area
+  // moved there), the record is read from the table instead.
+  if (!position_valid_ || position_.at_end || !key_holds_field_ || !entry_held_) return false;
+  if (expression_.field_index() != field_index || held_record_ != area.record_number()) return false;
   bytes = current_key_;
   return true;
 }

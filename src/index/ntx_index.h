@@ -63,7 +63,12 @@ class NtxIndex final : public ControllingIndex {
   bool lay_pages(PairSorter* sorter);
   std::string record_key(WorkArea& area);
   void arrive(WorkArea& area);
+  // Reads the record number (and, when the key holds the field, the key
+  // bytes) of the entry at the position.
+  void take_entry();
+  void step_forward();
   bool locate_current(WorkArea& area);
+  void forget_entry();
 
   std::unique_ptr<IndexFile> file_;
   KeyExpression expression_;
@@ -72,6 +77,13 @@ class NtxIndex final : public ControllingIndex {
   bool position_valid_ = false;  // false after every change of the tree
   std::optional<std::string> noted_key_;
   std::string current_key_;  // the bytes handed out by current_key_field
+  // The entry at the position as the last arrival read it, while the tree
+  // is unchanged since: a walk then reads nothing more of its page.
+  bool entry_held_ = false;
+  std::uint32_t held_record_ = 0;
+  // Only a bare character field whose width is the key length is stored in
+  // the key unchanged (no cut, no padding, no encoding).
+  bool key_holds_field_ = false;
   std::uint32_t noted_record_ = 0;
   bool as_built_ = false;  // the file holds exactly what the last build made
 };

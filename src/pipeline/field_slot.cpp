@@ -17,6 +17,12 @@ WorkArea* FieldSlot::bound_area() {
 
 std::string_view FieldSlot::bytes() {
   if (WorkArea* area = bound_area()) return area->field_bytes(index_);
+  return bytes_by_name();
+}
+
+// Apart from bytes(), which a walk calls at every record, so that its own
+// path stays short.
+std::string_view FieldSlot::bytes_by_name() {
   Value value = field(name_);
   if (const auto* text = std::get_if<std::string>(&value))
     read_text_ = *text;

@@ -24,6 +24,7 @@ class FieldSlot {
 
  private:
   WorkArea* bound_area();
+  [[gnu::noinline]] std::string_view bytes_by_name();
 
   const char* name_;
   WorkArea* area_ = nullptr;  // the area the index was looked up in

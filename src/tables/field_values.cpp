@@ -30,11 +30,9 @@ StoreOutcome encode_field(const Field& field, const Value& value, char* destinat
   }
   const Number* number = std::get_if<Number>(&value);
   if (number == nullptr) return StoreOutcome::WrongType;
-  FormattedNumber formatted = number_to_text(*number, field.width, field.decimals);
-  // The formatter gives exactly `width` bytes; asterisks when it did not fit.
-  formatted.text.resize(width, '*');
-  std::memcpy(destination, formatted.text.data(), width);
-  return formatted.fits ? StoreOutcome::Stored : StoreOutcome::TooWide;
+  // Written in place: exactly `width` bytes, asterisks when it did not fit.
+  return write_number(destination, field.width, field.decimals, *number) ? StoreOutcome::Stored
+                                                                          : StoreOutcome::TooWide;
 }
 
 }  // namespace wrdfrq

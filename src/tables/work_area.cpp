@@ -366,19 +366,7 @@ void WorkArea::close() {
 
 // --- The registry -------------------------------------------------------------
 
-WorkAreas& work_areas() {
-  static WorkAreas registry;
-  return registry;
-}
-
 std::uint16_t WorkAreas::current_number() const { return current_; }
-
-WorkArea* WorkAreas::area(std::uint16_t number) {
-  if (number == 0 || number >= areas_.size()) return nullptr;
-  return areas_[number].get();
-}
-
-WorkArea* WorkAreas::current() { return area(current_); }
 
 std::uint16_t WorkAreas::first_free() const {
   for (std::size_t n = 1; n < areas_.size(); ++n)

@@ -106,8 +106,11 @@ class WorkArea {
 class WorkAreas {
  public:
   std::uint16_t current_number() const;
-  WorkArea* current();                  // null when the current area is empty
-  WorkArea* area(std::uint16_t number);  // null when empty
+  // Null when empty. Inline: a walk asks for the current area at every record.
+  WorkArea* current() { return area(current_); }
+  WorkArea* area(std::uint16_t number) {
+    return number == 0 || number >= areas_.size() ? nullptr : areas_[number].get();
+  }
   std::uint16_t first_free() const;
   void select(std::uint16_t number);     // 0: the first free area
   // Digits select by number, "A".."K" by letter, otherwise an alias.
@@ -132,6 +135,10 @@ class WorkAreas {
   std::vector<std::unique_ptr<WorkArea>> retired_;
 };
 
-WorkAreas& work_areas();
+// The program-wide registry. Inline: a walk asks for it at every record.
+inline WorkAreas& work_areas() {
+  static WorkAreas registry;
+  return registry;
+}
 
 }  // namespace wrdfrq

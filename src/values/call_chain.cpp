@@ -2,22 +2,12 @@
 
 namespace wrdfrq {
 
-namespace {
-// Innermost step last; the reports read it backwards.
-std::vector<CallStep>& steps() {
-  static std::vector<CallStep> chain;
-  return chain;
-}
-}  // namespace
-
-StepGuard::StepGuard(const char* name, std::source_location where) {
-  steps().push_back({name, static_cast<int>(where.line())});
-}
-
-StepGuard::~StepGuard() { steps().pop_back(); }
+namespace call_chain_detail {
+constinit std::vector<CallStep> active_steps;
+}  // namespace call_chain_detail
 
 std::vector<CallStep> call_chain() {
-  return {steps().rbegin(), steps().rend()};
+  return {call_chain_detail::active_steps.rbegin(), call_chain_detail::active_steps.rend()};
 }
 
 }  // namespace wrdfrq

@@ -14,11 +14,18 @@ struct CallStep {
   int position;      // a line number of the step's source
 };
 
+namespace call_chain_detail {
+// Innermost step last; the reports read it backwards. Pushed and popped
+// inline: a walk names a step for every record it moves over.
+extern constinit std::vector<CallStep> active_steps;
+}  // namespace call_chain_detail
+
 class StepGuard {
  public:
-  explicit StepGuard(const char* name,
-                     std::source_location where = std::source_location::current());
-  ~StepGuard();
+  explicit StepGuard(const char* name, std::source_location where = std::source_location::current()) {
+    call_chain_detail::active_steps.push_back({name, static_cast<int>(where.line())});
+  }
+  ~StepGuard() { call_chain_detail::active_steps.pop_back(); }
   StepGuard(const StepGuard&) = delete;
   StepGuard& operator=(const StepGuard&) = delete;
 };

@@ -9,6 +9,7 @@
 #include "files/fault_file_system.h"
 #include "index/index_commands.h"
 #include "index/index_file_format.h"
+#include "index/key_expression.h"
 #include "index/ntx_index.h"
 #include "tables/commands.h"
 #include "tables/store_fixture.h"
@@ -20,6 +21,13 @@ using testing::character;
 using testing::number;
 using testing::numeric;
 using testing::text;
+
+// A word as the 50-byte WORD field stores it.
+std::string char_key(std::string_view word) {
+  std::string stored(word);
+  stored.resize(50, ' ');
+  return stored;
+}
 
 class IndexStoreTest : public testing::StoreTest {
  protected:
@@ -483,6 +491,116 @@ TEST_F(IndexStoreTest, KeysThatCannotBeKeysAreRefused) {
     EXPECT_EQ(handler_.records[0].sub_code, c.sub_code);
     EXPECT_EQ(area().controlling_index(), nullptr);
   }
+}
+
+// The stored bytes of a numeric field as a key: the shortcut for whole
+// numbers against the path through the number's value, for every form a
+// field can hold, plain or negated, at the field's width, wider and narrower.
+TEST(KeyEvaluation, ShortcutGivesTheBytesOfTheGeneralPath) {
+  const std::vector<std::string> stored = {
+      "     0", "     1", "    42", "999999", "100000", "******", "   -12", "    -0", "-99999",
+      "  0012", "000000", "      ", " 1 2  ", "  12.5", "+   12", "12    ", "\t   12", "   1e3",
+      "0", "9", " ", "*", "123456789012345678", "999999999999999999", "9999999999999999999",
+  };
+  for (const std::string& bytes : stored) {
+    for (bool negated : {false, true}) {
+      const int width = static_cast<int>(bytes.size());
+      std::vector<Field> fields = {numeric("NR", width)};
+      fields[0].offset = 1;
+      auto expression = ntx::KeyExpression::parse(negated ? "-nr" : "nr", fields);
+      ASSERT_TRUE(expression.has_value());
+      const std::string record = " " + bytes;
+      for (int length : {width, 10, 3, 1, 20, 40}) {
+        SCOPED_TRACE("\"" + bytes + "\" negated " + std::to_string(negated) + " length " + std::to_string(length));
+        const ntx::KeyDescription key{ntx::KeyType::Numeric, length, 0};
+        std::string fast(static_cast<std::size_t>(length), '?');
+        std::string general(static_cast<std::size_t>(length), '?');
+        expression->evaluate(record.data(), key, fast.data());
+        expression->evaluate_by_value(record.data(), key, general.data());
+        EXPECT_EQ(fast, general);
+      }
+    }
+  }
+}
+
+TEST(KeyEvaluation, CountsGiveTheirFixedWidthKeys) {
+  std::vector<Field> fields = {numeric("NR", 6)};
+  fields[0].offset = 1;
+  auto plain = ntx::KeyExpression::parse("nr", fields);
+  auto negated = ntx::KeyExpression::parse("-nr", fields);
+  ASSERT_TRUE(plain && negated);
+  std::string out(6, '?');
+  plain->evaluate(" 999999", {ntx::KeyType::Numeric, 6, 0}, out.data());
+  EXPECT_EQ(out, "999999");
+  plain->evaluate("     42", {ntx::KeyType::Numeric, 6, 0}, out.data());
+  EXPECT_EQ(out, "000042");
+  std::string wide(10, '?');
+  negated->evaluate("      7", {ntx::KeyType::Numeric, 10, 0}, wide.data());
+  EXPECT_EQ(wide, ",,,,,,,,,%");
+  negated->evaluate("      0", {ntx::KeyType::Numeric, 10, 0}, wide.data());
+  EXPECT_EQ(wide, "0000000000");
+}
+
+// An ordered walk over an index of several levels (about 16 keys a page)
+// gives the records in key order, equal keys in record order, and every
+// word it hands out from the key is the record's own field.
+TEST_F(IndexStoreTest, WalkInKeyOrderReadsEachWordAsTheTableHoldsIt) {
+  std::vector<std::string> words;
+  for (int i = 0; i < 1500; ++i) words.push_back(i % 7 == 0 ? "" : "w" + std::to_string((i * 7919) % 211));
+  words_table(words);
+  ASSERT_TRUE(create_index("word", "word"));
+  std::vector<std::uint32_t> expected(words.size());
+  for (std::uint32_t r = 0; r < expected.size(); ++r) expected[r] = r + 1;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return char_key(words[a - 1]) < char_key(words[b - 1]); });
+  const int word_field = area().field_index("WORD");
+  std::vector<std::uint32_t> order;
+  std::string record(area().record_length(), ' ');
+  area().go_top();
+  while (!area().eof()) {
+    const std::uint32_t r = area().record_number();
+    order.push_back(r);
+    area().read_records(r, 1, record.data());
+    ASSERT_EQ(std::string(area().field_bytes(word_field)), record.substr(10, 50)) << r;
+    area().skip(1);
+  }
+  EXPECT_EQ(order, expected);
+  // The phantom record: blank, past the last record.
+  EXPECT_EQ(area().record_number(), words.size() + 1);
+  EXPECT_EQ(std::string(area().field_bytes(word_field)), std::string(50, ' '));
+  // Moved by record number off the entry the walk stood on: read from the table.
+  area().go_top();
+  area().skip(3);
+  const std::uint32_t other = expected[0] == 2 ? 3 : 2;
+  area().go_to(other);
+  EXPECT_EQ(std::string(area().field_bytes(word_field)), char_key(words[other - 1]));
+}
+
+// A record changed during a walk moves its key; the walk goes on from the
+// record's new place and reads the new word, not the key it stood on.
+TEST_F(IndexStoreTest, WalkAfterAChangedKeyReadsTheChangedRecord) {
+  std::vector<std::string> words;
+  for (int i = 0; i < 400; ++i) words.push_back("m" + std::to_string(100 + i));
+  words_table(words);
+  ASSERT_TRUE(create_index("word", "word"));
+  const int word_field = area().field_index("WORD");
+  area().go_top();
+  for (int i = 0; i < 50; ++i) area().skip(1);
+  const std::uint32_t changed = area().record_number();
+  ASSERT_TRUE(area().assign_field(word_field, text("a0")));
+  EXPECT_EQ(std::string(area().field_bytes(word_field)), char_key("a0"));
+  area().skip(-1);  // from the changed record's new place: before the first key
+  EXPECT_EQ(area().record_number(), changed);
+  EXPECT_EQ(std::string(area().field_bytes(word_field)), char_key("a0"));
+  area().skip(1);
+  EXPECT_EQ(std::string(area().field_bytes(word_field)), char_key("m100"));
+  area().assign_field(word_field, text("zz"));
+  area().skip(1);  // writes back: "zz" is the last key, so the walk ends
+  EXPECT_TRUE(area().eof());
+  area().skip(-1);
+  EXPECT_EQ(std::string(area().field_bytes(word_field)), char_key("zz"));
+  area().skip(-1);
+  EXPECT_EQ(std::string(area().field_bytes(word_field)), char_key("m499"));
 }
 
 }  // namespace
