@@ -211,19 +211,38 @@ constexpr std::size_t kFirstTableSlots = 1024;
 // Arrays in the working block start on this boundary.
 constexpr std::size_t kArrayAlignment = 16;
 
+std::uint64_t load8(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
 std::uint64_t hash_key(const std::uint8_t* key, std::size_t length) {
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
   std::size_t i = 0;
   for (; i + 8 <= length; i += 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, key + i, 8);
-    h = (h ^ chunk) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ load8(key + i)) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, key + i, length - i);
+  if (i < length) {
+    // The last eight bytes, overlapping the chunks before, when there are
+    // eight; else the few there are.
+    if (length >= 8) {
+      tail = load8(key + length - 8);
+    } else {
+      for (std::size_t b = 0; b < length; ++b) tail = (tail << 8) | key[b];
+    }
+  }
   h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
   return h ^ (h >> 29);
+}
+
+// Whether two keys of `length` bytes are equal; most keys that differ do
+// so in their first eight bytes.
+bool same_key(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
+  if (length >= 8 && load8(a) != load8(b)) return false;
+  return std::memcmp(a, b, length) == 0;
 }
 
 std::uint64_t big_endian_prefix(const std::uint8_t* key, std::size_t length) {
@@ -298,6 +317,7 @@ void PairSorter::reserve_working_memory() {
 void PairSorter::temp_failed(int generic_code, int sub_code, int os_code) {
   if (failed_) return;
   failed_ = true;
+  if (!report_failures_) return;
   ErrorRecord r = driver_error(generic_code, sub_code, temp_name_, os_code);
   if (temp_name_.empty()) r.operation = "temporary sort file";
   raise_fatal(r);
@@ -358,7 +378,7 @@ bool PairSorter::add(std::uint32_t record) {
       if (group_count_ * 2 > table_slots_) grow_table();
       break;
     }
-    if (std::memcmp(keys_ + group * k, key, k) == 0) break;
+    if (same_key(keys_ + group * k, key, k)) break;
     slot = (slot + 1) & mask;
   }
   if (record < previous_record_) arrivals_ascending_ = false;

@@ -54,6 +54,10 @@ class PairSorter {
   // The pairs in order; the key stays valid until the next call.
   bool next(const char*& key, std::uint32_t& record);
 
+  // While off, a failure of the temporary file only marks the sorter
+  // failed: pairs taken on the side of other work, whose taker then leaves
+  // them and lets a build that reads the table meet (and report) the fault.
+  void report_failures(bool report) { report_failures_ = report; }
   bool failed() const { return failed_; }
   bool used_temporary_file() const { return temp_ != nullptr || !temp_name_.empty(); }
   std::size_t run_pairs() const { return run_capacity_; }
@@ -141,6 +145,7 @@ class PairSorter {
   std::vector<Run> runs_;
   std::unique_ptr<Merge> merge_;
   bool failed_ = false;
+  bool report_failures_ = true;
 };
 
 }  // namespace wrdfrq::ntx
