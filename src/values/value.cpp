@@ -304,7 +304,7 @@ Number text_to_number(std::string_view text) {
 namespace {
 // Long runs of blanks (a line padded to 3589 bytes) are compared a block
 // at a time against these, in steps from large to small.
-constexpr std::size_t kBlankSteps[] = {1024, 128, 32};
+constexpr std::size_t kBlankSteps[] = {1024, 128};
 constexpr auto kBlanks = [] {
   std::array<char, kBlankSteps[0]> blanks{};
   blanks.fill(' ');
