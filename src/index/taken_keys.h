@@ -60,6 +60,9 @@ class TakenKeys {
   // The pairs, for a build that takes them (only when sound): from here on
   // the sort reports its failures as a build's sort does.
   PairSorter& sorter_for_build();
+  // Stops taking and lets go of the pairs (a build that reads the table
+  // does not hold them beside its own).
+  void release() { stop(); }
   std::uint32_t taken() const { return taken_; }
 
  private:
