@@ -268,6 +268,7 @@ PairSorter::PairSorter(int key_length, std::uint64_t expected_pairs, FileSystem&
   run_capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, wanted));
   if (limits_.merge_fan_in < 2) limits_.merge_fan_in = 2;
   scratch_.resize(static_cast<std::size_t>(key_length_));
+  batch_keys_.resize(kBatchPairs * static_cast<std::size_t>(key_length_));
   run_block_.reserve(Merge::buffer_bytes(pair_size_));
   reserve_working_memory();
   reset_run();
@@ -355,18 +356,48 @@ void PairSorter::grow_table() {
 char* PairSorter::key_slot() { return reinterpret_cast<char*>(scratch_.data()); }
 
 bool PairSorter::add(std::uint32_t record) {
+  if (failed_) {
+    reset_run();  // after a failure: keep taking pairs harmlessly
+    batch_count_ = 0;
+    return false;
+  }
+  const std::size_t k = static_cast<std::size_t>(key_length_);
+  std::memcpy(batch_keys_.data() + batch_count_ * k, scratch_.data(), k);
+  batch_records_[batch_count_++] = record;
+  return batch_count_ < kBatchPairs || take_batch();
+}
+
+bool PairSorter::take_batch() {
+  const std::size_t k = static_cast<std::size_t>(key_length_);
+  const std::size_t count = batch_count_;
+  batch_count_ = 0;
+  std::uint64_t hashes[kBatchPairs];
+  for (std::size_t i = 0; i < count; ++i) {
+    hashes[i] = hash_key(batch_keys_.data() + i * k, k);
+    __builtin_prefetch(table_ + (hashes[i] & (table_slots_ - 1)));
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t group = table_[hashes[i] & (table_slots_ - 1)];
+    if (group != kEmptySlot) __builtin_prefetch(keys_ + std::size_t{group} * k);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!take_pair(batch_keys_.data() + i * k, hashes[i], batch_records_[i])) return false;
+  }
+  return true;
+}
+
+bool PairSorter::take_pair(const std::uint8_t* key, std::uint64_t hash, std::uint32_t record) {
   if (!failed_ && (pair_count_ >= run_capacity_ || (pair_count_ > 0 && run_memory() >= limits_.memory_bytes))) {
     spill_run();
   }
   if (failed_) {
-    reset_run();  // after a failure: keep taking pairs harmlessly
+    reset_run();
     return false;
   }
   assert(pair_count_ < run_capacity_ && !run_memory_free_);
   const std::size_t k = static_cast<std::size_t>(key_length_);
-  const std::uint8_t* key = scratch_.data();
   std::size_t mask = table_slots_ - 1;
-  std::size_t slot = hash_key(key, k) & mask;
+  std::size_t slot = hash & mask;
   std::uint32_t group;
   for (;;) {
     group = table_[slot];
@@ -525,6 +556,7 @@ bool PairSorter::merge_passes() {
 
 bool PairSorter::finish() {
   if (failed_) return false;
+  if (batch_count_ > 0 && !take_batch()) return false;
   if (runs_.empty()) {
     sort_run();
     return true;

@@ -79,6 +79,13 @@ class PairSorter {
     std::uint32_t index;
   };
 
+  // Pairs are taken a few at a time: the hash slots of a batch, then the
+  // keys they lead to, are asked of memory before the probes, so that the
+  // cache misses of a large table overlap instead of following each other.
+  static constexpr std::size_t kBatchPairs = 16;
+  bool take_batch();
+  bool take_pair(const std::uint8_t* key, std::uint64_t hash, std::uint32_t record);
+
   // The pairs of the run in memory, grouped by key: each distinct key is
   // kept once, each pair as its group and record number.
   void reserve_working_memory();
@@ -105,6 +112,9 @@ class PairSorter {
   std::size_t table_capacity_ = 0;  // hash slots at most, a power of two
 
   std::vector<std::uint8_t> scratch_;  // key_slot(): the key being added
+  std::vector<std::uint8_t> batch_keys_;  // kBatchPairs keys, k bytes each
+  std::uint32_t batch_records_[kBatchPairs] = {};
+  std::size_t batch_count_ = 0;
 
   // The working block and the arrays carved from it.
   std::unique_ptr<std::uint8_t[]> working_;
