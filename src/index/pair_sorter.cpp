@@ -267,7 +267,6 @@ PairSorter::PairSorter(int key_length, std::uint64_t expected_pairs, FileSystem&
   std::uint64_t wanted = std::max<std::uint64_t>(1, expected_pairs);
   run_capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, wanted));
   if (limits_.merge_fan_in < 2) limits_.merge_fan_in = 2;
-  scratch_.resize(static_cast<std::size_t>(key_length_));
   batch_keys_.resize(kBatchPairs * static_cast<std::size_t>(key_length_));
   run_block_.reserve(Merge::buffer_bytes(pair_size_));
   reserve_working_memory();
@@ -353,7 +352,10 @@ void PairSorter::grow_table() {
   }
 }
 
-char* PairSorter::key_slot() { return reinterpret_cast<char*>(scratch_.data()); }
+// The key goes straight to its place in the batch.
+char* PairSorter::key_slot() {
+  return reinterpret_cast<char*>(batch_keys_.data() + batch_count_ * static_cast<std::size_t>(key_length_));
+}
 
 bool PairSorter::add(std::uint32_t record) {
   if (failed_) {
@@ -361,8 +363,6 @@ bool PairSorter::add(std::uint32_t record) {
     batch_count_ = 0;
     return false;
   }
-  const std::size_t k = static_cast<std::size_t>(key_length_);
-  std::memcpy(batch_keys_.data() + batch_count_ * k, scratch_.data(), k);
   batch_records_[batch_count_++] = record;
   return batch_count_ < kBatchPairs || take_batch();
 }

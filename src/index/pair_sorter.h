@@ -111,8 +111,7 @@ class PairSorter {
   std::size_t group_capacity_ = 0;  // distinct keys per run at most
   std::size_t table_capacity_ = 0;  // hash slots at most, a power of two
 
-  std::vector<std::uint8_t> scratch_;  // key_slot(): the key being added
-  std::vector<std::uint8_t> batch_keys_;  // kBatchPairs keys, k bytes each
+  std::vector<std::uint8_t> batch_keys_;  // kBatchPairs keys, k bytes each; key_slot() the next
   std::uint32_t batch_records_[kBatchPairs] = {};
   std::size_t batch_count_ = 0;
 
