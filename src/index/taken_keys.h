@@ -2,7 +2,8 @@
 // another: the index over them is then built from these pairs instead of
 // reading every record of the table back for its key (the line numbers,
 // assigned as the text is imported, sit in records of almost 4 KB; the
-// words, one record each, make a table as large as the index's sort).
+// words table, a record per word of the text, would be read through once
+// more only for the word index).
 //
 // The build takes them only when it can be sure they are what reading the
 // table would give (sound()): every record of the table taken once, in
