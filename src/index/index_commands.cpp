@@ -83,8 +83,10 @@ bool create_index_over(std::string_view name, std::string_view key_expression, n
       std::make_unique<ntx::IndexFile>(std::move(created.file), file_name, std::string(key_expression), key),
       *expression);
   auto taken_sound = [&] { return taken != nullptr && taken->sound(*area, key_expression, key); };
-  const bool built = taken_sound() ? index->build_from_sorter(*area, taken->sorter(), taken_sound)
-                                   : index->build(*area);
+  const bool from_taken = taken_sound();
+  if (taken != nullptr && !from_taken) taken->release();
+  const bool built = from_taken ? index->build_from_sorter(*area, taken->sorter_for_build(), taken_sound)
+                                : index->build(*area);
   if (!built) {
     index->close();
     return false;

@@ -211,19 +211,38 @@ constexpr std::size_t kFirstTableSlots = 1024;
 // Arrays in the working block start on this boundary.
 constexpr std::size_t kArrayAlignment = 16;
 
+std::uint64_t load8(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
 std::uint64_t hash_key(const std::uint8_t* key, std::size_t length) {
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
   std::size_t i = 0;
   for (; i + 8 <= length; i += 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, key + i, 8);
-    h = (h ^ chunk) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ load8(key + i)) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, key + i, length - i);
+  if (i < length) {
+    // The last eight bytes, overlapping the chunks before, when there are
+    // eight; else the few there are.
+    if (length >= 8) {
+      tail = load8(key + length - 8);
+    } else {
+      for (std::size_t b = 0; b < length; ++b) tail = (tail << 8) | key[b];
+    }
+  }
   h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
   return h ^ (h >> 29);
+}
+
+// Whether two keys of `length` bytes are equal; most keys that differ do
+// so in their first eight bytes.
+bool same_key(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
+  if (length >= 8 && load8(a) != load8(b)) return false;
+  return std::memcmp(a, b, length) == 0;
 }
 
 std::uint64_t big_endian_prefix(const std::uint8_t* key, std::size_t length) {
@@ -248,7 +267,7 @@ PairSorter::PairSorter(int key_length, std::uint64_t expected_pairs, FileSystem&
   std::uint64_t wanted = std::max<std::uint64_t>(1, expected_pairs);
   run_capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, wanted));
   if (limits_.merge_fan_in < 2) limits_.merge_fan_in = 2;
-  scratch_.resize(static_cast<std::size_t>(key_length_));
+  batch_keys_.resize(kBatchPairs * static_cast<std::size_t>(key_length_));
   run_block_.reserve(Merge::buffer_bytes(pair_size_));
   reserve_working_memory();
   reset_run();
@@ -298,6 +317,7 @@ void PairSorter::reserve_working_memory() {
 void PairSorter::temp_failed(int generic_code, int sub_code, int os_code) {
   if (failed_) return;
   failed_ = true;
+  if (!report_failures_) return;
   ErrorRecord r = driver_error(generic_code, sub_code, temp_name_, os_code);
   if (temp_name_.empty()) r.operation = "temporary sort file";
   raise_fatal(r);
@@ -332,21 +352,52 @@ void PairSorter::grow_table() {
   }
 }
 
-char* PairSorter::key_slot() { return reinterpret_cast<char*>(scratch_.data()); }
+// The key goes straight to its place in the batch.
+char* PairSorter::key_slot() {
+  return reinterpret_cast<char*>(batch_keys_.data() + batch_count_ * static_cast<std::size_t>(key_length_));
+}
 
 bool PairSorter::add(std::uint32_t record) {
+  if (failed_) {
+    reset_run();  // after a failure: keep taking pairs harmlessly
+    batch_count_ = 0;
+    return false;
+  }
+  batch_records_[batch_count_++] = record;
+  return batch_count_ < kBatchPairs || take_batch();
+}
+
+bool PairSorter::take_batch() {
+  const std::size_t k = static_cast<std::size_t>(key_length_);
+  const std::size_t count = batch_count_;
+  batch_count_ = 0;
+  std::uint64_t hashes[kBatchPairs];
+  for (std::size_t i = 0; i < count; ++i) {
+    hashes[i] = hash_key(batch_keys_.data() + i * k, k);
+    __builtin_prefetch(table_ + (hashes[i] & (table_slots_ - 1)));
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t group = table_[hashes[i] & (table_slots_ - 1)];
+    if (group != kEmptySlot) __builtin_prefetch(keys_ + std::size_t{group} * k);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!take_pair(batch_keys_.data() + i * k, hashes[i], batch_records_[i])) return false;
+  }
+  return true;
+}
+
+bool PairSorter::take_pair(const std::uint8_t* key, std::uint64_t hash, std::uint32_t record) {
   if (!failed_ && (pair_count_ >= run_capacity_ || (pair_count_ > 0 && run_memory() >= limits_.memory_bytes))) {
     spill_run();
   }
   if (failed_) {
-    reset_run();  // after a failure: keep taking pairs harmlessly
+    reset_run();
     return false;
   }
   assert(pair_count_ < run_capacity_ && !run_memory_free_);
   const std::size_t k = static_cast<std::size_t>(key_length_);
-  const std::uint8_t* key = scratch_.data();
   std::size_t mask = table_slots_ - 1;
-  std::size_t slot = hash_key(key, k) & mask;
+  std::size_t slot = hash & mask;
   std::uint32_t group;
   for (;;) {
     group = table_[slot];
@@ -358,7 +409,7 @@ bool PairSorter::add(std::uint32_t record) {
       if (group_count_ * 2 > table_slots_) grow_table();
       break;
     }
-    if (std::memcmp(keys_ + group * k, key, k) == 0) break;
+    if (same_key(keys_ + group * k, key, k)) break;
     slot = (slot + 1) & mask;
   }
   if (record < previous_record_) arrivals_ascending_ = false;
@@ -505,6 +556,7 @@ bool PairSorter::merge_passes() {
 
 bool PairSorter::finish() {
   if (failed_) return false;
+  if (batch_count_ > 0 && !take_batch()) return false;
   if (runs_.empty()) {
     sort_run();
     return true;

@@ -54,6 +54,10 @@ class PairSorter {
   // The pairs in order; the key stays valid until the next call.
   bool next(const char*& key, std::uint32_t& record);
 
+  // While off, a failure of the temporary file only marks the sorter
+  // failed: pairs taken on the side of other work, whose taker then leaves
+  // them and lets a build that reads the table meet (and report) the fault.
+  void report_failures(bool report) { report_failures_ = report; }
   bool failed() const { return failed_; }
   bool used_temporary_file() const { return temp_ != nullptr || !temp_name_.empty(); }
   std::size_t run_pairs() const { return run_capacity_; }
@@ -74,6 +78,13 @@ class PairSorter {
     std::uint64_t prefix;  // the key's first 8 bytes, big-endian
     std::uint32_t index;
   };
+
+  // Pairs are taken a few at a time: the hash slots of a batch, then the
+  // keys they lead to, are asked of memory before the probes, so that the
+  // cache misses of a large table overlap instead of following each other.
+  static constexpr std::size_t kBatchPairs = 16;
+  bool take_batch();
+  bool take_pair(const std::uint8_t* key, std::uint64_t hash, std::uint32_t record);
 
   // The pairs of the run in memory, grouped by key: each distinct key is
   // kept once, each pair as its group and record number.
@@ -100,7 +111,9 @@ class PairSorter {
   std::size_t group_capacity_ = 0;  // distinct keys per run at most
   std::size_t table_capacity_ = 0;  // hash slots at most, a power of two
 
-  std::vector<std::uint8_t> scratch_;  // key_slot(): the key being added
+  std::vector<std::uint8_t> batch_keys_;  // kBatchPairs keys, k bytes each; key_slot() the next
+  std::uint32_t batch_records_[kBatchPairs] = {};
+  std::size_t batch_count_ = 0;
 
   // The working block and the arrays carved from it.
   std::unique_ptr<std::uint8_t[]> working_;
@@ -141,6 +154,7 @@ class PairSorter {
   std::vector<Run> runs_;
   std::unique_ptr<Merge> merge_;
   bool failed_ = false;
+  bool report_failures_ = true;
 };
 
 }  // namespace wrdfrq::ntx

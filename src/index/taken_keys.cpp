@@ -1,6 +1,7 @@
 #include "index/taken_keys.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "index/index_file_format.h"
 #include "index/ntx_index.h"
@@ -11,14 +12,17 @@
 namespace wrdfrq::ntx {
 
 namespace {
-// How many records are to come is not known while they are taken: the
-// sorter keeps this many pairs in memory at a time (about 2 MB), more go to
+// How many records are to come is not known while they are taken: a small
+// sort keeps this many pairs in memory at a time (about 2 MB), more go to
 // its temporary file in sorted runs, so that the import holds little beside
 // its table buffers.
-constexpr std::uint64_t kRunRecords = std::uint64_t{1} << 18;
+constexpr std::uint64_t kSmallRunRecords = std::uint64_t{1} << 18;
+// A sort told to expect this many pairs holds as many as its memory bound
+// allows, as a build over a table of more records than that does.
+constexpr std::uint64_t kUnboundedRecords = UINT32_MAX;
 }  // namespace
 
-TakenKeys::TakenKeys(std::string_view key_expression)
+TakenKeys::TakenKeys(std::string_view key_expression, Runs runs)
     : expression_text_(key_expression), errors_at_start_(errors_raised()) {
   WorkArea* current = work_areas().current();
   if (current == nullptr || current->closed() || current->record_count() != 0) return;
@@ -29,9 +33,17 @@ TakenKeys::TakenKeys(std::string_view key_expression)
   // is checked against before the keys are used.
   if (!expression_ || expression_->negated() || expression_->field().type != FieldType::Character) return;
   key_ = {KeyType::Character, std::min(expression_->field().width, kMaxKeyLength), 0};
+  last_key_.assign(static_cast<std::size_t>(key_.length), ' ');
   area_ = &area;
   table_ = &area.table();
-  sorter_ = std::make_unique<PairSorter>(key_.length, kRunRecords, file_system(), sort_limits());
+  sorter_ = std::make_unique<PairSorter>(key_.length, runs == Runs::Small ? kSmallRunRecords : kUnboundedRecords,
+                                         file_system(), sort_limits());
+  sorter_->report_failures(false);
+}
+
+PairSorter& TakenKeys::sorter_for_build() {
+  sorter_->report_failures(true);
+  return *sorter_;
 }
 
 TakenKeys::~TakenKeys() = default;
@@ -53,7 +65,7 @@ void TakenKeys::take() {
   }
   char* slot = sorter_->key_slot();
   expression_->evaluate(area->record_image().data(), key_, slot);
-  last_key_.assign(slot, static_cast<std::size_t>(key_.length));
+  std::memcpy(last_key_.data(), slot, last_key_.size());
   if (!sorter_->add(record)) {
     stop();
     return;

@@ -4,7 +4,7 @@
 
 namespace wrdfrq {
 
-FieldSlot::FieldSlot(const char* name) : name_(name), text_value_(std::string()) {}
+FieldSlot::FieldSlot(const char* name) : name_(name) {}
 
 WorkArea* FieldSlot::bound_area() {
   WorkArea* current = work_areas().current();
@@ -33,11 +33,16 @@ std::string_view FieldSlot::bytes_by_name() {
 
 void FieldSlot::assign_text(std::string_view text) {
   if (WorkArea* area = bound_area()) {
-    std::get<std::string>(text_value_).assign(text);
-    area->assign_field(index_, text_value_);
+    area->assign_text(index_, text);
     return;
   }
   assign(name_, text_value(text));
+}
+
+int FieldSlot::character_field() {
+  WorkArea* area = bound_area();
+  if (area == nullptr) return -1;
+  return area->fields()[static_cast<std::size_t>(index_)].type == FieldType::Character ? index_ : -1;
 }
 
 void FieldSlot::assign_number(std::int64_t number) {

@@ -21,6 +21,9 @@ class FieldSlot {
   std::string_view bytes();
   void assign_text(std::string_view text);
   void assign_number(std::int64_t number);
+  // The field's index in the current area when it is a character field
+  // there; -1 otherwise.
+  int character_field();
 
  private:
   WorkArea* bound_area();
@@ -30,7 +33,6 @@ class FieldSlot {
   WorkArea* area_ = nullptr;  // the area the index was looked up in
   int index_ = -1;
   std::string read_text_;     // what a read by name returned
-  Value text_value_;          // reused, so assignments do not allocate
 };
 
 // Value helpers for the few assignments by name.

@@ -4,9 +4,17 @@
 // A line is cut at every blank: each blank that follows a blank or begins
 // the line gives an empty word, and the cutting goes on while the rest of
 // the line holds any byte other than a blank. The words of a line are read
-// straight from LINE instead of rewriting the 3589-byte field once per word;
-// LINE gets once the value the cutting leaves, all blanks.
+// from a copy of its words (LINE up to its trailing blanks) instead of
+// rewriting the 3589-byte field once per word; LINE gets once, before the
+// first word is appended, the value the cutting leaves, all blanks.
+//
+// Each word's record is appended in one command with its two fields; the
+// word index is laid from the words taken as they are appended, so that its
+// build does not read the words table back.
+#include <array>
+
 #include "index/index_commands.h"
+#include "index/taken_keys.h"
 #include "pipeline/field_slot.h"
 #include "pipeline/progress.h"
 #include "pipeline/stages.h"
@@ -20,6 +28,7 @@ namespace {
 
 constexpr std::size_t kWordWidth = 50;
 constexpr char kBlank = ' ';
+constexpr const char* kWordKey = "word";
 
 }  // namespace
 
@@ -29,27 +38,44 @@ void split_words() {
   FieldSlot line_number("NR");
   FieldSlot word("WORD");
   FieldSlot word_line_number("NR");
-  std::string text;    // the line, copied before LINE is rewritten
+  std::string text;    // the line's words, copied before LINE is rewritten
   std::string number;  // the line's NR, all 6 bytes
 
   go_top();
+  select_area(2);
+  ntx::TakenKeys taken(kWordKey, ntx::TakenKeys::Runs::AsBuild);
+  select_area(1);
   while (!at_end()) {
-    text.assign(line.bytes());
+    text.assign(trim_trailing_blanks(line.bytes()));
     number.assign(line_number.bytes());
-    std::string_view rest = trim_trailing_blanks(text);
-    if (!rest.empty()) line.assign_text({});
-    // Invariant: rest is empty or ends with a byte other than a blank, so
-    // every cut leaves either nothing or a rest with a word in it.
-    while (!rest.empty()) {
-      std::size_t blank = rest.find(kBlank);
-      std::string_view found = rest.substr(0, blank);  // the whole rest without a blank
-      rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+    std::string_view rest = text;
+    if (!rest.empty()) {
+      line.assign_text({});
+      // The words go to area 2, which stays current for the whole line.
       select_area(2);
-      append_blank();
-      word.assign_text(found.substr(0, kWordWidth));
-      word_line_number.assign_text(number);
+      const int word_field = word.character_field();
+      const int number_field = word_line_number.character_field();
+      std::array<FieldText, 2> fields{{{word_field, {}}, {number_field, number}}};
+      // Invariant: rest is empty or ends with a byte other than a blank, so
+      // every cut leaves either nothing or a rest with a word in it.
+      while (!rest.empty()) {
+        std::size_t blank = rest.find(kBlank);
+        std::string_view found = rest.substr(0, blank).substr(0, kWordWidth);
+        rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+        if (word_field >= 0 && number_field >= 0) {
+          fields[0].text = found;
+          append_record(fields);
+        } else {
+          // Not the words table's layout: the same steps one by one, each
+          // raising what it raises.
+          append_blank();
+          word.assign_text(found);
+          word_line_number.assign_text(number);
+        }
+        taken.take();
+        work_tick();
+      }
       select_area(1);
-      work_tick();
     }
     skip();
     work_tick();
@@ -61,7 +87,7 @@ void split_words() {
   erase_file("temp2.dbf");
   select_area(2);
   erase_file("word.ntx");
-  create_index("word", "word");
+  create_index(kWordKey, kWordKey, taken);
 }
 
 }  // namespace wrdfrq

@@ -107,9 +107,9 @@ void assign(std::string_view name, const Value& value) {
   if (const int index = field_for(area, name); index >= 0) area->assign_field(index, value);
 }
 
-void append_blank() {
+void append_record(std::span<const FieldText> texts) {
   StepGuard guard("DBAPPEND");
-  if (WorkArea* area = area_for("DBAPPEND")) area->append_blank();
+  if (WorkArea* area = area_for("DBAPPEND")) area->append_record(texts);
 }
 
 void delete_record() {
@@ -178,6 +178,10 @@ void erase_file(std::string_view name) {
   StepGuard guard("FERASE");
   file_system().erase(std::string(name));
 }
+
+// The blank record is the one with no field given: both appends are one
+// step, shown alike in the reports.
+void append_blank() { append_record({}); }
 
 bool file_exists(std::string_view name) {
   StepGuard guard("FILE");

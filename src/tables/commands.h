@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
+#include "tables/field.h"
 #include "values/value.h"
 
 namespace wrdfrq {
@@ -30,6 +32,10 @@ std::uint32_t record_count();
 Value field(std::string_view name);
 void assign(std::string_view name, const Value& value);
 void append_blank();
+// Append blank, then each text assigned to its field (given by index in the
+// current area), in one command: the same record, written at the same
+// moment, with the same errors.
+void append_record(std::span<const FieldText> texts);
 void delete_record();
 void pack();
 // Goes top and performs the action on every record up to the end (in the

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace wrdfrq {
 
@@ -14,6 +15,13 @@ struct Field {
   int width = 0;
   int decimals = 0;
   int offset = 0;    // of its first byte in the record (the deletion flag is byte 0)
+};
+
+// A text for one field of a record, the field given by its place in the
+// table's field list.
+struct FieldText {
+  int field = 0;
+  std::string_view text;
 };
 
 }  // namespace wrdfrq

@@ -23,9 +23,7 @@ StoreOutcome encode_field(const Field& field, const Value& value, char* destinat
   if (field.type == FieldType::Character) {
     const std::string* text = std::get_if<std::string>(&value);
     if (text == nullptr) return StoreOutcome::WrongType;
-    const std::size_t kept = std::min(text->size(), width);
-    std::memcpy(destination, text->data(), kept);
-    std::memset(destination + kept, ' ', width - kept);
+    store_text(field, *text, destination);
     return StoreOutcome::Stored;
   }
   const Number* number = std::get_if<Number>(&value);
@@ -33,6 +31,13 @@ StoreOutcome encode_field(const Field& field, const Value& value, char* destinat
   // Written in place: exactly `width` bytes, asterisks when it did not fit.
   return write_number(destination, field.width, field.decimals, *number) ? StoreOutcome::Stored
                                                                           : StoreOutcome::TooWide;
+}
+
+void store_text(const Field& field, std::string_view text, char* destination) {
+  const std::size_t width = static_cast<std::size_t>(field.width);
+  const std::size_t kept = std::min(text.size(), width);
+  if (kept > 0) std::memcpy(destination, text.data(), kept);
+  std::memset(destination + kept, ' ', width - kept);
 }
 
 }  // namespace wrdfrq

@@ -22,5 +22,8 @@ enum class StoreOutcome {
 };
 // Stores `value` into the field's `field.width` bytes at `destination`.
 StoreOutcome encode_field(const Field& field, const Value& value, char* destination);
+// The same for a text into a character field: its first `width` bytes,
+// filled up with blanks.
+void store_text(const Field& field, std::string_view text, char* destination);
 
 }  // namespace wrdfrq

@@ -230,6 +230,19 @@ bool WorkArea::assign_field(int index, const Value& value) {
   return !s.closed;
 }
 
+bool WorkArea::assign_text(int index, std::string_view text) {
+  const Field& field = fields()[static_cast<std::size_t>(index)];
+  if (field.type != FieldType::Character) return assign_field(index, Value(std::string(text)));
+  // What assign_field does with a text, which cannot fail here.
+  Impl& s = *impl_;
+  if (s.closed) return false;
+  ensure_read(s);
+  if (!s.positioned) return true;
+  mark_changed(*this, s);
+  store_text(field, text, s.record.data() + field.offset);
+  return true;
+}
+
 void WorkArea::put_record_image(std::string_view image) {
   Impl& s = *impl_;
   if (s.closed) return;
@@ -254,7 +267,7 @@ void WorkArea::append_blank() {
     refuse_write(*s.table);
     return;
   }
-  s.record = s.blank;
+  std::memcpy(s.record.data(), s.blank.data(), s.blank.size());  // the same size, L
   s.table->set_record_count(s.table->record_count() + 1);
   s.record_number = s.table->record_count();
   s.appended = s.changed = true;
@@ -262,6 +275,22 @@ void WorkArea::append_blank() {
   s.positioned = s.buffer_valid = true;
   s.eof = s.bof = s.found = false;
   s.check();
+}
+
+void WorkArea::append_record(std::span<const FieldText> texts) {
+  append_blank();
+  Impl& s = *impl_;
+  // The blank record just appended is current, read and changed: a text
+  // goes straight into its character field, as assign_text would put it.
+  const bool appended = s.appended && !s.closed;
+  for (const FieldText& text : texts) {
+    const Field& field = fields()[static_cast<std::size_t>(text.field)];
+    if (appended && field.type == FieldType::Character) {
+      store_text(field, text.text, s.record.data() + field.offset);
+    } else {
+      assign_text(text.field, text.text);
+    }
+  }
 }
 
 void WorkArea::delete_record() {

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,8 +77,14 @@ class WorkArea {
   // Stores a value (raising width/type errors through the handler); false
   // when the assignment failed.
   bool assign_field(int index, const Value& value);
+  // The same with a text, which a character field takes without passing
+  // through a value.
+  bool assign_text(int index, std::string_view text);
   void put_record_image(std::string_view image);  // whole-record copy into the buffer
   void append_blank();
+  // Append blank followed by assigning each text to its field, in one step
+  // (a words table gets a record per word this way).
+  void append_record(std::span<const FieldText> texts);
   void delete_record();
   void write_back();
   bool record_changed() const;

@@ -301,10 +301,23 @@ Number text_to_number(std::string_view text) {
 
 // --- Texts ------------------------------------------------------------------------
 
+namespace {
+// Long runs of blanks (a line padded to 3589 bytes) are compared a block
+// at a time against these, in steps from large to small.
+constexpr std::size_t kBlankSteps[] = {1024, 128};
+constexpr auto kBlanks = [] {
+  std::array<char, kBlankSteps[0]> blanks{};
+  blanks.fill(' ');
+  return blanks;
+}();
+}  // namespace
+
 std::string_view trim_trailing_blanks(std::string_view text) {
   const char* data = text.data();
   std::size_t n = text.size();
-  // Long runs of blanks (padded fields) go eight bytes at a time.
+  for (std::size_t step : kBlankSteps) {
+    while (n >= step && std::memcmp(data + n - step, kBlanks.data(), step) == 0) n -= step;
+  }
   constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
   while (n >= 8) {
     std::uint64_t chunk;

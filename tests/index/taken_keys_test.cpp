@@ -147,6 +147,47 @@ TEST_F(TakenKeysTest, KeysSpilledToTheTemporaryFileGiveTheSameFile) {
   EXPECT_TRUE(bytes("taken.ntx") == bytes("read.ntx")) << "the index files differ";
 }
 
+// The sort's temporary file failing while keys are taken is not reported
+// then: the taking stops, and the build reads the table, meeting the fault
+// (and reporting it) only if it is still there.
+TEST_F(TakenKeysTest, ATemporaryFileFailingWhileTakingIsLeftToTheBuildThatReads) {
+  ntx::set_sort_limits({5, 3});
+  for (const bool lasting : {false, true}) {
+    SCOPED_TRACE(lasting ? "refused for good" : "refused once");
+    erase_file("base.dbf");
+    create_table("base", {character("LINE", 100), character("NR", 6)});
+    FaultFileSystem faults(file_system());
+    FileSystem* counted = set_file_system(&faults);
+    faults.refuse_temporary(os_code::kAccessDenied, lasting ? FaultFileSystem::kAlways : 1);
+    ntx::TakenKeys taken("nr", ntx::TakenKeys::Runs::AsBuild);
+    for (std::uint32_t n = 1; n <= 40; ++n) {
+      append_line(n);
+      taken.take();
+    }
+    EXPECT_TRUE(handler_.records.empty()) << "reported while taking";
+    const std::uint64_t read_before = reads_.bytes_read("base.dbf");
+    if (lasting) {
+      handler_.trace_ends = false;
+      EXPECT_THROW(create_index("taken", "nr", taken), ProgramEnd);
+      handler_.trace_ends = true;
+      ASSERT_EQ(handler_.records.size(), 1u);
+      EXPECT_EQ(handler_.records[0].generic_code, generic::kCreate);
+      EXPECT_EQ(handler_.records[0].sub_code, 1060);
+      handler_.records.clear();
+    } else {
+      ASSERT_TRUE(create_index("taken", "nr", taken));
+      EXPECT_TRUE(handler_.records.empty());
+    }
+    EXPECT_GE(reads_.bytes_read("base.dbf") - read_before, 40u * 107) << "the table was not read";
+    set_file_system(counted);
+    if (!lasting) {
+      ASSERT_TRUE(create_index("read", "nr"));
+      EXPECT_TRUE(bytes("taken.ntx") == bytes("read.ntx")) << "the index files differ";
+    }
+    close_area();
+  }
+}
+
 TEST_F(TakenKeysTest, TakingStartsOnlyOnAnEmptyTableAndACharacterField) {
   create_table("base", {character("LINE", 100), character("NR", 6)});
   append_line(1);

@@ -384,8 +384,12 @@ TEST_P(TemporarySortFileFails, ErrorNamingItQuitOnlyAndTheFileRemoved) {
   set_file_system(&faults_);
   EXPECT_EQ(status, 1);
   ASSERT_FALSE(temporaries.names.empty()) << "the sort never used its temporary file";
-  EXPECT_TRUE(reports().starts_with(std::string(GetParam().report_start) + temporaries.names.front() + " (DOS Error"))
+  // Named is the last file made: a sort that takes keys while a table is
+  // filled leaves a failing file without a word, and the index build that
+  // then reads the table makes its own and reports it.
+  EXPECT_TRUE(reports().starts_with(std::string(GetParam().report_start) + temporaries.names.back() + " (DOS Error"))
       << reports();
+  EXPECT_NE(reports().find("\r\nCalled from DBCREATEINDEX("), std::string::npos) << reports();
   const std::string box = this->box(0);
   EXPECT_EQ(box.find("Retry"), std::string::npos) << box;
   EXPECT_EQ(box.find("Default"), std::string::npos) << box;
@@ -417,10 +421,13 @@ TEST_F(PipelineFaults, ExternalSortGivesTheSameList) {
 // --- Short reads on a table --------------------------------------------------
 
 TEST_F(PipelineFaults, ShortRecordReadIsAReadErrorWithQuitOnly) {
-  // Header and descriptors arrive whole; the first block of records does not.
-  faults_.short_reads("words.dbf", 200, os_code::kAccessDenied);
+  // Header and descriptors arrive whole; the first block of records does
+  // not. The line table is read record by record by the splitting (the
+  // words table, whose index is laid from the words as they are appended,
+  // is not read back).
+  faults_.short_reads("records.dbf", 200, os_code::kAccessDenied);
   EXPECT_EQ(run({'Q'}), 1);
-  EXPECT_TRUE(reports().starts_with("\r\nError DBFNTX/1010  Read error: words.dbf (DOS Error 5)\r\n")) << reports();
+  EXPECT_TRUE(reports().starts_with("\r\nError DBFNTX/1010  Read error: records.dbf (DOS Error 5)\r\n")) << reports();
   const std::string box = this->box(0);
   EXPECT_EQ(box.find("Retry"), std::string::npos) << box;
   EXPECT_EQ(box.find("Default"), std::string::npos) << box;

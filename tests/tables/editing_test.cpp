@@ -119,6 +119,66 @@ TEST_F(EditingTest, AssigningAnUnknownNameIsVariableDoesNotExist) {
   EXPECT_TRUE(handler_.records[0].can_retry);
 }
 
+// Appending a record from field texts is append blank followed by those
+// assignments: the same bytes in the file at every moment, the same cursor
+// and pending write, the same errors.
+struct AppendRecordCase {
+  const char* name;
+  std::vector<Field> fields;
+  std::vector<FieldText> texts;
+};
+
+TEST_F(EditingTest, AppendRecordLeavesWhatAppendBlankAndAssignmentsLeave) {
+  const std::vector<AppendRecordCase> cases = {
+      {"a words record", {character("NR", 6), character("BLANK", 3), character("WORD", 50)},
+       {{2, "word"}, {0, "  12  "}}},
+      {"a text longer than its field", {character("A", 4)}, {{0, "abcdefgh"}}},
+      {"an empty text, and a field given twice", {character("A", 4), character("B", 2)},
+       {{0, ""}, {1, "x"}, {1, "yz"}}},
+      {"bytes of every kind", {character("A", 5)}, {{0, std::string_view("\0\t\x1A*", 4)}}},
+      {"no text: the blank record", {character("A", 4), numeric("N", 3)}, {}},
+      {"a text for a numeric field: the type error", {numeric("N", 3), character("A", 2)},
+       {{0, "12"}, {1, "ok"}}},
+  };
+  struct Seen {
+    std::uint32_t number, count;
+    bool end, changed, appended;
+    std::vector<int> errors;
+    bool operator==(const Seen&) const = default;
+  };
+  auto seen = [this] {
+    WorkArea* area = work_areas().current();
+    Seen s{record_number(), record_count(), at_end(), area->record_changed(), area->record_appended(), {}};
+    for (const ErrorRecord& r : handler_.records) s.errors.push_back(r.sub_code.value_or(0));
+    return s;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<string> files[2];
+    std::vector<Seen> states[2];
+    for (int way = 0; way < 2; ++way) {
+      handler_.records.clear();
+      const string name = way == 0 ? "blank" : "record";
+      create_table(name, c.fields);
+      for (int n = 0; n < 3; ++n) {
+        if (way == 0) {
+          append_blank();
+          for (const FieldText& t : c.texts) assign(c.fields[t.field].name, text(string(t.text)));
+        } else {
+          append_record(c.texts);
+        }
+        states[way].push_back(seen());
+        files[way].push_back(bytes(name + ".dbf"));
+      }
+      close_area();
+      files[way].push_back(bytes(name + ".dbf"));
+    }
+    EXPECT_EQ(files[0], files[1]);
+    EXPECT_TRUE(states[0] == states[1]);
+    EXPECT_EQ(states[1].back().count, 3u);
+  }
+}
+
 TEST_F(EditingTest, DeleteSetsTheFlagByte) {
   open_table(2);
   delete_record();

@@ -320,6 +320,13 @@ TEST(Texts, TrailingBlankTrim) {
       {"a\0 "s, "a\0"s},
   };
   for (const auto& c : cases) EXPECT_EQ(trim_trailing_blanks(c.text), c.trimmed) << '"' << c.text << '"';
+  // Long padded fields are passed over in blocks: a byte other than a blank
+  // at every distance from the end, in a field of a line's width.
+  for (std::size_t kept : {0, 1, 7, 8, 127, 128, 129, 1023, 1024, 1025, 1200, 2049, 3588, 3589}) {
+    std::string line(3589, ' ');
+    if (kept > 0) line[kept - 1] = 'x';
+    EXPECT_EQ(trim_trailing_blanks(line).size(), kept);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,210 @@
+// The splitting stage in process, after the import: the words table it
+// leaves, byte for byte as the independent model of a run has it, and the
+// word index, the very file a build that reads the words table writes. The
+// index is laid from the words taken as they were appended, so the words
+// table is not read back; where the taking cannot stand for the table the
+// build reads it, as the counting stage's second build of the index takes
+// the file the splitting left.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/pipeline_files.h"
+#include "files/fault_file_system.h"
+#include "files/read_counter.h"
+#include "index/index_commands.h"
+#include "index/ntx_index.h"
+#include "pipeline/stages.h"
+#include "tables/commands.h"
+#include "tables/store_fixture.h"
+#include "values/call_chain.h"
+
+namespace wrdfrq {
+namespace {
+
+using e2e::RunModel;
+
+constexpr std::size_t kLineWidth = 3589;
+// Reading back the words table in a build reads it all; its header and a
+// little more is what opening and appending take.
+constexpr std::uint64_t kNotReadBack = 16 * 1024;
+
+std::string crlf_text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// Lines of ordinary words, one blank between them, `count` of them.
+std::vector<std::string> plain_lines(std::size_t count) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string line;
+    for (std::size_t w = 0; w < 5 + i % 17; ++w) line += (w ? " w" : "w") + std::to_string((i * 7 + w * 13) % 211);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class SplitStage : public testing::StoreTest {
+ protected:
+  void TearDown() override {
+    StoreTest::TearDown();
+    ntx::set_sort_limits({});
+  }
+
+  // Imports the lines and splits them; the bytes of words.dbf read while
+  // splitting.
+  std::uint64_t import_and_split(const std::vector<std::string>& lines) {
+    put("TEXT.txt", crlf_text(lines));
+    import_lines("TEXT");
+    const std::uint64_t before = reads_.bytes_read("words.dbf");
+    split_words();
+    const std::uint64_t read = reads_.bytes_read("words.dbf") - before;
+    close_all_areas();
+    return read;
+  }
+
+  // The words table and its index as the model has them, and the index
+  // file equal to one built by reading the table.
+  void expect_words_as_modelled(const std::vector<std::string>& lines) {
+    const RunModel model(lines, std::nullopt);
+    const std::string words = bytes("words.dbf");
+    EXPECT_TRUE(e2e::same_bytes(words, e2e::expected_table(RunModel::kWordsFields, model.words_records, words)));
+    EXPECT_EQ(e2e::index_entries("word.ntx", e2e::kWordIndex), model.word_index);
+    EXPECT_FALSE(has("records.dbf"));
+    ASSERT_TRUE(use_table("words"));
+    ASSERT_TRUE(create_index("read", "word"));
+    EXPECT_TRUE(bytes("word.ntx") == bytes("read.ntx")) << "the index files differ";
+    close_all_areas();
+  }
+
+  testing::ReadCounter reads_;
+};
+
+struct SplitCase {
+  const char* name;
+  std::vector<std::string> lines;
+};
+
+TEST_F(SplitStage, WordsAndWordIndexAsModelledLaidWithoutReadingTheWordsBack) {
+  const std::string sixty(60, 'x');
+  std::string no_blank(kLineWidth + 20, 'q');
+  no_blank[70] = '\t';
+  const std::vector<SplitCase> cases = {
+      {"one blank between words", {"ab cd", "ef"}},
+      {"two blanks: an empty word", {"ab  cd"}},
+      {"3 leading blanks", {"   ab cd"}},
+      {"9 leading blanks", {std::string(9, ' ') + "ab cd"}},
+      {"10 leading blanks", {std::string(10, ' ') + "ab cd"}},
+      {"12 leading blanks", {std::string(12, ' ') + "ab", "cd"}},
+      {"a gap of 10 blanks", {"ab" + std::string(10, ' ') + "cd"}},
+      {"a gap of 11 blanks", {"ab" + std::string(11, ' ') + "cd ef"}},
+      {"a tab after a blank", {"ab \tcd ef"}},
+      {"a tab inside a word", {"a\tb c"}},
+      {"a word of 60 characters", {sixty + " " + sixty.substr(0, 50) + " z"}},
+      {"a line without any blank", {no_blank, "after it"}},
+      {"a word ending at the line field's end", {std::string(kLineWidth - 3, 'k') + " lastword"}},
+      {"blank lines and lines of blanks", {"ab", "", "   ", "cd"}},
+      {"an empty text", {}},
+      {"more than 10000 lines", plain_lines(10030)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_LT(import_and_split(c.lines), kNotReadBack) << "the words were read back";
+    EXPECT_TRUE(handler_.records.empty());
+    expect_words_as_modelled(c.lines);
+  }
+}
+
+TEST_F(SplitStage, WordsSortedThroughTheTemporaryFileGiveTheSameIndex) {
+  ntx::set_sort_limits({50, 3});  // fifty words a run, three runs merged at once
+  const std::vector<std::string> lines = plain_lines(400);
+  EXPECT_LT(import_and_split(lines), kNotReadBack);
+  EXPECT_TRUE(handler_.records.empty());
+  expect_words_as_modelled(lines);
+}
+
+// The sort's temporary file cannot be made while the words are taken: the
+// taking stops without a word, and the build reads the table instead.
+TEST_F(SplitStage, ATemporaryFileRefusedWhileTakingLeavesTheBuildToReadTheTable) {
+  ntx::set_sort_limits({50, 3});
+  const std::vector<std::string> lines = plain_lines(400);
+  put("TEXT.txt", crlf_text(lines));
+  import_lines("TEXT");
+  FaultFileSystem faults(file_system());
+  FileSystem* previous = set_file_system(&faults);
+  faults.refuse_temporary(os_code::kAccessDenied, 1);
+  const std::uint64_t before = reads_.bytes_read("words.dbf");
+  split_words();
+  const std::uint64_t read = reads_.bytes_read("words.dbf") - before;
+  close_all_areas();
+  set_file_system(previous);
+  EXPECT_TRUE(handler_.records.empty());
+  EXPECT_GE(read, std::uint64_t{60} * RunModel(lines, std::nullopt).words_records.size());
+  expect_words_as_modelled(lines);
+}
+
+// The counting stage builds the word index again over the unchanged words
+// table: it takes the file the splitting laid, without reading the table.
+TEST_F(SplitStage, TheSecondBuildOfTheWordIndexTakesTheFileTheSplittingLaid) {
+  const std::vector<std::string> lines = plain_lines(300);
+  import_and_split(lines);
+  const std::string laid = bytes("word.ntx");
+  ASSERT_TRUE(use_table("words"));
+  const std::uint64_t before = reads_.bytes_read("words.dbf");
+  ASSERT_TRUE(create_index("word", "word"));
+  EXPECT_LT(reads_.bytes_read("words.dbf") - before, kNotReadBack);
+  close_all_areas();
+  EXPECT_TRUE(bytes("word.ntx") == laid);
+  expect_words_as_modelled(lines);
+}
+
+// The disk fills while words are appended: the write error names the words
+// table inside the append, offers nothing, and ends the run; the line being
+// split had its LINE rewritten before its first word was appended, and the
+// later lines are as the import left them.
+TEST_F(SplitStage, AWriteErrorWhileAppendingIsRaisedInTheAppendAndEndsTheRun) {
+  const std::vector<std::string> lines = plain_lines(3000);  // more than 1 MB of words
+  put("TEXT.txt", crlf_text(lines));
+  FaultFileSystem faults(file_system());
+  FileSystem* previous = set_file_system(&faults);
+  faults.fill_file_after("words.dbf", 4096);  // the import writes its first 130 bytes
+  import_lines("TEXT");
+  ASSERT_TRUE(handler_.records.empty());
+  std::vector<std::string> chain;
+  std::uint32_t line_in_progress = 0;
+  handler_.trace_ends = false;
+  handler_.on_error = [&](ErrorRecord&) {
+    for (const CallStep& step : call_chain()) chain.push_back(step.name);
+    line_in_progress = work_areas().area(1)->record_number();
+  };
+  EXPECT_THROW(split_words(), ProgramEnd);
+  ASSERT_EQ(handler_.records.size(), 1u);
+  const ErrorRecord& error = handler_.records[0];
+  EXPECT_EQ(error.subsystem.value_or(""), "DBFNTX");
+  EXPECT_EQ(error.generic_code, generic::kWrite);
+  EXPECT_EQ(error.sub_code.value_or(0), 1011);
+  EXPECT_EQ(error.file_name, "words.dbf");
+  EXPECT_EQ(error.os_code, os_code::kDiskFull);
+  EXPECT_FALSE(error.can_retry);
+  EXPECT_FALSE(error.can_default);
+  EXPECT_EQ(chain, std::vector<std::string>{"DBAPPEND"});
+  close_all_areas();  // as the end of the program closes every table
+  set_file_system(previous);
+
+  ASSERT_GT(line_in_progress, 1u);
+  const std::string line_table = bytes("records.dbf");
+  const std::size_t header = 34 + 32 * 2;
+  const std::size_t length = 1 + kLineWidth + 6;
+  ASSERT_EQ(line_table.size(), header + length * lines.size() + 1);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = line_table.substr(header + i * length + 1, kLineWidth);
+    const std::string expected = i < line_in_progress ? std::string(kLineWidth, ' ') : e2e::pad(lines[i], kLineWidth);
+    ASSERT_EQ(line, expected) << "line " << i + 1 << " of " << line_in_progress << " split";
+  }
+}
+
+}  // namespace
+}  // namespace wrdfrq
