@@ -19,7 +19,6 @@ Value decode_field(const Field& field, std::string_view bytes) {
 }
 
 StoreOutcome encode_field(const Field& field, const Value& value, char* destination) {
-  const std::size_t width = static_cast<std::size_t>(field.width);
   if (field.type == FieldType::Character) {
     const std::string* text = std::get_if<std::string>(&value);
     if (text == nullptr) return StoreOutcome::WrongType;
