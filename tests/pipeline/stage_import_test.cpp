@@ -5,15 +5,19 @@
 // line table nor the base-name table is read through once more.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "e2e/pipeline_files.h"
 #include "files/read_counter.h"
 #include "index/index_commands.h"
+#include "pipeline/line_number.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
 #include "tables/store_fixture.h"
+#include "values/value.h"
 
 namespace wrdfrq {
 namespace {
@@ -116,6 +120,19 @@ TEST_F(ImportStage, WithoutBlankLinesNoTableIsReadThroughAgain) {
   // line table hardly at all.
   EXPECT_LT(reads_.bytes_read("TEXT.dbf"), base_size + base_size / 4);
   EXPECT_LT(reads_.bytes_read("records.dbf"), 64u * 1024);
+}
+
+// The line number is laid without the general number formatting; it must
+// give what that formatting gives at width 4, asterisks included.
+TEST(LineNumberText, IsTheNumberFormattedInFourPlaces) {
+  std::vector<std::int64_t> numbers = {-1000, -999, -1, 0, 99999, 100000, std::int64_t{1} << 31,
+                                       std::numeric_limits<std::int64_t>::max()};
+  for (std::int64_t n = 1; n <= 10050; ++n) numbers.push_back(n);
+  std::array<char, kLineNumberWidth> out;
+  for (std::int64_t n : numbers) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(line_number_text(n, out), number_to_text(Number::whole_number(n), kLineNumberWidth).text);
+  }
 }
 
 }  // namespace
