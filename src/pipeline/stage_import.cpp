@@ -2,9 +2,11 @@
 // structure tables, imports the input text into the base-name table,
 // numbers its lines, and copies the lines that hold anything but blanks into
 // the line table.
+#include <array>
 #include <vector>
 
 #include "pipeline/field_slot.h"
+#include "pipeline/line_number.h"
 #include "pipeline/progress.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
@@ -19,9 +21,6 @@ namespace wrdfrq {
 
 namespace {
 
-// Line numbers are written right-aligned in this width; the field's two
-// further positions stay blank. From line 10000 on the number is "****".
-constexpr int kLineNumberWidth = 4;
 constexpr const char* kLineNumberKey = "nr";
 // The line field: 5 + 14 * 256 = 3589 in the line table; the base-name
 // table takes 255 + 14 * 256 = 3839 so that longer lines survive there.
@@ -97,10 +96,10 @@ void lay_out_tables(const std::string& base_name) {
 
 void import_and_number(const std::string& base_name) {
   select_area(1);
+  // The field's two positions after the number stay blank.
   FieldSlot number("NR");
-  auto assign_number = [&number](std::int64_t line) {
-    number.assign_text(number_to_text(Number::whole_number(line), kLineNumberWidth).text);
-  };
+  std::array<char, kLineNumberWidth> number_text;
+  auto assign_number = [&](std::int64_t line) { number.assign_text(line_number_text(line, number_text)); };
 
   // Each line is numbered as it is imported, before its record is first
   // written, so the table is written once; the file is the same as after an
@@ -150,7 +149,8 @@ constexpr std::uint32_t kDenseBlankLines = 16;
 void copy_non_blank_lines(const std::string& base_name) {
   use_table("records");
   FieldSlot line("LINE");
-  auto blank = [&line] { return trim_trailing_blanks(line.bytes()).empty(); };
+  // Looked at from the front: a line that is not blank shows it at once.
+  auto blank = [&line] { return line.bytes().find_first_not_of(' ') == std::string_view::npos; };
 
   const std::uint64_t errors_before = errors_raised();
   bool noted_all = record_count() == 0;

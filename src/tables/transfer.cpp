@@ -1,5 +1,8 @@
 #include "tables/transfer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "tables/store_errors.h"
 #include "tables/table_file.h"
 #include "values/work_poll.h"
@@ -45,8 +48,35 @@ bool copies_whole_records(const TransferPlan& plan, const TransferSource& source
   return plan.match && source.gives_images() && destination.accepts_images();
 }
 
+std::unique_ptr<FieldBytesPlan> FieldBytesPlan::for_transfer(const TransferPlan& plan,
+                                                             const TransferSource& source,
+                                                             const TransferDestination& destination) {
+  if (plan.pairs.empty() || !source.gives_images()) return nullptr;
+  auto bytes = std::make_unique<FieldBytesPlan>();
+  std::size_t record_length = 1;  // the deletion flag
+  for (const Field& field : destination.fields()) record_length += static_cast<std::size_t>(field.width);
+  for (const FieldPair& pair : plan.pairs) {
+    const Field& from = source.fields()[static_cast<std::size_t>(pair.source)];
+    const Field& to = destination.fields()[static_cast<std::size_t>(pair.destination)];
+    if (from.type != FieldType::Character || to.type != FieldType::Character) return nullptr;
+    bytes->pieces_.push_back({static_cast<std::size_t>(from.offset), static_cast<std::size_t>(to.offset),
+                              static_cast<std::size_t>(std::min(from.width, to.width))});
+  }
+  bytes->image_.assign(record_length, ' ');
+  return bytes;
+}
+
+std::string_view FieldBytesPlan::lay(std::string_view source_image) {
+  // Each destination field is paired at most once, so the bytes a piece
+  // does not reach stay blank from one record to the next.
+  for (const Piece& piece : pieces_) std::memcpy(image_.data() + piece.to, source_image.data() + piece.from, piece.length);
+  return image_;
+}
+
 bool run_transfer(TransferSource& source, TransferDestination& destination, const TransferPlan& plan) {
   const bool whole = copies_whole_records(plan, source, destination);
+  const std::unique_ptr<FieldBytesPlan> field_bytes =
+      whole ? nullptr : FieldBytesPlan::for_transfer(plan, source, destination);
   source.go_top();
   while (!source.at_end()) {
     work_tick();
@@ -55,6 +85,8 @@ bool run_transfer(TransferSource& source, TransferDestination& destination, cons
     bool stored = true;
     if (whole) {
       destination.put_record_image(source.record_image());
+    } else if (field_bytes && destination.holds_fresh_blank_record()) {
+      destination.put_record_image(field_bytes->lay(source.record_image()));
     } else {
       for (const FieldPair& pair : plan.pairs)
         stored = destination.assign_field(pair.destination, source.field_value(pair.source)) && stored;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +42,10 @@ class TransferDestination {
   virtual bool assign_field(int index, const Value& value) = 0;
   // Sets the deletion flag of the appended record (a text file withdraws it).
   virtual void delete_record() = 0;
+  // Whether the current record is a blank one just appended, still open, so
+  // that putting an image laid from character fields is the same as
+  // assigning those fields one by one.
+  virtual bool holds_fresh_blank_record() { return false; }
 };
 
 struct FieldPair {
@@ -65,6 +71,29 @@ TransferPlan pair_by_name(const std::vector<Field>& source, const std::vector<Fi
 bool copies_whole_records(const TransferPlan& plan, const TransferSource& source,
                           const TransferDestination& destination);
 
+// A transfer between character fields paired by name but not matching:
+// each source field's bytes, cut or padded to its destination field's
+// width, copied into a blank destination image, which is what storing the
+// field values gives (a text into a character field never fails).
+class FieldBytesPlan {
+ public:
+  // Null unless every pair joins two character fields and the source gives
+  // record images.
+  static std::unique_ptr<FieldBytesPlan> for_transfer(const TransferPlan& plan, const TransferSource& source,
+                                                      const TransferDestination& destination);
+  // The destination record image, deletion flag blank, for a source image.
+  std::string_view lay(std::string_view source_image);
+
+ private:
+  struct Piece {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::size_t length = 0;  // the narrower width; a wider destination keeps its blanks
+  };
+  std::vector<Piece> pieces_;
+  std::string image_;
+};
+
 // From the top of the source to its end. False when a record could not be
 // stored (that record then carries the deletion flag).
 bool run_transfer(TransferSource& source, TransferDestination& destination, const TransferPlan& plan);
@@ -86,6 +115,7 @@ class TableSide final : public TransferSource, public TransferDestination {
   void put_record_image(std::string_view image) override { area_.put_record_image(image); }
   bool assign_field(int index, const Value& value) override { return area_.assign_field(index, value); }
   void delete_record() override { area_.delete_record(); }
+  bool holds_fresh_blank_record() override { return !area_.closed() && area_.record_appended(); }
 
  private:
   WorkArea& area_;
@@ -108,6 +138,7 @@ class FilledRecordHook final : public TransferDestination {
   void put_record_image(std::string_view image) override { table_.put_record_image(image); }
   bool assign_field(int index, const Value& value) override { return table_.assign_field(index, value); }
   void delete_record() override { table_.delete_record(); }
+  bool holds_fresh_blank_record() override { return table_.holds_fresh_blank_record(); }
   void finish() {
     if (!pending_) return;
     pending_ = false;

@@ -81,10 +81,10 @@ bool TextTable::refill() {
 
 bool TextTable::read_line() {
   if (chunk_pos_ == chunk_end_ && !refill()) return false;
-  // Keep the first record-length + 1 bytes: one more than the record, so a
-  // carriage return right after the record's bytes is known for what it is.
-  const std::size_t keep = std::size_t{record_length_} + 1;
-  line_head_.clear();
+  // The line's bytes go straight into the record, as many as it holds; only
+  // what the previous line left beyond this one is blanked again.
+  char* const record = record_.data() + 1;
+  std::size_t laid = 0;
   std::uint64_t line_length = 0;
   bool ends_with_cr = false;
   bool ended = false;
@@ -94,7 +94,9 @@ bool TextTable::read_line() {
     const std::size_t available = chunk_end_ - chunk_pos_;
     const void* found = std::memchr(start, kLineFeed, available);
     const std::size_t taken = found ? static_cast<std::size_t>(static_cast<const char*>(found) - start) : available;
-    if (line_head_.size() < keep) line_head_.append(start, std::min(taken, keep - line_head_.size()));
+    const std::size_t fits = std::min<std::size_t>(taken, record_length_ - laid);
+    std::memcpy(record + laid, start, fits);
+    laid += fits;
     if (taken > 0) ends_with_cr = start[taken - 1] == kCarriageReturn;
     line_length += taken;
     chunk_pos_ += taken;
@@ -104,12 +106,19 @@ bool TextTable::read_line() {
       break;
     }
   }
-  // CR LF is one line end; a line feed alone ends the line too.
+  // CR LF is one line end; a line feed alone ends the line too. A carriage
+  // return of the line end may have been laid with the line: it is blanked.
   const std::uint64_t data_length = (ended && ends_with_cr) ? line_length - 1 : line_length;
   const std::size_t kept = static_cast<std::size_t>(std::min<std::uint64_t>(data_length, record_length_));
-  std::memcpy(record_.data() + 1, line_head_.data(), kept);
-  std::memset(record_.data() + 1 + kept, ' ', record_length_ - kept);
+  const std::size_t stale_end = std::max(laid, record_laid_);
+  if (stale_end > kept) std::memset(record + kept, ' ', stale_end - kept);
+  record_laid_ = kept;
   return true;
+}
+
+void TextTable::blank_record() {
+  std::memset(record_.data() + 1, ' ', record_length_);
+  record_laid_ = 0;
 }
 
 void TextTable::go_top() {
@@ -118,14 +127,14 @@ void TextTable::go_top() {
   chunk_pos_ = chunk_end_ = 0;
   record_number_ = 1;
   positioned_ = read_line();
-  if (!positioned_) std::memset(record_.data() + 1, ' ', record_length_);
+  if (!positioned_) blank_record();
 }
 
 void TextTable::skip() {
   if (!read_only_ || !positioned_) return;
   ++record_number_;
   positioned_ = read_line();
-  if (!positioned_) std::memset(record_.data() + 1, ' ', record_length_);
+  if (!positioned_) blank_record();
 }
 
 std::string_view TextTable::record_image() {

@@ -83,6 +83,7 @@ class TextTable final : public TransferSource, public TransferDestination {
             bool read_only);
   // Import: the next line into the record; false at the end of the text.
   bool read_line();
+  void blank_record();  // the record all blanks, as past the last line
   bool refill();
   void skip_byte_order_mark();
   // Export.
@@ -112,7 +113,9 @@ class TextTable final : public TransferSource, public TransferDestination {
   std::unique_ptr<char[]> chunk_;
   std::size_t chunk_pos_ = 0;
   std::size_t chunk_end_ = 0;
-  std::string line_head_;  // the first record-length + 1 bytes of the line
+  // Import: the record bytes after the flag that may differ from blanks
+  // (the last line's, cut to the record); the rest are blanks.
+  std::size_t record_laid_ = 0;
 
   // Export writing.
   bool waiting_ = false;  // a record is appended and not yet written

@@ -5,21 +5,26 @@
 // line table nor the base-name table is read through once more.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "e2e/pipeline_files.h"
 #include "files/read_counter.h"
 #include "index/index_commands.h"
+#include "pipeline/line_number.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
 #include "tables/store_fixture.h"
+#include "values/value.h"
 
 namespace wrdfrq {
 namespace {
 
 constexpr std::size_t kLineWidth = 3589;
 const std::vector<e2e::Field> kLineFields{{"LINE", 'C', 3589}, {"NR", 'C', 6}};
+const std::vector<e2e::Field> kBaseFields{{"LINE", 'C', 3839}, {"NR", 'C', 6}};
 
 std::string crlf_text(const std::vector<std::string>& lines) {
   std::string text;
@@ -36,6 +41,15 @@ std::vector<std::string> kept_lines(const std::vector<std::string>& lines) {
     if (e2e::rtrim(line).empty()) continue;
     records.push_back(" " + line + e2e::right_aligned(static_cast<std::int64_t>(i + 1), 4) + "  ");
   }
+  return records;
+}
+
+// The base-name table's records: each line in the line field, cut to it,
+// and its number in NR.
+std::vector<std::string> base_records(const std::vector<std::string>& lines) {
+  std::vector<std::string> records;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    records.push_back(" " + e2e::pad(lines[i], 3839) + e2e::right_aligned(static_cast<std::int64_t>(i + 1), 4) + "  ");
   return records;
 }
 
@@ -66,6 +80,12 @@ TEST_F(ImportStage, LineTableHoldsTheLinesThatAreNotAllBlankAndTheIndexIsAsBuilt
   std::vector<std::string> beyond = lines_with_blanks_at(kLines, {});
   beyond.insert(beyond.begin() + 50, {std::string(3600, ' '), std::string(3595, ' ') + "tail",
                                       std::string(85, ' ') + "after", "\tstarts with a tab"});
+  // Long and short lines in turn, around the widths of the line field, the
+  // base-name table's line field and its record, and beyond.
+  std::vector<std::string> widths = lines_with_blanks_at(kLines, {});
+  const std::size_t lengths[] = {3588, 3589, 3590, 3838, 3839, 3840, 3844, 3845, 3846, 5000};
+  for (std::size_t i = 0; i < std::size(lengths); ++i)
+    widths[100 + 2 * i] = std::string(lengths[i] - 1, static_cast<char>('a' + i)) + "z";
   std::vector<std::size_t> every_other;
   for (std::size_t i = 0; i < kLines; i += 2) every_other.push_back(i);
   std::vector<std::size_t> every_one(kLines);
@@ -75,6 +95,7 @@ TEST_F(ImportStage, LineTableHoldsTheLinesThatAreNotAllBlankAndTheIndexIsAsBuilt
       {"blank lines in the middle", lines_with_blanks_at(kLines, {17, 18, 330}), true},
       {"blank lines at the end", lines_with_blanks_at(kLines, {kLines - 2, kLines - 1}), true},
       {"blank beyond the line field, not in its first 80 bytes", beyond, true},
+      {"lines around the record widths", widths, true},
       {"more than 10000 lines", lines_with_blanks_at(10040, {0, 5000, 9999, 10000, 10039}), true},
       {"every other line blank", lines_with_blanks_at(kLines, every_other), false},
       {"every line blank", lines_with_blanks_at(kLines, every_one), false},
@@ -97,6 +118,9 @@ TEST_F(ImportStage, LineTableHoldsTheLinesThatAreNotAllBlankAndTheIndexIsAsBuilt
     const std::string line_table = bytes("records.dbf");
     EXPECT_TRUE(e2e::same_bytes(line_table, e2e::expected_table(kLineFields, kept_lines(c.lines), line_table)));
 
+    const std::string base_table = bytes("TEXT.dbf");
+    EXPECT_TRUE(e2e::same_bytes(base_table, e2e::expected_table(kBaseFields, base_records(c.lines), base_table)));
+
     ASSERT_TRUE(use_table("TEXT"));
     ASSERT_TRUE(create_index("read", "nr"));
     EXPECT_TRUE(bytes("nr.ntx") == bytes("read.ntx")) << "the index files differ";
@@ -116,6 +140,19 @@ TEST_F(ImportStage, WithoutBlankLinesNoTableIsReadThroughAgain) {
   // line table hardly at all.
   EXPECT_LT(reads_.bytes_read("TEXT.dbf"), base_size + base_size / 4);
   EXPECT_LT(reads_.bytes_read("records.dbf"), 64u * 1024);
+}
+
+// The line number is laid without the general number formatting; it must
+// give what that formatting gives at width 4, asterisks included.
+TEST(LineNumberText, IsTheNumberFormattedInFourPlaces) {
+  std::vector<std::int64_t> numbers = {-1000, -999, -1, 0, 99999, 100000, std::int64_t{1} << 31,
+                                       std::numeric_limits<std::int64_t>::max()};
+  for (std::int64_t n = 1; n <= 10050; ++n) numbers.push_back(n);
+  std::array<char, kLineNumberWidth> out;
+  for (std::int64_t n : numbers) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(line_number_text(n, out), number_to_text(Number::whole_number(n), kLineNumberWidth).text);
+  }
 }
 
 }  // namespace

@@ -108,5 +108,108 @@ TEST_F(TransferTest, PairingDecidesWholeRecordCopies) {
   EXPECT_EQ(twice.pairs[0].source, 0);
 }
 
+// Appending between tables whose character fields are matched by name but
+// laid out differently copies each field's bytes; the records must be what
+// reading every source field and assigning it gives, byte for byte.
+struct ReshapeCase {
+  const char* title;
+  std::vector<Field> source;
+  std::vector<Field> destination;
+  std::vector<std::vector<Value>> rows;
+  std::vector<std::size_t> deleted;  // rows (from 0) that carry the deletion flag
+};
+
+class ReshapeTest : public TransferTest {
+ protected:
+  void make_source(const ReshapeCase& c) {
+    create_table("src", c.source);
+    append_rows(c.rows);
+    for (std::size_t row : c.deleted) {
+      go_to(static_cast<std::uint32_t>(row + 1));
+      delete_record();
+    }
+    close_area();
+  }
+  // The destination filled the slow way: every paired field read as a value
+  // and assigned, then the deletion flag.
+  void append_by_values() {
+    WorkArea& destination = *work_areas().current();
+    auto from = TableFile::open("src", OpenMode::SharedReadOnly);
+    ASSERT_NE(from, nullptr);
+    work_areas().select(0);
+    const std::uint16_t source_number = work_areas().current_number();
+    ASSERT_TRUE(work_areas().install(std::move(from), false));
+    WorkArea& source = *work_areas().current();
+    const TransferPlan plan = pair_by_name(source.fields(), destination.fields());
+    for (source.go_top(); !source.eof(); source.skip(1)) {
+      const bool was_deleted = source.deleted();
+      destination.append_blank();
+      for (const FieldPair& pair : plan.pairs)
+        ASSERT_TRUE(destination.assign_field(pair.destination, source.read_field(pair.source)));
+      if (was_deleted) destination.delete_record();
+    }
+    work_areas().close_area(source_number);
+    work_areas().select(1);
+  }
+};
+
+TEST_F(ReshapeTest, FieldBytesCopiedAsTheValuesWouldBeAssigned) {
+  const string long_line = string(3580, 'a') + "bcdefghijklmnop" + string(300, 'q');
+  const std::vector<ReshapeCase> cases = {
+      {"the line table from the base-name table",
+       {character("LINE", 3839), character("NR", 6)},
+       {character("LINE", 3589), character("NR", 6)},
+       {{text(long_line), text("   1  ")},
+        {text(""), text("   2  ")},
+        {text(string(3589, 'x')), text("****  ")},
+        {text(string(3588, 'y') + " z"), text("")},
+        {text(string("\0\x1A\r\xC4", 4)), text("99")}},
+       {1, 4}},
+      {"narrower, wider, shuffled, extra and missing fields",
+       {character("extra", 3), character("Word", 8), character("b", 2), character("c", 5)},
+       {character("C", 2), character("missing", 4), character("WORD", 10), character("B", 2)},
+       {{text("eee"), text("abcdefgh"), text("bb"), text("ccccc")}, {text(""), text("w"), text("b"), text("")}},
+       {0}},
+      {"a numeric pair goes value by value",
+       {character("a", 4), numeric("n", 5)},
+       {numeric("N", 3), character("A", 2)},
+       {{text("abcd"), number(42)}, {text("x"), number(-7)}},
+       {}},
+      {"a name twice in the source",
+       {character("a", 2), character("A", 4)},
+       {character("a", 3)},
+       {{text("12"), text("3456")}},
+       {}},
+  };
+  for (const ReshapeCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    make_source(c);
+    create_table("slow", c.destination);
+    append_rows({{}});  // a record already there before the appended ones
+    append_by_values();
+    close_area();
+    create_table("fast", c.destination);
+    append_rows({{}});
+    ASSERT_TRUE(append_from("src"));
+    EXPECT_EQ(record_count(), c.rows.size() + 1);
+    close_area();
+    EXPECT_EQ(records_of("fast.dbf", c.destination.size()), records_of("slow.dbf", c.destination.size()));
+    EXPECT_EQ(without_date(bytes("fast.dbf")), without_date(bytes("slow.dbf")));
+    EXPECT_TRUE(handler_.records.empty());
+  }
+}
+
+TEST_F(ReshapeTest, TheHookSeesEachRecordFilledBeforeItIsWritten) {
+  const ReshapeCase c{"", {character("LINE", 8), character("NR", 2)}, {character("NR", 2), character("LINE", 4)},
+                      {{text("abcdefgh"), text("1")}, {text("ij"), text("2")}}, {1}};
+  make_source(c);
+  create_table("dst", c.destination);
+  std::vector<string> seen;
+  ASSERT_TRUE(append_from_table("src", [&] { seen.emplace_back(work_areas().current()->record_image()); }));
+  close_area();
+  EXPECT_EQ(seen, (std::vector<string>{" 1 abcd", "*2 ij  "}));
+  EXPECT_EQ(records_of("dst.dbf", 2), string(" 1 abcd*2 ij  \x1A"));
+}
+
 }  // namespace
 }  // namespace wrdfrq::testing

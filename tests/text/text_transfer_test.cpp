@@ -91,6 +91,60 @@ TEST_F(TextTest, LongInputLineFillsTheBaseNameTableAndTheRestIsDropped) {
   EXPECT_EQ(records[1], "next" + string(3841, ' '));
 }
 
+// Each line is laid into the record over what the line before it left
+// there: whatever the order of the lengths (around the line table's 3589,
+// the line field's 3839 and the record's 3845), the line ends and where the
+// read chunks fall, every record holds its own line, cut and padded.
+TEST_F(TextTest, LinesOfEveryLengthAroundTheBaseNameRecordReplaceTheLineBefore) {
+  constexpr std::size_t kRecord = 3845;
+  const std::size_t lengths[] = {0, 1, 80, 3588, 3589, 3590, 3838, 3839, 3840, 3844, 3845, 3846, 3847, 5000, 9000};
+  struct Piece {
+    string data;
+    string end;
+  };
+  std::vector<Piece> pieces;
+  int serial = 0;
+  auto line_of = [&serial](std::size_t length) {
+    string line;
+    for (std::size_t i = 0; i < length; ++i) line += static_cast<char>('a' + (i * 7 + serial) % 26);
+    ++serial;
+    return line;
+  };
+  const string ends[] = {"\r\n", "\n"};
+  // Longest first, shortest first, and long and short in turn, over and
+  // again until the text spans more than one read chunk.
+  while (pieces.size() < 60 || serial * 3000 < static_cast<int>(TextTable::kChunkBytes) * 2) {
+    for (std::size_t i = 0; i < std::size(lengths); ++i)
+      pieces.push_back({line_of(lengths[std::size(lengths) - 1 - i]), ends[i % 2]});
+    for (std::size_t i = 0; i < std::size(lengths); ++i) pieces.push_back({line_of(lengths[i]), ends[(i + 1) % 2]});
+    for (std::size_t i = 0; i < std::size(lengths); ++i) {
+      pieces.push_back({line_of(lengths[i] % 2 ? 9000 : 3), "\r\n"});
+      pieces.push_back({line_of(lengths[i]), "\r\n"});
+    }
+  }
+  // A carriage return that is data, right where the record ends; one that
+  // is part of the line end just past it and in a short line after a long
+  // one; then a last line without a line end, and the end mark.
+  pieces.push_back({string(kRecord - 1, 'c') + "\r", "\r\n"});
+  pieces.push_back({string(kRecord, 'd') + "\r", "\n"});
+  pieces.push_back({"e\r", "\n"});
+  pieces.push_back({line_of(3700), ""});
+  string content;
+  Lines expected;
+  for (const Piece& piece : pieces) {
+    string line = piece.data + piece.end;
+    content += line;
+    // CR LF is one line end; a line feed alone ends a line too.
+    if (line.ends_with("\r\n")) line.resize(line.size() - 2);
+    else if (line.ends_with("\n")) line.pop_back();
+    const string record = line.substr(0, kRecord);
+    expected.push_back(record + string(kRecord - record.size(), ' '));
+  }
+  const Lines records = import(content + "\x1A", {character("line", 3839), character("nr", 6)});
+  ASSERT_EQ(records.size(), expected.size());
+  for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i], expected[i]) << "line " << i + 1;
+}
+
 TEST_F(TextTest, StopWordLineLongerThanTheFieldKeepsItsFirst40Bytes) {
   const string word(45, 'w');
   EXPECT_EQ(import(word + "\r\nthe\r\n", {character("stopword", 40)}),
