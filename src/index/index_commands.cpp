@@ -1,6 +1,7 @@
 #include "index/index_commands.h"
 
 #include <memory>
+#include <string>
 
 #include "files/file_name.h"
 #include "files/host_files.h"
@@ -35,8 +36,67 @@ bool describe_key(WorkArea& area, const KeyExpression& expression, KeyDescriptio
   return false;
 }
 
-// With `taken`, the keys taken as the table was filled stand for its records
-// where they are sound; every other step is the same.
+// What one creation asks for: the file, the key expression as given and
+// as parsed, and the key it describes.
+struct IndexRequest {
+  std::string file_name;
+  std::string_view key_expression;
+  const KeyExpression& expression;
+  KeyDescription key;
+};
+
+// Every route ends the same way: the index becomes the controlling one in
+// place of any other, and the area goes to its top.
+void install(WorkArea& area, std::unique_ptr<ntx::NtxIndex> index) {
+  if (ControllingIndex* other = area.controlling_index()) other->close();
+  area.set_controlling_index(std::move(index));
+  area.go_top();
+}
+
+// Reuse: the file an unchanged earlier build left is taken as it is.
+bool reuse_unchanged_build(WorkArea& area, const IndexRequest& request) {
+  std::unique_ptr<ntx::NtxIndex> reopened = ntx::reopen_unchanged_build(
+      area, request.file_name, std::string(request.key_expression), request.key, request.expression);
+  if (!reopened) return false;
+  install(area, std::move(reopened));
+  return true;
+}
+
+// The new empty file (retry and default offered while it cannot be made)
+// with its index; null when the creation was given up.
+std::unique_ptr<ntx::NtxIndex> create_index_file(const IndexRequest& request) {
+  OpenResult created;
+  while (!(created = file_system().create(request.file_name)).file) {
+    ErrorRecord r =
+        ntx::driver_error(generic::kCreate, ntx::sub_code::kCreate, request.file_name, created.os_code);
+    r.can_retry = true;
+    r.can_default = true;
+    if (raise_error(r) != Answer::Retry) return nullptr;
+  }
+  return std::make_unique<ntx::NtxIndex>(
+      std::make_unique<ntx::IndexFile>(std::move(created.file), request.file_name,
+                                       std::string(request.key_expression), request.key),
+      request.expression);
+}
+
+// Read: the keys of every record, read from the table file.
+bool build_by_reading(WorkArea& area, ntx::NtxIndex& index) { return index.build(area); }
+
+// Taken keys: the keys taken as the table was filled stand for its records
+// where they are sound; otherwise they are let go and the table is read.
+bool build_from_taken_keys(WorkArea& area, ntx::NtxIndex& index, ntx::TakenKeys& taken,
+                           const IndexRequest& request) {
+  auto taken_sound = [&] { return taken.sound(area, request.key_expression, request.key); };
+  if (!taken_sound()) {
+    taken.release();
+    return build_by_reading(area, index);
+  }
+  return index.build_from_sorter(area, taken.sorter_for_build(), taken_sound);
+}
+
+// With `taken`, the keys taken as the table was filled may stand for its
+// records; every other step is the same. The routes in turn: reuse, then
+// taken keys or read.
 bool create_index_over(std::string_view name, std::string_view key_expression, ntx::TakenKeys* taken) {
   static constexpr const char* kOperation = "DBCREATEINDEX";
   StepGuard guard(kOperation);
@@ -56,44 +116,24 @@ bool create_index_over(std::string_view name, std::string_view key_expression, n
   }
   KeyDescription key;
   if (!describe_key(*area, *expression, key)) return false;
+  const IndexRequest request{with_default_extension(name, kIndexExtension), key_expression, *expression, key};
 
-  std::string file_name = with_default_extension(name, kIndexExtension);
   auto* open = dynamic_cast<ntx::NtxIndex*>(area->controlling_index());
-  if (open != nullptr && equal_ignoring_ascii_case(open->file_name(), file_name)) {
+  if (open != nullptr && equal_ignoring_ascii_case(open->file_name(), request.file_name)) {
     open->close();
     area->set_controlling_index(nullptr);
   }
 
-  if (std::unique_ptr<ntx::NtxIndex> rebuilt =
-          ntx::reopen_unchanged_build(*area, file_name, std::string(key_expression), key, *expression)) {
-    if (ControllingIndex* other = area->controlling_index()) other->close();
-    area->set_controlling_index(std::move(rebuilt));
-    area->go_top();
-    return true;
-  }
-
-  OpenResult created;
-  while (!(created = file_system().create(file_name)).file) {
-    ErrorRecord r = ntx::driver_error(generic::kCreate, ntx::sub_code::kCreate, file_name, created.os_code);
-    r.can_retry = true;
-    r.can_default = true;
-    if (raise_error(r) != Answer::Retry) return false;
-  }
-  auto index = std::make_unique<ntx::NtxIndex>(
-      std::make_unique<ntx::IndexFile>(std::move(created.file), file_name, std::string(key_expression), key),
-      *expression);
-  auto taken_sound = [&] { return taken != nullptr && taken->sound(*area, key_expression, key); };
-  const bool from_taken = taken_sound();
-  if (taken != nullptr && !from_taken) taken->release();
-  const bool built = from_taken ? index->build_from_sorter(*area, taken->sorter_for_build(), taken_sound)
-                                : index->build(*area);
+  if (reuse_unchanged_build(*area, request)) return true;
+  std::unique_ptr<ntx::NtxIndex> index = create_index_file(request);
+  if (!index) return false;
+  const bool built = taken != nullptr ? build_from_taken_keys(*area, *index, *taken, request)
+                                      : build_by_reading(*area, *index);
   if (!built) {
     index->close();
     return false;
   }
-  if (ControllingIndex* other = area->controlling_index()) other->close();
-  area->set_controlling_index(std::move(index));
-  area->go_top();
+  install(*area, std::move(index));
   return true;
 }
 

@@ -1,7 +1,7 @@
 #include "index/index_file.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cassert>
 #include <utility>
 
 #include "index/index_errors.h"
@@ -10,14 +10,6 @@
 namespace wrdfrq::ntx {
 
 namespace {
-// Pages kept in memory; a search or an insertion uses a handful per level.
-constexpr std::size_t kCachePages = 64;
-// Consecutive pages go to the file in writes of up to this many pages.
-constexpr std::size_t kPagesPerWrite = 64;
-// A walk that keeps moving forward through the file reads this much at a
-// time: a built index lays its leaves out nearly in key order, so an ordered
-// walk reads each block once instead of one page per call.
-constexpr std::size_t kReadAheadBytes = 64 * 1024;
 // An adopted file is written again in blocks of this size.
 constexpr std::size_t kRewriteBlockBytes = std::size_t{1} << 20;
 }  // namespace
@@ -38,12 +30,8 @@ IndexFile::~IndexFile() = default;
 // belongs to the old one.
 void IndexFile::forget_pages() {
   ++generation_;
-  drop_read_ahead();
-  last_load_.reset();
-  last_found_ = nullptr;
   cache_.clear();
-  by_offset_.clear();
-  sequential_.clear();
+  sequential_.discard();
 }
 
 bool IndexFile::reset() {
@@ -64,6 +52,7 @@ bool IndexFile::reset() {
     raise_fatal(driver_error(generic::kWrite, sub_code::kWrite, file_name_, os));
     return false;
   }
+  check();
   return true;
 }
 
@@ -77,88 +66,11 @@ void IndexFile::read_failed(int os_code) {
   raise_fatal(driver_error(generic::kRead, sub_code::kRead, file_name_, os_code));
 }
 
-CachedPage* IndexFile::find_or_load(std::uint32_t offset, bool load) {
-  if (!sequential_.empty()) flush_sequential();
-  ++use_clock_;
-  // A walk and an upkeep ask for the same page several times in a row.
-  if (last_found_ != nullptr && last_found_->offset == offset) {
-    last_found_->last_use = use_clock_;
-    return last_found_;
-  }
-  if (auto it = by_offset_.find(offset); it != by_offset_.end()) {
-    it->second->last_use = use_clock_;
-    last_found_ = it->second;
-    return it->second;
-  }
-  CachedPage* slot = nullptr;
-  if (cache_.size() >= kCachePages) {
-    // Reuse the least recently used buffer that is neither pinned nor changed.
-    for (auto& p : cache_) {
-      if (p->pins == 0 && !p->changed && (slot == nullptr || p->last_use < slot->last_use)) slot = p.get();
-    }
-    if (slot == nullptr) {
-      // Every free buffer holds a page whose writing was put off: write them
-      // now (a pinned page may be in the middle of a change and waits).
-      write_changed_pages(/*unpinned_only=*/true);
-      for (auto& p : cache_) {
-        if (p->pins == 0 && !p->changed && (slot == nullptr || p->last_use < slot->last_use)) slot = p.get();
-      }
-    }
-  }
-  if (slot == nullptr) {
-    cache_.push_back(std::make_unique<CachedPage>());
-    slot = cache_.back().get();
-  } else {
-    by_offset_.erase(slot->offset);
-  }
-  slot->offset = offset;
-  slot->changed = false;
-  slot->last_use = use_clock_;
-  by_offset_[offset] = slot;
-  last_found_ = slot;
-  if (load) load_page(offset, slot->bytes.data());
-  return slot;
+IoResult IndexFile::read_block(std::uint64_t offset, std::uint8_t* destination, std::size_t length) {
+  return file_->read_at(offset, destination, length);
 }
 
-void IndexFile::load_page(std::uint32_t offset, std::uint8_t* destination) {
-  ++page_reads_;
-  auto in_block = [this](std::uint64_t at) {
-    return at >= read_ahead_start_ && at - read_ahead_start_ + kPageSize <= read_ahead_bytes_;
-  };
-  // Forward: within a block past the page loaded last. The block then
-  // starts right after that page, so that the pages a walk passes over on
-  // its way up (stored after their children) and down again are in it.
-  const bool forward = last_load_ && offset > *last_load_ && offset - *last_load_ < kReadAheadBytes;
-  const std::uint64_t block_start = forward ? *last_load_ + std::uint64_t{kPageSize} : offset;
-  last_load_ = offset;
-  if (!in_block(offset) && forward) {
-    // The block holds what the file holds now; a write through this file
-    // drops it (write_block), and pages changed in the cache are found
-    // there before a load.
-    if (read_ahead_.empty()) read_ahead_.resize(kReadAheadBytes);
-    ++read_calls_;
-    IoResult r = file_->read_at(block_start, read_ahead_.data(), kReadAheadBytes);
-    read_ahead_bytes_ = r.bytes / kPageSize * kPageSize;
-    read_ahead_start_ = block_start;
-  }
-  if (in_block(offset)) {
-    std::memcpy(destination, read_ahead_.data() + (offset - read_ahead_start_), kPageSize);
-    return;
-  }
-  ++read_calls_;
-  IoResult r = file_->read_at(offset, destination, kPageSize);
-  if (r.bytes != kPageSize) {
-    std::memset(destination, 0, kPageSize);
-    read_failed(r.os_code);
-  }
-}
-
-void IndexFile::drop_read_ahead() {
-  read_ahead_bytes_ = 0;
-  read_ahead_start_ = 0;
-}
-
-PageRef IndexFile::page(std::uint32_t offset) { return PageRef(find_or_load(offset, true), &geometry_); }
+PageRef IndexFile::page(std::uint32_t offset) { return PageRef(cached(offset), &geometry_); }
 
 std::uint32_t IndexFile::take_end_of_file() {
   if (!end_of_file_) end_of_file_ = file_->size();
@@ -176,7 +88,7 @@ PageRef IndexFile::allocate() {
     p.mark_changed();
     return p;
   }
-  PageRef p(find_or_load(take_end_of_file(), false), &geometry_);
+  PageRef p(cached(take_end_of_file(), /*load=*/false), &geometry_);
   p.view().start_empty();
   p.mark_changed();
   return p;
@@ -193,18 +105,14 @@ void IndexFile::give_up(PageRef& p) {
 
 std::uint32_t IndexFile::store_sequential(const std::uint8_t* bytes) {
   std::uint32_t offset = take_end_of_file();
-  if (sequential_.empty()) sequential_start_ = offset;
-  sequential_.insert(sequential_.end(), bytes, bytes + kPageSize);
+  sequential_.add(offset, bytes);
   index_changed_ = true;
-  if (sequential_.size() >= kPagesPerWrite * kPageSize) flush_sequential();
   return offset;
 }
 
 bool IndexFile::write_block(std::uint64_t offset, const std::uint8_t* data, std::size_t length) {
   ++write_calls_;
-  if (read_ahead_bytes_ != 0 && offset < read_ahead_start_ + read_ahead_bytes_ &&
-      read_ahead_start_ < offset + length)
-    drop_read_ahead();
+  cache_.written(offset, length);
   written_ = true;
   IoResult r = file_->write_at(offset, data, length);
   if (r.bytes != length) {
@@ -213,43 +121,6 @@ bool IndexFile::write_block(std::uint64_t offset, const std::uint8_t* data, std:
     return false;
   }
   return true;
-}
-
-void IndexFile::flush_sequential() {
-  if (sequential_.empty()) return;
-  std::vector<std::uint8_t> block;
-  block.swap(sequential_);
-  write_block(sequential_start_, block.data(), block.size());
-  block.clear();
-  sequential_.swap(block);  // keep the buffer's capacity for the next block
-}
-
-void IndexFile::write_changed_pages(bool unpinned_only) {
-  std::vector<CachedPage*> changed;
-  for (auto& p : cache_) {
-    if (p->changed && (!unpinned_only || p->pins == 0)) changed.push_back(p.get());
-  }
-  if (changed.empty()) return;
-  std::sort(changed.begin(), changed.end(),
-            [](const CachedPage* a, const CachedPage* b) { return a->offset < b->offset; });
-  std::vector<std::uint8_t> block;
-  std::size_t i = 0;
-  while (i < changed.size()) {
-    std::size_t j = i + 1;
-    while (j < changed.size() && j - i < kPagesPerWrite &&
-           changed[j]->offset == changed[j - 1]->offset + kPageSize)
-      ++j;
-    if (j - i == 1) {
-      write_block(changed[i]->offset, changed[i]->bytes.data(), kPageSize);
-    } else {
-      block.clear();
-      for (std::size_t x = i; x < j; ++x)
-        block.insert(block.end(), changed[x]->bytes.begin(), changed[x]->bytes.end());
-      write_block(changed[i]->offset, block.data(), block.size());
-    }
-    for (std::size_t x = i; x < j; ++x) changed[x]->changed = false;
-    i = j;
-  }
 }
 
 bool IndexFile::adopt_as_built() {
@@ -278,6 +149,7 @@ bool IndexFile::adopt_as_built() {
     }
     if (!write_block(at, block.data(), length)) return false;
   }
+  check();
   return true;
 }
 
@@ -314,16 +186,21 @@ void IndexFile::count_header_write() {
 }
 
 bool IndexFile::complete() {
-  flush_sequential();
-  write_changed_pages(false);
+  sequential_.flush();
+  cache_.write_changed(/*unpinned_only=*/false);
   count_header_write();
   if (header_pending_) write_header();
+  // Written, or given up after a failure: nothing is left to write.
+  assert(!sequential_.pending() && !cache_.has_changed_pages() && !header_pending_ && !index_changed_ &&
+         !root_changed_);
+  check();
   return !failed_;
 }
 
 bool IndexFile::complete_later() {
-  flush_sequential();
+  sequential_.flush();
   count_header_write();
+  check();
   return !failed_;
 }
 
@@ -333,13 +210,13 @@ void IndexFile::close() {
   // closed exactly once.
   const ScopeExit release([this] {
     file_.reset();
-    last_found_ = nullptr;
     cache_.clear();
-    by_offset_.clear();
+    sequential_.discard();  // a build that failed before completing
+    check();
   });
   if (!failed_) {
     // What complete_later() put off reaches the file now.
-    write_changed_pages(false);
+    cache_.write_changed(/*unpinned_only=*/false);
     if (header_pending_) write_header();
   }
   if (written_ && !failed_) {
@@ -347,5 +224,18 @@ void IndexFile::close() {
     if (os != 0) raise_fatal(driver_error(generic::kWrite, sub_code::kWrite, file_name_, os));
   }
 }
+
+std::string IndexFile::broken_invariant() const {
+  if (std::string broken = cache_.broken_invariant(); !broken.empty()) return broken;
+  if (std::string broken = sequential_.broken_invariant(); !broken.empty()) return broken;
+  if (full_header_due_ && !written_) return "a full header due on a file never emptied";
+  if (sequential_.pending() && (!end_of_file_ || sequential_.end() != *end_of_file_))
+    return "the pages held back do not end where the file ends";
+  if (!file_ && (cache_.size() != 0 || sequential_.pending())) return "pages held by a closed file";
+  return {};
+}
+
+// The invariants, checked where a change ends and at close.
+void IndexFile::check() const { assert(broken_invariant().empty()); }
 
 }  // namespace wrdfrq::ntx

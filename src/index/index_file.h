@@ -1,7 +1,7 @@
 // One open index file: its description, the header state with the version
-// counter, the page cache (read ahead in 64 KB blocks while a walk moves
-// forward), page allocation with the free-page list, and the
-// sequential page writer of the bulk build.
+// counter, page allocation with the free-page list, and the generation of
+// its contents. Its pages are held in a PageCache; the bulk build's pages
+// go through a SequentialPageWriter.
 //
 // A change of the index is completed by complete(): every changed page is
 // written (consecutive pages in one write), then the header when a page was
@@ -10,31 +10,27 @@
 // the first one after the file was emptied writes all 1024 bytes. The
 // upkeep of single keys completes with complete_later(), whose writes wait
 // for the page buffers to be needed or for the close.
+//
+// Invariants, besides the cache's and the writer's: a full header is due
+// only on a file emptied (which counts as written); the pages the bulk
+// build holds back end where the file ends; a closed file holds no page.
+// After complete() nothing is left to write.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "files/host_files.h"
 #include "index/index_file_format.h"
 #include "index/index_key.h"
 #include "index/key_page.h"
+#include "index/page_cache.h"
+#include "index/page_store.h"
+#include "index/sequential_page_writer.h"
 
 namespace wrdfrq::ntx {
-
-struct CachedPage {
-  std::uint32_t offset = 0;
-  PageBytes bytes{};
-  bool changed = false;
-  int pins = 0;  // a pinned page is never reused for another offset
-  std::uint64_t last_use = 0;
-};
-
-class IndexFile;
 
 // A page in use: pinned in the cache for as long as the reference lives.
 class PageRef {
@@ -55,7 +51,7 @@ class PageRef {
   const PageGeometry* g_ = nullptr;
 };
 
-class IndexFile {
+class IndexFile : private PageStore {
  public:
   // Takes an open (just created) file; nothing is written yet.
   IndexFile(std::unique_ptr<HostFile> file, std::string file_name, std::string key_expression,
@@ -92,13 +88,7 @@ class IndexFile {
   // The same page for reading at once, unpinned: valid until the next call
   // on this file. The page asked for last (a walk's current leaf) is given
   // without a lookup, with the same bookkeeping as page().
-  KeyPage peek(std::uint32_t offset) {
-    if (last_found_ != nullptr && last_found_->offset == offset && sequential_.empty()) {
-      last_found_->last_use = ++use_clock_;
-      return KeyPage(last_found_->bytes.data(), geometry_);
-    }
-    return KeyPage(find_or_load(offset, true)->bytes.data(), geometry_);
-  }
+  KeyPage peek(std::uint32_t offset) { return KeyPage(cached(offset)->bytes.data(), geometry_); }
   // A new empty page, from the free-page list or at the end of the file;
   // it is in memory, changed, and not yet written.
   PageRef allocate();
@@ -122,24 +112,30 @@ class IndexFile {
   // Commits the file when anything was written, and closes it.
   void close();
 
+  // Empty when the invariants hold, else the first one broken.
+  std::string broken_invariant() const;
+
   // Counters for tests and benchmarks.
-  std::uint64_t page_reads() const { return page_reads_; }  // pages loaded into the cache
-  std::uint64_t read_calls() const { return read_calls_; }  // reads from the file
+  std::uint64_t page_reads() const { return cache_.page_reads(); }  // pages loaded into the cache
+  std::uint64_t read_calls() const { return cache_.read_calls(); }  // reads from the file
   std::uint64_t write_calls() const { return write_calls_; }
 
  private:
-  CachedPage* find_or_load(std::uint32_t offset, bool load);
-  void load_page(std::uint32_t offset, std::uint8_t* destination);
-  void drop_read_ahead();
+  // Every page asked for: the pages the bulk build holds back go to the
+  // file first, so that no page is read before it is there.
+  CachedPage* cached(std::uint32_t offset, bool load = true) {
+    if (sequential_.pending()) sequential_.flush();
+    return cache_.find(offset, load);
+  }
   void forget_pages();
   std::uint32_t take_end_of_file();
-  bool write_block(std::uint64_t offset, const std::uint8_t* data, std::size_t length);
-  void flush_sequential();
-  void write_changed_pages(bool unpinned_only);
+  IoResult read_block(std::uint64_t offset, std::uint8_t* destination, std::size_t length) override;
+  bool write_block(std::uint64_t offset, const std::uint8_t* data, std::size_t length) override;
+  void read_failed(int os_code) override;
   void write_header();
   IndexHeader header_for_state() const;
   void count_header_write();
-  void read_failed(int os_code);
+  void check() const;
 
   std::unique_ptr<HostFile> file_;
   std::string file_name_;
@@ -159,23 +155,9 @@ class IndexFile {
   bool written_ = false;
   bool failed_ = false;
 
-  std::vector<std::unique_ptr<CachedPage>> cache_;
-  std::unordered_map<std::uint32_t, CachedPage*> by_offset_;
-  CachedPage* last_found_ = nullptr;  // the page asked for last, while it holds that offset
-  std::uint64_t use_clock_ = 0;
+  PageCache cache_{*this};
+  SequentialPageWriter sequential_{*this};  // the pages of the bulk build
 
-  std::vector<std::uint8_t> sequential_;  // pending pages of the bulk build
-  std::uint64_t sequential_start_ = 0;
-
-  // Read-ahead of a forward walk: read_ahead_bytes_ (whole pages, 0 when
-  // none is held) of the file from read_ahead_start_, in a buffer kept.
-  std::vector<std::uint8_t> read_ahead_;
-  std::size_t read_ahead_bytes_ = 0;
-  std::uint64_t read_ahead_start_ = 0;
-  std::optional<std::uint32_t> last_load_;  // the page loaded last
-
-  std::uint64_t page_reads_ = 0;
-  std::uint64_t read_calls_ = 0;
   std::uint64_t write_calls_ = 0;
 };
 

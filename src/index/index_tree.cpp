@@ -241,7 +241,7 @@ void IndexTree::insert(const char* key, std::uint32_t record) {
   }
   const std::vector<PathStep>& path = kept_paths_[kept_order_[0]].path;
   if (path.empty()) {  // no root page
-    kept_count_ = 0;
+    forget_kept_paths();
     return;
   }
   // Most insertions end in a leaf with room, and change nothing else.
@@ -268,14 +268,14 @@ void IndexTree::insert(const char* key, std::uint32_t record) {
     if (!separator) break;
     item = std::move(*separator);
   }
-  kept_count_ = 0;  // pages above the leaves changed
+  forget_kept_paths();  // pages above the leaves changed
 }
 
 // Puts the kept path whose leaf takes this key first.
 bool IndexTree::take_kept_path(const char* key) {
   if (kept_generation_ != file_.generation()) {
     kept_generation_ = file_.generation();
-    kept_count_ = 0;
+    forget_kept_paths();
   }
   const std::size_t k = static_cast<std::size_t>(file_.geometry().key_length);
   for (std::size_t i = 0; i < kept_count_; ++i) {
@@ -392,7 +392,7 @@ std::optional<PageItem> IndexTree::split_to_insert(const std::vector<PathStep>& 
 // --- Removal ---------------------------------------------------------------
 
 bool IndexTree::remove(const char* key, std::uint32_t record) {
-  kept_count_ = 0;
+  forget_kept_paths();
   Position pos;
   if (!find_record(key, record, pos)) return false;
   std::vector<PathStep>& path = pos.path;

@@ -67,13 +67,17 @@ class IndexTree {
   void rebalance(std::vector<PathStep>& path);
 
   // The three steps of an insertion: the path to the leaf where the key
-  // belongs (insert_path_); a full page's item placed by moving keys to a
-  // sibling with room (false when neither sibling has it); a full page
-  // split, the new page taking the lower half, giving the item that goes up
-  // to the parent (none when the root itself split and the tree grew a level).
+  // belongs (taken or laid as the first of kept_paths_); a full page's item
+  // placed by moving keys to a sibling with room (false when neither sibling
+  // has it); a full page split, the new page taking the lower half, giving
+  // the item that goes up to the parent (none when the root itself split and
+  // the tree grew a level).
   void descend_to_insert(const char* key);
   bool take_kept_path(const char* key);
   void kept_path_first(std::size_t i);
+  // The kept paths no longer lead where they did: the pages above the
+  // leaves changed, or the file was emptied.
+  void forget_kept_paths() { kept_count_ = 0; }
   bool insert_by_redistribution(const std::vector<PathStep>& path, std::size_t level, const PageItem& item);
   std::optional<PageItem> split_to_insert(const std::vector<PathStep>& path, std::size_t level, const PageItem& item);
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <vector>
 
 #include "index/index_errors.h"
+#include "index/remembered_builds.h"
 #include "tables/table_file.h"
 #include "tables/work_area.h"
 #include "values/call_chain.h"
@@ -249,20 +249,6 @@ void NtxIndex::close() {
 
 namespace {
 
-struct RememberedBuild {
-  std::string table_file_name;
-  std::string key_expression;
-  KeyDescription key;
-  FileStamp index_stamp;
-  FileStamp table_stamp;
-};
-
-// By index file name.
-std::map<std::string, RememberedBuild>& remembered_builds() {
-  static std::map<std::string, RememberedBuild> builds;
-  return builds;
-}
-
 bool same_key(const KeyDescription& a, const KeyDescription& b) {
   return a.type == b.type && a.length == b.length && a.decimals == b.decimals;
 }
@@ -270,24 +256,23 @@ bool same_key(const KeyDescription& a, const KeyDescription& b) {
 }  // namespace
 
 void NtxIndex::table_closed(const std::string& table_file_name) {
-  auto& builds = remembered_builds();
-  builds.erase(file_->file_name());
+  RememberedBuilds& builds = remembered_builds();
+  builds.forget(file_->file_name());
   if (!as_built_ || file_->failed()) return;
   std::optional<FileStamp> index_stamp = file_system().stamp(file_->file_name());
   std::optional<FileStamp> table_stamp = file_system().stamp(table_file_name);
   if (!index_stamp || !table_stamp) return;
-  builds[file_->file_name()] =
-      RememberedBuild{table_file_name, file_->key_expression(), file_->key(), *index_stamp, *table_stamp};
+  builds.remember(file_->file_name(), RememberedBuild{table_file_name, file_->key_expression(), file_->key(),
+                                                      *index_stamp, *table_stamp});
 }
 
 std::unique_ptr<NtxIndex> reopen_unchanged_build(WorkArea& area, const std::string& file_name,
                                                  const std::string& key_expression, const KeyDescription& key,
                                                  const KeyExpression& expression) {
-  auto& builds = remembered_builds();
-  auto it = builds.find(file_name);
-  if (it == builds.end()) return nullptr;
-  const RememberedBuild build = it->second;
-  builds.erase(it);  // taken once; remembered again when this one closes unchanged
+  // Taken once; remembered again when this one closes unchanged.
+  const std::optional<RememberedBuild> remembered = remembered_builds().take(file_name);
+  if (!remembered) return nullptr;
+  const RememberedBuild& build = *remembered;
   if (!area.table().unchanged_since_open() || build.table_file_name != area.file_name()) return nullptr;
   // The file keeps the expression cut to its field's size: a longer one
   // cannot be told from another, and is built.

@@ -88,9 +88,9 @@ class NtxIndex final : public ControllingIndex {
   bool as_built_ = false;  // the file holds exactly what the last build made
 };
 
-// A build of this program is remembered when its index and its table have
-// both been closed without a change to the index since the build: the file
-// stamps of both are kept. When the same index file is created again, with
+// A build of this run is remembered (see RememberedBuilds) when its index
+// and its table have both been closed without a change to the index since
+// the build: the file stamps of both are kept. When the same index file is created again, with
 // the same key, over the same table, unchanged since it was opened and with
 // both stamps as remembered, the build would make the very file that is
 // there: it is opened and adopted (every byte written again) instead of

@@ -1,6 +1,7 @@
 // MAIN: the dialogue, then the five stages in order, with a stage reset
 // between them (not between the import and the splitting, which goes on
 // with the tables the import left open).
+#include "index/remembered_builds.h"
 #include "pipeline/dialogue.h"
 #include "pipeline/stage_profile.h"
 #include "pipeline/stages.h"
@@ -12,9 +13,14 @@ namespace wrdfrq {
 
 void stage_reset() { close_all_areas(); }
 
+void start_run() {
+  stage_reset();
+  ntx::remembered_builds().forget_all();
+}
+
 void run_main(Console& console) {
   StepGuard guard("MAIN");
-  stage_reset();
+  start_run();
   std::optional<std::string> base_name = ask_base_name(console);
   if (!base_name) throw ProgramEnd{0, true};  // two Esc: nothing has been touched
 

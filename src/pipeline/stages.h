@@ -11,8 +11,14 @@
 namespace wrdfrq {
 
 // Closes every work area (each table with its index) and makes area 1
-// current. Nothing else is held between stages.
+// current. Nothing else is held between stages; the builds remembered for
+// a later creation of the same index are kept (RememberedBuilds).
 void stage_reset();
+
+// The start of a run: a stage reset, and no build remembered from an
+// earlier run in this process, whose files the creation of an index must
+// not depend on.
+void start_run();
 
 // MAIN: the dialogue, then the stages in order. Returns on the normal end;
 // leaving with two Esc keys ends the program (ProgramEnd, status 0).

@@ -17,6 +17,7 @@
 #include "files/memory_file_system.h"
 #include "index/index_file.h"
 #include "index/index_tree.h"
+#include "index/page_store.h"
 #include "index/pair_sorter.h"
 #include "values/error.h"
 #include "values/recording_handler.h"
@@ -82,6 +83,36 @@ struct MemoryIndex {
     builder.finish();
     return file->complete();
   }
+};
+
+// A page store over bytes in memory that lists its writes; page p of a
+// filled store holds the byte p % 251 throughout.
+struct BytesStore final : PageStore {
+  std::string bytes;
+  std::vector<std::pair<std::uint64_t, std::size_t>> writes;  // offset, length
+  std::size_t reads = 0;
+  std::vector<int> failed_reads;
+
+  static std::uint8_t page_byte(std::uint32_t offset) { return static_cast<std::uint8_t>(offset / kPageSize % 251); }
+  void fill(std::uint32_t pages) {
+    bytes.clear();
+    for (std::uint32_t p = 0; p < pages; ++p) bytes.append(kPageSize, static_cast<char>(page_byte(p * kPageSize)));
+  }
+
+  IoResult read_block(std::uint64_t offset, std::uint8_t* destination, std::size_t length) override {
+    ++reads;
+    if (offset >= bytes.size()) return {};
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length, bytes.size() - offset));
+    std::memcpy(destination, bytes.data() + offset, n);
+    return {n, 0};
+  }
+  bool write_block(std::uint64_t offset, const std::uint8_t* data, std::size_t length) override {
+    writes.emplace_back(offset, length);
+    if (bytes.size() < offset + length) bytes.resize(static_cast<std::size_t>(offset + length), '\0');
+    std::memcpy(bytes.data() + offset, data, length);
+    return true;
+  }
+  void read_failed(int os_code) override { failed_reads.push_back(os_code); }
 };
 
 // Keys and record numbers of a page, in the order of its offset table.

@@ -347,6 +347,48 @@ TEST(IndexFile, AFailedPageWriteIsAWriteError) {
   EXPECT_EQ(handler.records[0].os_code, os_code::kDiskFull);
 }
 
+// The file's invariants through every kind of change: a build whose pages
+// are held back by the sequential writer, keys removed (pages given up) and
+// inserted (pages taken again), completed at once or put off, and the close.
+TEST(IndexFile, InvariantsHoldThroughBuildUpkeepAndClose) {
+  MemoryIndex index(kWord, "word");
+  IndexFile& file = *index.file;
+  ASSERT_TRUE(file.reset());
+  EXPECT_EQ(file.broken_invariant(), "");
+  const std::vector<std::string> keys = numbered_keys(2000);
+  {
+    IndexBuilder builder(file);
+    for (std::uint32_t r = 1; r <= keys.size(); ++r) {
+      builder.add(keys[r - 1].data(), r);
+      if (r % 97 == 0) {
+        ASSERT_EQ(file.broken_invariant(), "") << "key " << r;
+      }
+    }
+    builder.finish();
+    EXPECT_EQ(file.broken_invariant(), "");
+  }
+  ASSERT_TRUE(file.complete());
+  EXPECT_EQ(file.broken_invariant(), "");
+  IndexTree tree(file);
+  for (std::uint32_t r = 1; r <= 600; ++r) {
+    ASSERT_TRUE(tree.remove(keys[r - 1].data(), r));
+    ASSERT_TRUE(r % 5 == 0 ? file.complete() : file.complete_later());
+    ASSERT_EQ(file.broken_invariant(), "") << "removal " << r;
+  }
+  ASSERT_NE(file.free_head(), 0u);
+  for (std::uint32_t r = 1; r <= 600; ++r) {
+    tree.insert(keys[r - 1].data(), r);
+    ASSERT_TRUE(r % 5 == 0 ? file.complete() : file.complete_later());
+    ASSERT_EQ(file.broken_invariant(), "") << "insertion " << r;
+  }
+  file.close();
+  EXPECT_EQ(file.broken_invariant(), "");
+  auto reopened = cold_file(index);
+  std::vector<std::pair<std::string, std::uint32_t>> entries;
+  ASSERT_EQ(testing::check_tree(*reopened, &entries, false), "");
+  EXPECT_EQ(entries.size(), keys.size());
+}
+
 // Every page of the file is in the tree or on the free-page list, once.
 std::string check_pages(MemoryIndex& index) {
   std::set<std::uint32_t> tree_pages;

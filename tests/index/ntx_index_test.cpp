@@ -9,10 +9,11 @@
 #include "files/fault_file_system.h"
 #include "index/index_commands.h"
 #include "index/index_file_format.h"
+#include "index/indexed_store_fixture.h"
 #include "index/key_expression.h"
 #include "index/ntx_index.h"
+#include "index/remembered_builds.h"
 #include "tables/commands.h"
-#include "tables/store_fixture.h"
 
 namespace wrdfrq {
 namespace {
@@ -29,7 +30,7 @@ std::string char_key(std::string_view word) {
   return stored;
 }
 
-class IndexStoreTest : public testing::StoreTest {
+class IndexStoreTest : public testing::IndexedStoreTest {
  protected:
   void TearDown() override {
     ntx::set_sort_limits({});
@@ -397,6 +398,46 @@ TEST_F(SecondBuild, ReusesOnlyWhatIsProvablyUnchanged) {
     EXPECT_EQ(bytes("word.ntx"), bytes("fresh.ntx"));
     erase_file("fresh.ntx");
   }
+}
+
+// Forgotten (as at the start of a run), a build is made again over the
+// unchanged table, to the same file.
+TEST_F(IndexStoreTest, AForgottenBuildIsMadeAgain) {
+  words_table({"b", "a", "c", "a"});
+  ASSERT_TRUE(create_index("word", "word"));
+  close_area();
+  const std::string first = bytes("word.ntx");
+  ASSERT_FALSE(ntx::remembered_builds().empty());
+  ntx::remembered_builds().forget_all();
+  EXPECT_TRUE(ntx::remembered_builds().empty());
+
+  FaultFileSystem faults(file_system());
+  FileSystem* previous = set_file_system(&faults);
+  ASSERT_TRUE(use_table("words"));
+  ASSERT_TRUE(create_index("word", "word"));
+  const std::vector<std::string>& calls = faults.calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "create word.ntx"), calls.end());
+  close_area();
+  set_file_system(previous);
+  EXPECT_EQ(bytes("word.ntx"), first);
+}
+
+TEST(RememberedBuilds, ABuildIsTakenOnceAndTheLastOneRememberedCounts) {
+  ntx::RememberedBuilds builds;
+  ntx::RememberedBuild first;
+  first.table_file_name = "words.dbf";
+  ntx::RememberedBuild second = first;
+  second.table_file_name = "other.dbf";
+  builds.remember("word.ntx", first);
+  builds.remember("word.ntx", second);
+  builds.remember("nr.ntx", first);
+  builds.forget("nr.ntx");
+  EXPECT_FALSE(builds.take("nr.ntx"));
+  std::optional<ntx::RememberedBuild> taken = builds.take("word.ntx");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->table_file_name, "other.dbf");
+  EXPECT_FALSE(builds.take("word.ntx"));
+  EXPECT_TRUE(builds.empty());
 }
 
 TEST_F(IndexStoreTest, LargeBuildThroughTheTemporaryFileKeepsEqualKeysInRecordOrder) {

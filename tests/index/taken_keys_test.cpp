@@ -10,10 +10,10 @@
 #include "files/fault_file_system.h"
 #include "files/read_counter.h"
 #include "index/index_commands.h"
+#include "index/indexed_store_fixture.h"
 #include "index/ntx_index.h"
 #include "index/taken_keys.h"
 #include "tables/commands.h"
-#include "tables/store_fixture.h"
 
 namespace wrdfrq {
 namespace {
@@ -42,7 +42,7 @@ void answer_an_error() {
   raise_error(r);
 }
 
-class TakenKeysTest : public testing::StoreTest {
+class TakenKeysTest : public testing::IndexedStoreTest {
  protected:
   void TearDown() override {
     StoreTest::TearDown();

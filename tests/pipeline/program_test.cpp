@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "index/remembered_builds.h"
 #include "pipeline/scripted_console.h"
 
 namespace wrdfrq {
@@ -63,6 +64,14 @@ TEST_F(ProgramTest, TwoEscEndNormallyBeforeAnyFileIsTouched) {
   // The third screen never came.
   for (const auto& row : backend_->screen_text())
     EXPECT_EQ(row.find("The program is working."), std::string::npos);
+}
+
+// No build remembered before the run lasts into it, even when the run
+// ends at the first prompt.
+TEST_F(ProgramTest, ARunStartsWithNoBuildRemembered) {
+  ntx::remembered_builds().remember("word.ntx", ntx::RememberedBuild{});
+  EXPECT_EQ(run({' ', key::kEsc, key::kEsc}), 0);
+  EXPECT_TRUE(ntx::remembered_builds().empty());
 }
 
 TEST_F(ProgramTest, CancelAtTheFirstScreen) {

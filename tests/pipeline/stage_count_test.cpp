@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "e2e/pipeline_files.h"
+#include "index/indexed_store_fixture.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
-#include "tables/store_fixture.h"
 
 namespace wrdfrq {
 namespace {
 
 using e2e::RunModel;
 
-class CountStage : public testing::StoreTest {
+class CountStage : public testing::IndexedStoreTest {
  protected:
   void words_table(const std::vector<std::string>& words) {
     create_table("words", {testing::character("NR", 6), testing::character("BLANK", 3),

@@ -13,10 +13,10 @@
 #include "e2e/pipeline_files.h"
 #include "files/read_counter.h"
 #include "index/index_commands.h"
+#include "index/indexed_store_fixture.h"
 #include "pipeline/line_number.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
-#include "tables/store_fixture.h"
 #include "values/value.h"
 
 namespace wrdfrq {
@@ -60,7 +60,7 @@ std::vector<std::string> lines_with_blanks_at(std::size_t count, const std::vect
   return lines;
 }
 
-class ImportStage : public testing::StoreTest {
+class ImportStage : public testing::IndexedStoreTest {
  protected:
   testing::ReadCounter reads_;
 };

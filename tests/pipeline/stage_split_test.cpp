@@ -7,6 +7,7 @@
 // the file the splitting left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,10 @@
 #include "files/fault_file_system.h"
 #include "files/read_counter.h"
 #include "index/index_commands.h"
+#include "index/indexed_store_fixture.h"
 #include "index/ntx_index.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
-#include "tables/store_fixture.h"
 #include "values/call_chain.h"
 
 namespace wrdfrq {
@@ -47,7 +48,7 @@ std::vector<std::string> plain_lines(std::size_t count) {
   return lines;
 }
 
-class SplitStage : public testing::StoreTest {
+class SplitStage : public testing::IndexedStoreTest {
  protected:
   void TearDown() override {
     StoreTest::TearDown();
@@ -159,6 +160,33 @@ TEST_F(SplitStage, TheSecondBuildOfTheWordIndexTakesTheFileTheSplittingLaid) {
   close_all_areas();
   EXPECT_TRUE(bytes("word.ntx") == laid);
   expect_words_as_modelled(lines);
+}
+
+// The builds remembered belong to the run: a stage reset keeps them (the
+// word index is taken again as laid), the start of a run forgets them (it
+// is built again).
+TEST_F(SplitStage, BuildsRememberedLastThroughAStageResetButNotIntoANewRun) {
+  struct Case {
+    const char* name;
+    void (*between)();
+    bool taken_as_laid;
+  };
+  const std::vector<std::string> lines = plain_lines(300);
+  for (const Case& c : {Case{"a stage reset", &stage_reset, true}, Case{"a new run", &start_run, false}}) {
+    SCOPED_TRACE(c.name);
+    import_and_split(lines);
+    const std::string laid = bytes("word.ntx");
+    c.between();
+    FaultFileSystem faults(file_system());
+    FileSystem* previous = set_file_system(&faults);
+    ASSERT_TRUE(use_table("words"));
+    ASSERT_TRUE(create_index("word", "word"));
+    const std::vector<std::string>& calls = faults.calls();
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "create word.ntx") == calls.end(), c.taken_as_laid);
+    close_all_areas();
+    set_file_system(previous);
+    EXPECT_TRUE(bytes("word.ntx") == laid);
+  }
 }
 
 // The disk fills while words are appended: the write error names the words

@@ -1,0 +1,148 @@
+#include "index/page_cache.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace wrdfrq::ntx {
+
+CachedPage* PageCache::look_up(std::uint32_t offset, bool load) {
+  ++use_clock_;
+  if (auto it = by_offset_.find(offset); it != by_offset_.end()) {
+    it->second->last_use = use_clock_;
+    last_found_ = it->second;
+    return it->second;
+  }
+  CachedPage* slot = nullptr;
+  if (pages_.size() >= kCachePages) {
+    slot = victim();
+    if (slot == nullptr) {
+      // Every free buffer holds a page whose writing was put off: write them
+      // now (a pinned page may be in the middle of a change and waits).
+      write_changed(/*unpinned_only=*/true);
+      slot = victim();
+    }
+  }
+  if (slot == nullptr) {
+    pages_.push_back(std::make_unique<CachedPage>());
+    slot = pages_.back().get();
+  } else {
+    by_offset_.erase(slot->offset);
+  }
+  slot->offset = offset;
+  slot->changed = false;
+  slot->last_use = use_clock_;
+  by_offset_[offset] = slot;
+  last_found_ = slot;
+  if (load) this->load(offset, slot->bytes.data());
+  return slot;
+}
+
+// The least recently used buffer that is neither pinned nor changed; null
+// when there is none.
+CachedPage* PageCache::victim() const {
+  CachedPage* slot = nullptr;
+  for (const auto& p : pages_) {
+    if (p->pins == 0 && !p->changed && (slot == nullptr || p->last_use < slot->last_use)) slot = p.get();
+  }
+  return slot;
+}
+
+void PageCache::load(std::uint32_t offset, std::uint8_t* destination) {
+  ++page_reads_;
+  // Forward: within a block past the page loaded last. The block then
+  // starts right after that page, so that the pages a walk passes over on
+  // its way up (stored after their children) and down again are in it.
+  const bool forward = last_load_ && offset > *last_load_ && offset - *last_load_ < kReadAheadBytes;
+  const std::uint64_t block_start = forward ? *last_load_ + std::uint64_t{kPageSize} : offset;
+  last_load_ = offset;
+  if (!read_ahead_holds(offset) && forward) {
+    // The block holds what the file holds now; a write through the store
+    // drops it (written), and pages changed in the cache are found there
+    // before a load.
+    if (read_ahead_.empty()) read_ahead_.resize(kReadAheadBytes);
+    ++read_calls_;
+    IoResult r = store_.read_block(block_start, read_ahead_.data(), kReadAheadBytes);
+    read_ahead_bytes_ = r.bytes / kPageSize * kPageSize;
+    read_ahead_start_ = block_start;
+  }
+  if (read_ahead_holds(offset)) {
+    std::memcpy(destination, read_ahead_.data() + (offset - read_ahead_start_), kPageSize);
+    return;
+  }
+  ++read_calls_;
+  IoResult r = store_.read_block(offset, destination, kPageSize);
+  if (r.bytes != kPageSize) {
+    std::memset(destination, 0, kPageSize);
+    store_.read_failed(r.os_code);
+  }
+}
+
+void PageCache::drop_read_ahead() {
+  read_ahead_bytes_ = 0;
+  read_ahead_start_ = 0;
+}
+
+void PageCache::written(std::uint64_t offset, std::size_t length) {
+  if (read_ahead_bytes_ != 0 && offset < read_ahead_start_ + read_ahead_bytes_ &&
+      read_ahead_start_ < offset + length)
+    drop_read_ahead();
+}
+
+void PageCache::clear() {
+  drop_read_ahead();
+  last_load_.reset();
+  last_found_ = nullptr;
+  pages_.clear();
+  by_offset_.clear();
+}
+
+bool PageCache::has_changed_pages() const {
+  return std::any_of(pages_.begin(), pages_.end(), [](const auto& p) { return p->changed; });
+}
+
+void PageCache::write_changed(bool unpinned_only) {
+  std::vector<CachedPage*> changed;
+  for (auto& p : pages_) {
+    if (p->changed && (!unpinned_only || p->pins == 0)) changed.push_back(p.get());
+  }
+  if (changed.empty()) return;
+  std::sort(changed.begin(), changed.end(),
+            [](const CachedPage* a, const CachedPage* b) { return a->offset < b->offset; });
+  std::vector<std::uint8_t> block;
+  std::size_t i = 0;
+  while (i < changed.size()) {
+    std::size_t j = i + 1;
+    while (j < changed.size() && j - i < kPagesPerWrite &&
+           changed[j]->offset == changed[j - 1]->offset + kPageSize)
+      ++j;
+    if (j - i == 1) {
+      store_.write_block(changed[i]->offset, changed[i]->bytes.data(), kPageSize);
+    } else {
+      block.clear();
+      for (std::size_t x = i; x < j; ++x)
+        block.insert(block.end(), changed[x]->bytes.begin(), changed[x]->bytes.end());
+      store_.write_block(changed[i]->offset, block.data(), block.size());
+    }
+    for (std::size_t x = i; x < j; ++x) changed[x]->changed = false;
+    i = j;
+  }
+}
+
+std::string PageCache::broken_invariant() const {
+  if (by_offset_.size() != pages_.size()) return "a page buffer filed under no offset or under two";
+  for (const auto& p : pages_) {
+    auto it = by_offset_.find(p->offset);
+    if (it == by_offset_.end() || it->second != p.get())
+      return "the page buffer of offset " + std::to_string(p->offset) + " is not filed under it";
+    if (p->pins < 0) return "the page at offset " + std::to_string(p->offset) + " has fewer than no pins";
+  }
+  if (last_found_ != nullptr) {
+    auto it = by_offset_.find(last_found_->offset);
+    if (it == by_offset_.end() || it->second != last_found_) return "the page found last is not held";
+  }
+  if (read_ahead_bytes_ % kPageSize != 0 || read_ahead_bytes_ > read_ahead_.size())
+    return "the read-ahead holds a part of a page or more than its buffer";
+  return {};
+}
+
+}  // namespace wrdfrq::ntx
