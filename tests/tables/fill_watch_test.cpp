@@ -119,7 +119,7 @@ TEST_F(FillWatchTest, CoversOnlyATableFilledFromEmptyInOrderWithNothingBetween) 
       {"records there before the start", 2, {S::AppendTold, S::AppendTold}, "yy", false},
       {"a record not told", 0, {S::AppendTold, S::AppendUntold, S::AppendTold}, "yn", false},
       {"the last record not told", 0, {S::AppendTold, S::AppendUntold}, "y", false},
-      {"a record told twice", 0, {S::AppendTold, S::TellAgain, S::AppendTold}, "yny", false},
+      {"a record told twice", 0, {S::AppendTold, S::TellAgain, S::AppendTold}, "ynn", false},
       {"the last record changed while current: its content is the watcher's", 0,
        {S::AppendTold, S::AppendTold, S::ChangeLast}, "yy", true},
       {"an earlier record changed, the last current again", 0,
@@ -131,7 +131,7 @@ TEST_F(FillWatchTest, CoversOnlyATableFilledFromEmptyInOrderWithNothingBetween) 
       {"an error raised on the way", 0, {S::AppendTold, S::RaiseError, S::AppendTold}, "yn", false},
       {"an error raised after the last record", 0, {S::AppendTold, S::RaiseError}, "y", false},
       {"the table opened anew", 0, {S::AppendTold, S::Reopen}, "y", false},
-      {"a record told from another area", 0, {S::AppendTold, S::AppendInOtherArea, S::AppendTold}, "yn",
+      {"a record told from another area", 0, {S::AppendTold, S::AppendInOtherArea, S::AppendTold}, "ynn",
        false},
   };
   for (const FillCase& c : cases) {
