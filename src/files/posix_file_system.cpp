@@ -251,9 +251,16 @@ class PosixHostFile final : public HostFile {
       unstarted_end_ = std::max(unstarted_end_, end);
     }
     if (unstarted_end_ - unstarted_begin_ < kWriteBackStep) return;
-    ::sync_file_range(fd_, static_cast<off_t>(unstarted_begin_),
-                      static_cast<off_t>(unstarted_end_ - unstarted_begin_), SYNC_FILE_RANGE_WRITE);
+    start_storage_write(unstarted_begin_, unstarted_end_ - unstarted_begin_);
     unstarted_begin_ = unstarted_end_ = 0;
+  }
+
+  // Only Linux can start a range's storage write without waiting for it;
+  // elsewhere nothing is started, and the commit at close writes it all.
+  void start_storage_write([[maybe_unused]] std::uint64_t offset, [[maybe_unused]] std::uint64_t bytes) {
+#if defined(__linux__)
+    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
+#endif
   }
 
   int fd_;  // open and locked for the object's whole life

@@ -8,7 +8,7 @@ ErrorRecord driver_error(int generic_code, int sub_code, std::string file_name, 
   ErrorRecord r;
   r.severity = 2;
   r.generic_code = generic_code;
-  r.subsystem = kDriver;
+  r.subsystem = kTableDriver;
   r.sub_code = sub_code;
   r.file_name = std::move(file_name);
   r.os_code = os_code;

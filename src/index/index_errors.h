@@ -3,15 +3,17 @@
 
 #include <string>
 
+#include "tables/driver_codes.h"
 #include "values/error.h"
 
 namespace wrdfrq::ntx {
 
+// The index's own sub-codes, and the driver's it shares with the tables.
 namespace sub_code {
+using wrdfrq::sub_code::kCorruption;
+using wrdfrq::sub_code::kRead;
+using wrdfrq::sub_code::kWrite;
 inline constexpr int kCreate = 1006;
-inline constexpr int kRead = 1010;
-inline constexpr int kWrite = 1011;
-inline constexpr int kCorruption = 1012;
 inline constexpr int kKeyType = 1026;
 inline constexpr int kSortCreate = 1060;
 inline constexpr int kSortWrite = 1061;
@@ -20,9 +22,7 @@ inline constexpr int kNotIndexed = 1201;
 inline constexpr int kSeekArgument = 1001;  // a seek without a value
 }  // namespace sub_code
 
-inline constexpr const char* kDriver = "DBFNTX";
-
-// A "DBFNTX" error of severity 2 with neither retry nor default.
+// A driver error (kTableDriver) of severity 2 with neither retry nor default.
 ErrorRecord driver_error(int generic_code, int sub_code, std::string file_name, int os_code = 0);
 // Raises a record that offers neither retry nor default; returns only when a
 // handler that does not end the program answers anyway (tests).

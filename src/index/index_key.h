@@ -15,6 +15,9 @@ struct KeyDescription {
   KeyType type = KeyType::Character;
   int length = 0;    // k, 1 to 256
   int decimals = 0;  // of a numeric key
+
+  // Two keys are described alike when type, length and decimals agree.
+  bool operator==(const KeyDescription&) const = default;
 };
 
 // Compares key a (significant length la) with key b (lb): unsigned bytes over

@@ -247,14 +247,6 @@ void NtxIndex::close() {
   if (file_) file_->close();
 }
 
-namespace {
-
-bool same_key(const KeyDescription& a, const KeyDescription& b) {
-  return a.type == b.type && a.length == b.length && a.decimals == b.decimals;
-}
-
-}  // namespace
-
 void NtxIndex::table_closed(const std::string& table_file_name) {
   RememberedBuilds& builds = remembered_builds();
   builds.forget(file_->file_name());
@@ -277,7 +269,7 @@ std::unique_ptr<NtxIndex> reopen_unchanged_build(WorkArea& area, const std::stri
   // The file keeps the expression cut to its field's size: a longer one
   // cannot be told from another, and is built.
   if (key_expression.size() > header::kExpressionSize || build.key_expression != key_expression ||
-      !same_key(build.key, key))
+      build.key != key)
     return nullptr;
   if (file_system().stamp(file_name) != build.index_stamp ||
       file_system().stamp(area.file_name()) != build.table_stamp)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "index/index_errors.h"
+#include "values/bytes.h"
 #include "values/work_poll.h"
 
 namespace wrdfrq::ntx {
@@ -15,18 +16,6 @@ constexpr std::size_t kRecordBytes = 4;
 constexpr std::size_t kPrefixBytes = 8;
 // The temporary file is read and written in blocks of about this size.
 constexpr std::size_t kBlockBytes = 64 * 1024;
-
-void put_big_endian(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v >> 24);
-  p[1] = static_cast<std::uint8_t>(v >> 16);
-  p[2] = static_cast<std::uint8_t>(v >> 8);
-  p[3] = static_cast<std::uint8_t>(v);
-}
-
-std::uint32_t get_big_endian(const std::uint8_t* p) {
-  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-         (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
-}
 
 }  // namespace
 
@@ -56,7 +45,7 @@ class PairSorter::RunWriter {
       std::memcpy(previous_.data(), key, k);
     }
     std::uint8_t number[kRecordBytes];
-    put_big_endian(number, record);
+    put_be32(number, record);
     block_.insert(block_.end(), number, number + kRecordBytes);
     ++pairs_;
     return block_.size() < kBlockBytes || flush();
@@ -184,7 +173,7 @@ class PairSorter::Merge {
     } else if (!ensure(s, kRecordBytes)) {
       return false;
     }
-    s.record = get_big_endian(s.buffer + s.pos);
+    s.record = get_be32(s.buffer + s.pos);
     s.pos += kRecordBytes;
     ++s.pairs;
     return true;
@@ -243,13 +232,6 @@ std::uint64_t hash_key(const std::uint8_t* key, std::size_t length) {
 bool same_key(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
   if (length >= 8 && load8(a) != load8(b)) return false;
   return std::memcmp(a, b, length) == 0;
-}
-
-std::uint64_t big_endian_prefix(const std::uint8_t* key, std::size_t length) {
-  std::size_t head = std::min(kPrefixBytes, length);
-  std::uint64_t prefix = 0;
-  for (std::size_t b = 0; b < head; ++b) prefix = (prefix << 8) | key[b];
-  return prefix << (8 * (kPrefixBytes - head));
 }
 
 std::size_t aligned(std::size_t bytes) { return (bytes + kArrayAlignment - 1) / kArrayAlignment * kArrayAlignment; }
@@ -432,7 +414,7 @@ void PairSorter::sort_run() {
   const std::size_t k = static_cast<std::size_t>(key_length_);
   const std::uint8_t* keys = keys_;
   SortEntry* order = order_;
-  for (std::uint32_t g = 0; g < group_count_; ++g) order[g] = {big_endian_prefix(keys + g * k, k), g};
+  for (std::uint32_t g = 0; g < group_count_; ++g) order[g] = {get_be64_prefix(keys + g * k, k), g};
   const std::size_t rest = k > kPrefixBytes ? k - kPrefixBytes : 0;
   std::sort(order, order + group_count_, [keys, k, rest](const SortEntry& a, const SortEntry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;

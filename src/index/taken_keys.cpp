@@ -5,9 +5,7 @@
 
 #include "index/index_file_format.h"
 #include "index/ntx_index.h"
-#include "tables/table_file.h"
 #include "tables/work_area.h"
-#include "values/error.h"
 
 namespace wrdfrq::ntx {
 
@@ -23,10 +21,9 @@ constexpr std::uint64_t kUnboundedRecords = UINT32_MAX;
 }  // namespace
 
 TakenKeys::TakenKeys(std::string_view key_expression, Runs runs)
-    : expression_text_(key_expression), errors_at_start_(errors_raised()) {
-  WorkArea* current = work_areas().current();
-  if (current == nullptr || current->closed() || current->record_count() != 0) return;
-  WorkArea& area = *current;
+    : fill_(work_areas().current()), expression_text_(key_expression) {
+  if (!fill_.from_empty()) return;
+  const WorkArea& area = *work_areas().current();
   expression_ = KeyExpression::parse(key_expression, area.fields());
   // A character field is its own key, cut to the longest key; the phantom
   // record's blank value gives that very description, which the build's own
@@ -34,8 +31,6 @@ TakenKeys::TakenKeys(std::string_view key_expression, Runs runs)
   if (!expression_ || expression_->negated() || expression_->field().type != FieldType::Character) return;
   key_ = {KeyType::Character, std::min(expression_->field().width, kMaxKeyLength), 0};
   last_key_.assign(static_cast<std::size_t>(key_.length), ' ');
-  area_ = &area;
-  table_ = &area.table();
   sorter_ = std::make_unique<PairSorter>(key_.length, runs == Runs::Small ? kSmallRunRecords : kUnboundedRecords,
                                          file_system(), sort_limits());
   sorter_->report_failures(false);
@@ -49,41 +44,32 @@ PairSorter& TakenKeys::sorter_for_build() {
 TakenKeys::~TakenKeys() = default;
 
 void TakenKeys::stop() {
-  area_ = nullptr;
-  table_ = nullptr;
+  fill_.end();
   sorter_.reset();
 }
 
 void TakenKeys::take() {
-  if (area_ == nullptr) return;
+  if (!sorter_) return;
   WorkArea* area = work_areas().current();
-  const std::uint32_t record = taken_ + 1;
-  if (area != area_ || area->closed() || &area->table() != table_ || !area->record_appended() ||
-      area->record_number() != record || area->record_count() != record || errors_raised() != errors_at_start_) {
+  if (!fill_.appended(area)) {
     stop();
     return;
   }
   char* slot = sorter_->key_slot();
   expression_->evaluate(area->record_image().data(), key_, slot);
   std::memcpy(last_key_.data(), slot, last_key_.size());
-  if (!sorter_->add(record)) {
-    stop();
-    return;
-  }
-  taken_ = record;
+  if (!sorter_->add(fill_.told())) stop();
 }
 
 bool TakenKeys::sound(WorkArea& area, std::string_view key_expression, const KeyDescription& key) const {
-  if (area_ == nullptr || sorter_->failed() || errors_raised() != errors_at_start_) return false;
-  if (&area != area_ || area.closed() || &area.table() != table_ || area.table().failed()) return false;
-  if (key_expression != expression_text_ || key.type != key_.type || key.length != key_.length ||
-      key.decimals != key_.decimals)
-    return false;
-  if (area.record_count() != taken_) return false;
-  if (taken_ == 0) return true;
-  // Every record but the last was written when the next one was appended;
-  // the last is still the current one, as it was taken.
-  if (area.record_number() != taken_) return false;
+  if (!sorter_ || sorter_->failed() || !fill_.covers(&area)) return false;
+  if (key_expression != expression_text_ || key != key_) return false;
+  const std::uint32_t taken = fill_.told();
+  if (taken == 0) return true;
+  // Every record but the last was written when the next one was appended,
+  // and none has changed since; the last is still the current one, as it
+  // was taken.
+  if (area.record_number() != taken) return false;
   std::string now(static_cast<std::size_t>(key_.length), ' ');
   expression_->evaluate(area.record_image().data(), key_, now.data());
   return now == last_key_;

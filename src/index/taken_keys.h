@@ -6,9 +6,9 @@
 // more only for the word index).
 //
 // The build takes them only when it can be sure they are what reading the
-// table would give (sound()): every record of the table taken once, in
-// record order, as its last change left it, in the work area still open on
-// that table, with no error handed over since taking began. Otherwise the
+// table would give (sound()): the table filled from empty with every record
+// taken once, in order, with no error handed over since taking began (the
+// rule FillWatch keeps), and the last record as it was taken. Otherwise the
 // index is built by reading the table, as always. A failure of the sort's
 // temporary file while taking is not reported: the taking stops, and the
 // build that reads the table meets the fault where it always did.
@@ -22,10 +22,10 @@
 
 #include "index/key_expression.h"
 #include "index/pair_sorter.h"
+#include "tables/fill_watch.h"
 
 namespace wrdfrq {
 
-class TableFile;
 class WorkArea;
 
 namespace ntx {
@@ -64,20 +64,17 @@ class TakenKeys {
   // Stops taking and lets go of the pairs (a build that reads the table
   // does not hold them beside its own).
   void release() { stop(); }
-  std::uint32_t taken() const { return taken_; }
+  std::uint32_t taken() const { return fill_.told(); }
 
  private:
   void stop();
 
-  WorkArea* area_ = nullptr;
-  const TableFile* table_ = nullptr;
+  FillWatch fill_;  // told each record whose key is taken
   std::string expression_text_;
   std::optional<KeyExpression> expression_;
   KeyDescription key_;
-  std::unique_ptr<PairSorter> sorter_;
-  std::uint32_t taken_ = 0;
-  std::string last_key_;  // of record taken_, still in the area's buffer
-  std::uint64_t errors_at_start_ = 0;
+  std::unique_ptr<PairSorter> sorter_;  // null once taking stopped, or never started
+  std::string last_key_;  // of the record last taken, still in the area's buffer
 };
 
 }  // namespace ntx

@@ -8,11 +8,12 @@ FieldSlot::FieldSlot(const char* name) : name_(name) {}
 
 WorkArea* FieldSlot::bound_area() {
   WorkArea* current = work_areas().current();
-  if (current != area_) {
-    area_ = current;
+  const std::uint64_t generation = current ? current->open_generation() : 0;
+  if (generation != generation_) {
+    generation_ = generation;
     index_ = current ? current->field_index(name_) : -1;
   }
-  return index_ >= 0 ? area_ : nullptr;
+  return index_ >= 0 ? current : nullptr;
 }
 
 std::string_view FieldSlot::bytes() {

@@ -1,9 +1,10 @@
-// A field of the current work area, looked up by name once per work area
-// instead of once per record. When the current area is empty or lacks the
+// A field of the current work area, looked up by name once per opening of
+// a table instead of once per record. When the current area is empty or lacks the
 // field, every access goes through the table commands by name, so the
 // failure is raised exactly as the commands raise it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,9 @@ class FieldSlot {
   [[gnu::noinline]] std::string_view bytes_by_name();
 
   const char* name_;
-  WorkArea* area_ = nullptr;  // the area the index was looked up in
+  // The opening the index was looked up in (its open generation, 0 for
+  // none): a table opened later may stand at a closed one's address.
+  std::uint64_t generation_ = 0;
   int index_ = -1;
   std::string read_text_;     // what a read by name returned
 };

@@ -10,10 +10,11 @@
 #include "pipeline/progress.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
+#include "tables/fill_watch.h"
+#include "tables/work_area.h"
 #include "text/text_transfer.h"
 #include "index/index_commands.h"
 #include "index/taken_keys.h"
-#include "values/error.h"
 #include "values/value.h"
 #include "values/work_poll.h"
 
@@ -142,36 +143,35 @@ constexpr std::uint32_t kDenseBlankLines = 16;
 // Each line is looked at as it is appended, cut to the line table's width,
 // and the blank ones are noted, so that dropping them needs no pass over
 // the whole table (none at all when there is no blank line). The notes
-// stand for the table only when they cover it: every record appended to an
-// empty table and seen in order, no error handed over on the way, and not
-// too many to keep; otherwise, and when blank lines are dense, the table is
-// searched as before.
+// stand for the table only when they cover it (the table filled from empty
+// as FillWatch sees it, every record looked at) and were not too many to
+// keep; otherwise, and when blank lines are dense, the table is searched as
+// before.
 void copy_non_blank_lines(const std::string& base_name) {
   use_table("records");
   FieldSlot line("LINE");
   // Looked at from the front: a line that is not blank shows it at once.
   auto blank = [&line] { return line.bytes().find_first_not_of(' ') == std::string_view::npos; };
 
-  const std::uint64_t errors_before = errors_raised();
-  bool noted_all = record_count() == 0;
-  std::uint32_t seen = 0;
+  FillWatch fill(work_areas().current());
+  bool noting = fill.from_empty();
   std::vector<std::uint32_t> blank_records;
   append_from(base_name, [&] {
-    if (!noted_all) return;
-    if (record_number() != ++seen) {
-      noted_all = false;
+    if (!noting) return;
+    if (!fill.appended(work_areas().current())) {
+      noting = false;
     } else if (blank()) {
       if (blank_records.size() < kMostNotedBlankLines) {
-        blank_records.push_back(seen);
+        blank_records.push_back(fill.told());
       } else {
-        noted_all = false;
+        noting = false;
       }
     }
-    if (!noted_all) std::vector<std::uint32_t>().swap(blank_records);
+    if (!noting) std::vector<std::uint32_t>().swap(blank_records);
   });
 
-  const bool sound = noted_all && seen == record_count() && errors_raised() == errors_before;
-  if (sound && blank_records.size() <= seen / kDenseBlankLines) {
+  const bool sound = noting && fill.covers(work_areas().current());
+  if (sound && blank_records.size() <= fill.told() / kDenseBlankLines) {
     for (std::uint32_t record : blank_records) {
       go_to(record);
       delete_record();

@@ -9,25 +9,23 @@
 #include <string_view>
 
 #include "files/host_files.h"
+#include "tables/driver_codes.h"
 #include "values/error.h"
 
 namespace wrdfrq {
 
-inline constexpr const char* kTableDriver = "DBFNTX";
 inline constexpr const char* kTextDriver = "SDF";
 inline constexpr const char* kCommandSubsystem = "DBCMD";
 inline constexpr const char* kBaseSubsystem = "BASE";
 
+// The sub-codes of the store beside those of the driver (driver_codes.h).
 namespace sub_code {
 inline constexpr int kOpen = 1001;
 inline constexpr int kAliasNotFound = 1002;
 inline constexpr int kNoVariable = 1003;
 inline constexpr int kCreate = 1004;
-inline constexpr int kRead = 1010;
 inline constexpr int kIllegalAlias = 1010;
-inline constexpr int kWrite = 1011;
 inline constexpr int kAliasInUse = 1011;
-inline constexpr int kCorruption = 1012;
 inline constexpr int kArgument = 1014;
 inline constexpr int kBadType = 1020;
 inline constexpr int kDataType = 1020;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tables/fill_watch.h"
 #include "tables/work_area.h"
 #include "values/value.h"
 
@@ -44,7 +45,8 @@ class TransferDestination {
   virtual void delete_record() = 0;
   // Whether the current record is a blank one just appended, still open, so
   // that putting an image laid from character fields is the same as
-  // assigning those fields one by one.
+  // assigning those fields one by one: the next record of a fill that
+  // keeps the rule of FillWatch, nothing put into it yet.
   virtual bool holds_fresh_blank_record() { return false; }
 };
 
@@ -101,7 +103,7 @@ bool run_transfer(TransferSource& source, TransferDestination& destination, cons
 // A work area as either side of a transfer.
 class TableSide final : public TransferSource, public TransferDestination {
  public:
-  explicit TableSide(WorkArea& area) : area_(area) {}
+  explicit TableSide(WorkArea& area) : area_(area), fill_(&area) {}
   const std::vector<Field>& fields() const override { return area_.fields(); }
   void go_top() override { area_.go_top(); }
   bool at_end() override { return area_.eof() || area_.closed(); }
@@ -111,14 +113,28 @@ class TableSide final : public TransferSource, public TransferDestination {
   std::string_view record_image() override { return area_.record_image(); }
   Value field_value(int index) override { return area_.read_field(index); }
   bool accepts_images() const override { return true; }
-  void append_blank() override { area_.append_blank(); }
-  void put_record_image(std::string_view image) override { area_.put_record_image(image); }
-  bool assign_field(int index, const Value& value) override { return area_.assign_field(index, value); }
-  void delete_record() override { area_.delete_record(); }
-  bool holds_fresh_blank_record() override { return !area_.closed() && area_.record_appended(); }
+  void append_blank() override {
+    area_.append_blank();
+    fresh_ = fill_.appended(&area_);
+  }
+  void put_record_image(std::string_view image) override {
+    fresh_ = false;
+    area_.put_record_image(image);
+  }
+  bool assign_field(int index, const Value& value) override {
+    fresh_ = false;
+    return area_.assign_field(index, value);
+  }
+  void delete_record() override {
+    fresh_ = false;
+    area_.delete_record();
+  }
+  bool holds_fresh_blank_record() override { return fresh_; }
 
  private:
   WorkArea& area_;
+  FillWatch fill_;      // of the records appended through this side
+  bool fresh_ = false;  // the current record is the one fill_ was last told, untouched
 };
 
 // A table destination that hands each appended record, once filled, to a

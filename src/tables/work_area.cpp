@@ -22,6 +22,8 @@ using table_format::kDeletionFlagOffset;
 // implies positioned; `appended` implies changed.
 struct WorkArea::Impl {
   std::uint16_t number = 0;
+  std::uint64_t open_generation = 0;
+  std::uint64_t revisions = 0;
   std::string alias;
   std::unique_ptr<TableFile> table;
   std::unique_ptr<ControllingIndex> index;
@@ -57,9 +59,14 @@ struct WorkArea::Impl {
   }
 };
 
+namespace {
+std::uint64_t g_open_generation = 0;
+}  // namespace
+
 WorkArea::WorkArea(std::uint16_t number, std::unique_ptr<TableFile> table, std::string alias)
     : impl_(std::make_unique<Impl>()) {
   impl_->number = number;
+  impl_->open_generation = ++g_open_generation;
   impl_->alias = std::move(alias);
   impl_->table = std::move(table);
   impl_->blank.assign(impl_->table->record_length(), ' ');
@@ -84,6 +91,8 @@ int WorkArea::field_index(std::string_view name) const {
 std::uint32_t WorkArea::record_length() const { return impl_->table->record_length(); }
 std::uint32_t WorkArea::header_length() const { return impl_->table->header_length(); }
 bool WorkArea::read_only() const { return impl_->table->read_only(); }
+std::uint64_t WorkArea::open_generation() const { return impl_->open_generation; }
+std::uint64_t WorkArea::revisions() const { return impl_->revisions; }
 
 std::uint32_t WorkArea::record_number() const { return impl_->record_number; }
 std::uint32_t WorkArea::record_count() const { return impl_->table->record_count(); }
@@ -96,6 +105,7 @@ bool WorkArea::record_changed() const { return impl_->changed; }
 bool WorkArea::record_appended() const { return impl_->appended; }
 bool WorkArea::closed() const { return impl_->closed; }
 TableFile& WorkArea::table() { return *impl_->table; }
+const TableFile& WorkArea::table() const { return *impl_->table; }
 ControllingIndex* WorkArea::controlling_index() const { return impl_->index.get(); }
 
 void WorkArea::set_controlling_index(std::unique_ptr<ControllingIndex> index) {
@@ -196,11 +206,14 @@ Value WorkArea::read_field(int index) {
 
 namespace {
 // The first change of a record that was not appended lets the index note
-// its key as it still is.
+// its key as it still is, and counts as a revision.
 template <class State>
 void mark_changed(WorkArea& area, State& s) {
   if (s.changed) return;
-  if (!s.appended && s.index) s.index->note_key(area);
+  if (!s.appended) {
+    ++s.revisions;
+    if (s.index) s.index->note_key(area);
+  }
   s.changed = true;
   s.check();
 }
@@ -328,6 +341,7 @@ void WorkArea::pack() {
   }
   write_back();
   if (s.closed) return;
+  ++s.revisions;
   TableFile& table = *s.table;
   const std::uint32_t count = table.record_count();
   std::uint32_t kept = count;

@@ -55,6 +55,13 @@ class WorkArea {
   std::uint32_t record_length() const;           // L, deletion flag included
   std::uint32_t header_length() const;           // H
   bool read_only() const;
+  // A number that every opening of a table in a work area takes anew, never
+  // the same twice in a run: what is cached about a table is keyed on it, as
+  // a table opened later may be given the very address of a closed one.
+  std::uint64_t open_generation() const;
+  // How often a record already in the table has begun to change (a pack
+  // counts too); filling a record just appended does not count.
+  std::uint64_t revisions() const;
 
   // Cursor.
   std::uint32_t record_number() const;
@@ -104,6 +111,7 @@ class WorkArea {
   bool closed() const;
 
   TableFile& table();
+  const TableFile& table() const;
 
  private:
   struct Impl;

@@ -91,6 +91,13 @@ TEST_F(TakenKeysTest, BuildFromTakenKeysOrFallbackWritesTheFileOfABuildThatReads
          assign("NR", text("9"));
        },
        "nr", false},
+      {"an earlier record changed, the last current again", 300, take_key,
+       [] {
+         go_to(5);
+         assign("NR", text("9"));
+         go_to(300);
+       },
+       "nr", false},
       {"an error answered in between", 300, take_key, answer_an_error, "nr", false},
       {"an error answered while taking",
        300,

@@ -1,4 +1,8 @@
 // Copy table and append from table on the shared transfer loop.
+#include <functional>
+#include <string_view>
+#include <utility>
+
 #include "tables/transfer.h"
 #include "tables/store_fixture.h"
 
@@ -209,6 +213,78 @@ TEST_F(ReshapeTest, TheHookSeesEachRecordFilledBeforeItIsWritten) {
   close_area();
   EXPECT_EQ(seen, (std::vector<string>{" 1 abcd", "*2 ij  "}));
   EXPECT_EQ(records_of("dst.dbf", 2), string(" 1 abcd*2 ij  \x1A"));
+}
+
+// Passes everything on to a table side, counting how the records were
+// stored, and runs `before_append` before each append.
+class CountingDestination final : public TransferDestination {
+ public:
+  CountingDestination(TableSide& side, std::function<void()> before_append)
+      : side_(side), before_append_(std::move(before_append)) {}
+  const std::vector<Field>& fields() const override { return side_.fields(); }
+  bool accepts_images() const override { return side_.accepts_images(); }
+  void append_blank() override {
+    before_append_();
+    side_.append_blank();
+  }
+  void put_record_image(std::string_view image) override {
+    ++images;
+    side_.put_record_image(image);
+  }
+  bool assign_field(int index, const Value& value) override {
+    ++assigned_fields;
+    return side_.assign_field(index, value);
+  }
+  void delete_record() override { side_.delete_record(); }
+  bool holds_fresh_blank_record() override { return side_.holds_fresh_blank_record(); }
+
+  int images = 0;
+  int assigned_fields = 0;
+
+ private:
+  TableSide& side_;
+  std::function<void()> before_append_;
+};
+
+TEST_F(ReshapeTest, AfterAnErrorOnTheWayTheRestGoesFieldByFieldToTheSameFile) {
+  const ReshapeCase c{"",
+                      {character("LINE", 8), character("NR", 2)},
+                      {character("NR", 3), character("LINE", 4)},
+                      {{text("abcdefgh"), text("1")}, {text("ij"), text("2")}, {text("k"), text("3")},
+                       {text(""), text("4")}},
+                      {1, 2}};
+  make_source(c);
+  create_table("slow", c.destination);
+  append_by_values();
+  close_area();
+
+  create_table("fast", c.destination);
+  WorkArea& destination = *work_areas().current();
+  auto opened = TableFile::open("src", OpenMode::SharedReadOnly);
+  ASSERT_NE(opened, nullptr);
+  select_area(2);
+  ASSERT_TRUE(work_areas().install(std::move(opened), false));
+  WorkArea& source = *work_areas().current();
+  TableSide from(source);
+  TableSide to(destination);
+  int appends = 0;
+  CountingDestination counting(to, [&] {
+    if (++appends != 3) return;
+    ErrorRecord r;
+    r.generic_code = generic::kWrite;
+    r.can_default = true;
+    raise_error(r);
+  });
+  ASSERT_TRUE(run_transfer(from, counting, pair_by_name(source.fields(), destination.fields())));
+  close_area();
+  select_area(1);
+  close_area();
+
+  EXPECT_EQ(counting.images, 2) << "the records before the error as images";
+  EXPECT_EQ(counting.assigned_fields, 4) << "the two after it field by field";
+  EXPECT_EQ(records_of("fast.dbf", 2), records_of("slow.dbf", 2));
+  EXPECT_EQ(without_date(bytes("fast.dbf")), without_date(bytes("slow.dbf")));
+  EXPECT_EQ(handler_.records.size(), 1u);
 }
 
 }  // namespace
