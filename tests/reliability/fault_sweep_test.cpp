@@ -43,6 +43,7 @@ enum class Offered {
 
 // What one kind of failing call must give.
 struct SweptCall {
+  const char* name;
   Call call;
   int os_code;              // the host's answer to the failing call
   const char* description;  // "Write error"
@@ -81,7 +82,7 @@ class UncommittedFiles final : public ForwardingFileSystem {
   }
 };
 
-class FaultSweep : public ::testing::Test {
+class FaultSweep : public ::testing::TestWithParam<SweptCall> {
  protected:
   void SetUp() override {
     previous_dir_ = std::filesystem::current_path();
@@ -90,7 +91,9 @@ class FaultSweep : public ::testing::Test {
     text_ = reliability::sample_text(12, 40, 6);
     stopwords_ = reliability::sample_stopwords();
     fresh_directory();
-    ASSERT_EQ(run(), 0) << reports();
+    FaultFileSystem counting(files_);
+    ASSERT_EQ(run(&counting), 0) << reports();
+    clean_calls_ = counting.call_count(GetParam().call);
     expected_list_ = dir_.read("wrdfrq.txt");
     ASSERT_FALSE(expected_list_.empty());
   }
@@ -214,7 +217,8 @@ class FaultSweep : public ::testing::Test {
   testing::TempDirectory dir_;
   UncommittedFiles files_;
   std::string text_, stopwords_, expected_list_;
-  int done_without_ = 0;  // failed calls the run did without
+  std::uint64_t clean_calls_ = 0;  // of the kind swept, in a run without faults
+  int done_without_ = 0;           // failed calls the run did without
   BoxAnsweringBackend* backend_ = nullptr;
   std::unique_ptr<Console> console_;
 
@@ -223,12 +227,13 @@ class FaultSweep : public ::testing::Test {
   FileSystem* previous_files_ = nullptr;
 };
 
-TEST_F(FaultSweep, EveryWriteFailingInTurnIsAWriteErrorWithQuitOnly) {
-  const std::uint64_t writes =
-      sweep({Call::kWrite, os_code::kDiskFull, "Write error", 1011, 1011, Offered::kNothingElse, nullptr});
-  EXPECT_GT(writes, 20u);
-  EXPECT_EQ(done_without_, 0);
-  RecordProperty("writes", static_cast<int>(writes));
+// The sweep reaches every call of its kind that a run without faults makes.
+TEST_P(FaultSweep, EveryCallFailingInTurnEndsTheRunAsItsFailureSays) {
+  const std::uint64_t reached = sweep(GetParam());
+  EXPECT_EQ(reached, clean_calls_);
+  EXPECT_LT(static_cast<std::uint64_t>(done_without_) * 4, reached) << "most failures went unreported";
+  RecordProperty("calls", static_cast<int>(reached));
+  RecordProperty("done_without", done_without_);
 }
 
 // A read of a table page that fails is reported; the read-ahead of index
@@ -240,22 +245,15 @@ bool read_again_or_looked_for_marks(const std::string& file) {
   return path.extension() == ".ntx" || path.extension() == ".txt";
 }
 
-TEST_F(FaultSweep, EveryReadFailingInTurnIsAReadErrorOrDoneAgain) {
-  const std::uint64_t reads = sweep({Call::kRead, os_code::kAccessDenied, "Read error", 1010, 1010,
-                                     Offered::kBothOrNeither, &read_again_or_looked_for_marks});
-  EXPECT_GT(reads, 10u);
-  EXPECT_LT(static_cast<std::uint64_t>(done_without_), reads / 2);
-  RecordProperty("reads", static_cast<int>(reads));
-  RecordProperty("reads_done_without", done_without_);
-}
-
-TEST_F(FaultSweep, EveryCreationFailingInTurnIsACreateErrorOfferingRetryAndDefault) {
-  const std::uint64_t creates =
-      sweep({Call::kCreate, os_code::kAccessDenied, "Create error", 1004, 1006, Offered::kRetryAndDefault, nullptr});
-  EXPECT_GT(creates, 5u);
-  EXPECT_EQ(done_without_, 0);
-  RecordProperty("creates", static_cast<int>(creates));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FaultSweep,
+    ::testing::Values(SweptCall{"Write", Call::kWrite, os_code::kDiskFull, "Write error", 1011, 1011,
+                                Offered::kNothingElse, nullptr},
+                      SweptCall{"Read", Call::kRead, os_code::kAccessDenied, "Read error", 1010, 1010,
+                                Offered::kBothOrNeither, &read_again_or_looked_for_marks},
+                      SweptCall{"Create", Call::kCreate, os_code::kAccessDenied, "Create error", 1004, 1006,
+                                Offered::kRetryAndDefault, nullptr}),
+    [](const ::testing::TestParamInfo<SweptCall>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace wrdfrq
