@@ -132,12 +132,7 @@ class FaultHostFile final : public ForwardingHostFile {
     int code = os_code::kNone;
     if (state_->alive) {
       if (const int failure = state_->count(Call::kRead, target())) return {0, failure};
-      for (const ShortTransfer& s : state_->short_reads) {
-        if (matches(s.files) && allowed > s.max_bytes) {
-          allowed = s.max_bytes;
-          code = s.os_code;
-        }
-      }
+      cut_short(state_->short_reads, allowed, code);
     }
     IoResult result = allowed > 0 ? inner().read_at(offset, buffer, allowed) : IoResult{};
     if (result.os_code == os_code::kNone && allowed < length) result.os_code = code;
@@ -149,12 +144,7 @@ class FaultHostFile final : public ForwardingHostFile {
     int code = os_code::kNone;
     if (state_->alive) {
       if (const int failure = state_->count(Call::kWrite, target())) return {0, failure};
-      for (const ShortTransfer& s : state_->short_writes) {
-        if (matches(s.files) && allowed > s.max_bytes) {
-          allowed = s.max_bytes;
-          code = s.os_code;
-        }
-      }
+      cut_short(state_->short_writes, allowed, code);
       for (const FillLimit& f : state_->fills) {
         if (!matches(f.files)) continue;
         const std::uint64_t room = f.limit > f.written ? f.limit - f.written : 0;
@@ -195,6 +185,15 @@ class FaultHostFile final : public ForwardingHostFile {
 
  private:
   Target target() const { return {given_name_, name(), temporary_}; }
+  // The smallest cap of the matching short transfers, and its OS code.
+  void cut_short(const std::vector<ShortTransfer>& caps, std::size_t& allowed, int& code) const {
+    for (const ShortTransfer& s : caps) {
+      if (matches(s.files) && allowed > s.max_bytes) {
+        allowed = s.max_bytes;
+        code = s.os_code;
+      }
+    }
+  }
   bool matches(const Files& files) const { return files.matches(given_name_, name(), temporary_); }
 
   std::string given_name_;
