@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -57,8 +55,8 @@ struct SweptCall {
 
 // Passes everything on to the host's files, but a commit returns at once:
 // what is swept is what a run does with each failure, not whether the disk
-// keeps what it was given, and a commit to storage per file would make the
-// hundreds of runs take minutes.
+// keeps what it was given, and a commit to storage of every file (some
+// milliseconds each) would make the hundreds of runs take half a minute.
 class UncommittedFiles final : public ForwardingFileSystem {
  public:
   UncommittedFiles() : ForwardingFileSystem(posix_file_system()) {}
