@@ -4,12 +4,18 @@
 // is honoured promptly. The program frame installs the console's key poll.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace wrdfrq {
 
 using WorkPoll = void (*)();
 void set_work_poll(WorkPoll poll);
+// The clock the interval is measured on: the steady clock, unless a test
+// installed another (nullptr: back to the steady clock). Returns the
+// previous one; install it before set_work_poll, which starts the interval.
+using WorkClock = std::chrono::steady_clock::time_point (*)();
+WorkClock set_work_clock(WorkClock clock);
 void work_tick();
 // Ticks since the process began: a measure of the work done, for progress.
 std::uint64_t work_ticks();

@@ -62,9 +62,7 @@ last=$(tr -d '\032' < "$list" | tail -n 1 | sed 's/ *\r$//')
 
 # Esc Esc at the prompt: nothing done, said so, no error from make.
 start_demo "$work/left"
-tmux -L "$socket" send-keys -t demo Escape
-sleep 0.3
-tmux -L "$socket" send-keys -t demo Escape
+tmux -L "$socket" send-keys -t demo Escape Escape
 wait_for "MAKE_STATUS="
 screen | grep -qx "MAKE_STATUS=0" || fail "make did not end with status 0 after Esc Esc"
 screen | grep -qF "Nothing was done" || fail "no word that nothing was done"

@@ -102,9 +102,7 @@ tmux -L "$socket" new-session -d -s wrdfrq -x 80 -y 25 -c "$work/run" \
 wait_for "Press any key to continue..."
 tmux -L "$socket" send-keys -t wrdfrq ' '
 wait_for "Type filename without extension :"
-tmux -L "$socket" send-keys -t wrdfrq Escape
-sleep 0.3
-tmux -L "$socket" send-keys -t wrdfrq Escape
+tmux -L "$socket" send-keys -t wrdfrq Escape Escape
 for _ in $(seq 1 100); do [ -s "$work/status" ] && break; sleep 0.1; done
 [ "$(cat "$work/status" 2> /dev/null)" = "0" ] || { echo "FAIL: two Esc exit status '$(cat "$work/status" 2> /dev/null)'"; exit 1; }
 [ "$(ls "$work/run")" = "TEXT.txt" ] || { echo "FAIL: files touched: $(ls "$work/run")"; exit 1; }

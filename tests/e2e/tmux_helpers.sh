@@ -26,16 +26,14 @@ wait_for() {  # a text on the screen, at most 30 s
   echo "timed out waiting for: $1"; screen; return 1
 }
 # The program's dialogue: past the first screen to the prompt; leaving the
-# prompt with two Esc keys (sent apart: Esc directly followed by a key is Alt
-# with that key).
+# prompt with two Esc keys (sent together: the key decoder reads Esc Esc as
+# two keys, while Esc directly followed by another key is Alt with that key).
 to_prompt() {
   tmx send-keys -t "$session" ' '
   wait_for "Type filename without extension :"
 }
 esc_esc() {
-  tmx send-keys -t "$session" Escape
-  sleep 0.3
-  tmx send-keys -t "$session" Escape
+  tmx send-keys -t "$session" Escape Escape
 }
 finish() {
   [ "$failures" -eq 0 ] || exit 1

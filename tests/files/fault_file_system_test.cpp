@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,160 @@ TEST_F(FaultFiles, CallsAreLoggedInOrder) {
       "exists " + (dir_ / "stopword.txt"),
   };
   EXPECT_EQ(faults_.calls(), expected);
+}
+
+// --- The n-th call of a kind -------------------------------------------------
+
+using Call = FaultFileSystem::Call;
+
+// What the i-th call of a kind gave: its OS code, and whether what it was
+// to do is done (a file made or opened, bytes moved, a length set), where
+// that can be seen.
+struct CallOutcome {
+  int os_code;
+  std::optional<bool> done;
+};
+
+class NthCall : public FaultFiles, public ::testing::WithParamInterface<Call> {
+ protected:
+  void SetUp() override {
+    FaultFiles::SetUp();
+    dir_.put("o.dbf", "o");
+    dir_.put("q.dbf", "q");
+    dir_.put("p.dbf", "abcd");
+    file_ = faults_.open_exclusive(dir_ / "p.dbf").file;
+    ASSERT_TRUE(file_);
+    calls_before_ = faults_.call_count(GetParam());
+  }
+  void TearDown() override {
+    file_.reset();
+    for (const std::string& name : faults_.temporaries_made()) faults_.inner().remove_temporary(name);
+    FaultFiles::TearDown();
+  }
+
+  CallOutcome make_call(int i) {
+    const std::string nth = std::to_string(i);
+    char buffer[4] = {};
+    switch (GetParam()) {
+      case Call::kCreate: {
+        const int code = file_system().create(dir_ / ("c" + nth + ".dbf")).os_code;
+        return {code, dir_.has("c" + nth + ".dbf")};
+      }
+      case Call::kOpen: {
+        // Exclusive and shared opens both count.
+        OpenResult opened = i % 2 == 0 ? file_system().open_shared_read(dir_ / "o.dbf")
+                                       : file_system().open_exclusive(dir_ / "q.dbf");
+        return {opened.os_code, opened.file != nullptr};
+      }
+      case Call::kTemporary: {
+        OpenResult made = file_system().create_temporary();
+        return {made.os_code, made.file != nullptr};
+      }
+      case Call::kRead: {
+        const IoResult r = file_->read_at(0, buffer, 4);
+        return {r.os_code, r.bytes == 4};
+      }
+      case Call::kWrite: {
+        const std::string letters = "VWXYZ";
+        const IoResult w = file_->write_at(static_cast<std::uint64_t>(i - 1), &letters[static_cast<std::size_t>(i - 1)], 1);
+        return {w.os_code, w.bytes == 1};
+      }
+      case Call::kCommit:
+        return {file_->commit(), std::nullopt};
+      case Call::kTruncate: {
+        const int code = file_->truncate(static_cast<std::uint64_t>(10 + i));
+        return {code, file_->size() == static_cast<std::uint64_t>(10 + i)};
+      }
+    }
+    return {-1, false};
+  }
+
+  std::unique_ptr<HostFile> file_;
+  std::uint64_t calls_before_ = 0;
+};
+
+TEST_P(NthCall, FailsThatCallOnlyAndDoesNothing) {
+  faults_.fail_call(GetParam(), 3, os_code::kBadHandle);
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    const CallOutcome outcome = make_call(i);
+    EXPECT_EQ(outcome.os_code, i == 3 ? os_code::kBadHandle : os_code::kNone);
+    if (outcome.done) {
+      EXPECT_EQ(*outcome.done, i != 3);
+    }
+  }
+  EXPECT_EQ(faults_.call_count(GetParam()), calls_before_ + 5);
+  ASSERT_EQ(faults_.failed_calls().size(), 1u);
+  const std::string kind(FaultFileSystem::call_name(GetParam()));
+  const std::string listed = faults_.failed_calls()[0];
+  switch (GetParam()) {
+    case Call::kCreate:
+      EXPECT_EQ(listed, "create " + (dir_ / "c3.dbf"));
+      break;
+    case Call::kOpen:
+      EXPECT_EQ(listed, "open " + (dir_ / "q.dbf"));
+      break;
+    case Call::kTemporary:
+      EXPECT_EQ(listed, "temporary");
+      break;
+    default:
+      EXPECT_EQ(listed, kind + " " + (dir_ / "p.dbf"));
+  }
+  if (GetParam() == Call::kWrite) {
+    EXPECT_EQ(dir_.read("p.dbf"), "VWcYZ");  // the third write left out
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NthCall,
+                         ::testing::Values(Call::kCreate, Call::kOpen, Call::kTemporary, Call::kRead, Call::kWrite,
+                                           Call::kCommit, Call::kTruncate),
+                         [](const ::testing::TestParamInfo<Call>& info) {
+                           return std::string(FaultFileSystem::call_name(info.param));
+                         });
+
+TEST_F(FaultFiles, NthCallCountsOnlyTheSelectedFiles) {
+  OpenResult a = file_system().create(dir_ / "a.dbf");
+  OpenResult b = file_system().create(dir_ / "b.dbf");
+  ASSERT_TRUE(a.file && b.file);
+  faults_.fail_call(Call::kWrite, 2, os_code::kDiskFull, dir_ / "b.dbf");
+  EXPECT_EQ(b.file->write_at(0, "1", 1).bytes, 1u);
+  EXPECT_EQ(a.file->write_at(0, "1", 1).bytes, 1u);
+  EXPECT_EQ(a.file->write_at(1, "2", 1).bytes, 1u);
+  const IoResult second = b.file->write_at(1, "2", 1);
+  EXPECT_EQ(second.bytes, 0u);
+  EXPECT_EQ(second.os_code, os_code::kDiskFull);
+  EXPECT_EQ(b.file->write_at(1, "3", 1).bytes, 1u);
+  EXPECT_EQ(faults_.failed_calls(), std::vector<std::string>{"write " + (dir_ / "b.dbf")});
+  EXPECT_EQ(dir_.read("a.dbf"), "12");
+  EXPECT_EQ(dir_.read("b.dbf"), "13");
+}
+
+// Temporary files have names nobody knows in advance: a selector picks them
+// all, and leaves the named files alone.
+TEST_F(FaultFiles, TemporaryFilesAreSelectedAsSuch) {
+  faults_.short_writes(FaultFileSystem::temporary_files(), 0, os_code::kDiskFull);
+  faults_.short_reads(FaultFileSystem::temporary_files(), 1, os_code::kAccessDenied);
+  OpenResult named = file_system().create(dir_ / "named.dbf");
+  OpenResult temporary = file_system().create_temporary();
+  ASSERT_TRUE(named.file && temporary.file);
+  EXPECT_EQ(faults_.temporaries_made(), std::vector<std::string>{temporary.file->name()});
+
+  const IoResult w = temporary.file->write_at(0, "ab", 2);
+  EXPECT_EQ(w.bytes, 0u);
+  EXPECT_EQ(w.os_code, os_code::kDiskFull);
+  EXPECT_EQ(named.file->write_at(0, "ab", 2).bytes, 2u);
+  char buffer[2];
+  EXPECT_EQ(named.file->read_at(0, buffer, 2).bytes, 2u);
+  faults_.clear();
+  ASSERT_EQ(temporary.file->write_at(0, "ab", 2).bytes, 2u);
+  faults_.short_reads(FaultFileSystem::temporary_files(), 1, os_code::kAccessDenied);
+  const IoResult r = temporary.file->read_at(0, buffer, 2);
+  EXPECT_EQ(r.bytes, 1u);
+  EXPECT_EQ(r.os_code, os_code::kAccessDenied);
+
+  const std::string name = temporary.file->name();
+  temporary.file.reset();
+  file_system().remove_temporary(name);
 }
 
 TEST(FaultFileSystemLifetime, FilesOutliveIt) {

@@ -11,6 +11,7 @@
 namespace wrdfrq::ntx {
 namespace {
 
+using testing::FaultFileSystem;
 using testing::MemoryFileSystem;
 using testing::MemoryIndex;
 using testing::numeric_key;
@@ -142,7 +143,7 @@ TEST(BulkBuild, ConsecutivePagesAreWrittenInLargeWrites) {
   std::size_t pages = index.size() / 1024 - 1;
   EXPECT_GT(pages, 640u);
   // one write per 64 pages, the header, and the few pages the right edge rewrote
-  EXPECT_LE(index.data->write_calls, pages / 64 + 8);
+  EXPECT_LE(index.faults.call_count(FaultFileSystem::Call::kWrite), pages / 64 + 8);
 }
 
 TEST(BulkBuild, RebuildWritesTheSameFileAsAFreshBuild) {
@@ -158,26 +159,30 @@ TEST(BulkBuild, RebuildWritesTheSameFileAsAFreshBuild) {
 
 struct SortFailureCase {
   const char* what;
-  bool refuse_temporary;
-  std::optional<std::uint64_t> writes_fail_after;
-  bool reads_fail;
+  void (*fault)(FaultFileSystem& temp);
   int generic_code;
   int sub_code;
+  bool file_made;  // the failing temporary file was made, and is named
 };
 
 TEST(BulkBuild, TemporaryFileFailuresEndTheBuildAndLeaveNoTemporaryFile) {
   const std::vector<SortFailureCase> cases = {
-      {"create", true, std::nullopt, false, 20, 1060},
-      {"write", false, 100, false, 24, 1061},
-      {"read", false, std::nullopt, true, 23, 1062},
+      {"create", [](FaultFileSystem& temp) { temp.refuse_temporary(os_code::kAccessDenied); }, 20, 1060, false},
+      {"write",
+       [](FaultFileSystem& temp) { temp.fill_file_after(FaultFileSystem::temporary_files(), 100); }, 24, 1061,
+       true},
+      {"read",
+       [](FaultFileSystem& temp) {
+         temp.short_reads(FaultFileSystem::temporary_files(), 0, os_code::kAccessDenied);
+       },
+       23, 1062, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryFileSystem temp;
-    temp.refuse_temporary = c.refuse_temporary;
-    temp.temporary_writes_fail_after = c.writes_fail_after;
-    temp.temporary_reads_fail = c.reads_fail;
-    testing::RecordingHandler handler;
+    MemoryFileSystem store;
+    FaultFileSystem temp(store);
+    c.fault(temp);
+    testing::RecordingHandlerAllowingEnd handler;
     MemoryIndex index(kNumber6);
     EXPECT_THROW(index.build(ascending_keys(100), temp, SortLimits{10, 256}), ProgramEnd);
     ASSERT_EQ(handler.records.size(), 1u);
@@ -187,10 +192,10 @@ TEST(BulkBuild, TemporaryFileFailuresEndTheBuildAndLeaveNoTemporaryFile) {
     EXPECT_EQ(r.subsystem, "DBFNTX");
     EXPECT_FALSE(r.can_retry);
     EXPECT_FALSE(r.can_default);
-    if (!c.refuse_temporary) {
+    if (c.file_made) {
       EXPECT_EQ(r.file_name.rfind("/tmp/sort", 0), 0u);
     }
-    EXPECT_EQ(temp.temporaries_left(), 0u);
+    EXPECT_EQ(store.temporaries_left(), 0u);
   }
 }
 

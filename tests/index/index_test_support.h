@@ -1,6 +1,6 @@
-// Helpers for the index store's tests: the in-memory file system and the
-// recording error handler under their short names, an index file over
-// memory, and a walker that checks the tree's invariants.
+// Helpers for the index store's tests: the in-memory file system, the fault
+// double and the recording error handler under their short names, an index
+// file over memory, and a walker that checks the tree's invariants.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/fault_file_system.h"
 #include "files/host_files.h"
 #include "files/memory_file_system.h"
 #include "index/index_file.h"
@@ -24,15 +25,16 @@
 
 namespace wrdfrq::ntx::testing {
 
+using wrdfrq::FaultFileSystem;
 using wrdfrq::MemoryData;
 using wrdfrq::MemoryFile;
 using wrdfrq::MemoryFileSystem;
 
-// The recording handler, installed while it lives; an error that ends the
-// program is what some of these tests look for, so it is not a failure here.
-class RecordingHandler final : public wrdfrq::testing::InstalledRecordingHandler {
+// The recording handler, installed while it lives, for the tests that look
+// for an error ending the program: that end is not a failure here.
+class RecordingHandlerAllowingEnd final : public wrdfrq::testing::InstalledRecordingHandler {
  public:
-  RecordingHandler() { trace_ends = false; }
+  RecordingHandlerAllowingEnd() { trace_ends = false; }
 };
 
 // A numeric key of a whole number as its fixed-width text encodes it.
@@ -50,13 +52,18 @@ inline std::string char_key(std::string_view value, int k) {
   return out;
 }
 
-// An index file over memory, ready to be built.
+// An index file over memory, ready to be built; its calls go through
+// `faults`, which counts them and can make them fail.
 struct MemoryIndex {
-  std::shared_ptr<MemoryData> data = std::make_shared<MemoryData>();
+  MemoryFileSystem store;
+  FaultFileSystem faults{store};
+  std::shared_ptr<MemoryData> data;
   std::unique_ptr<IndexFile> file;
 
   MemoryIndex(KeyDescription key, std::string expression = "nr", std::string name = "test.ntx") {
-    file = std::make_unique<IndexFile>(std::make_unique<MemoryFile>(data, name), name, expression, key);
+    OpenResult created = faults.create(name);
+    data = store.files.at(name);
+    file = std::make_unique<IndexFile>(std::move(created.file), name, expression, key);
   }
   std::uint64_t size() const { return data->bytes.size(); }
   const std::uint8_t* at(std::uint32_t offset) const {

@@ -12,6 +12,7 @@ namespace wrdfrq::ntx {
 namespace {
 
 using testing::char_key;
+using testing::FaultFileSystem;
 using testing::MemoryFileSystem;
 using testing::MemoryIndex;
 using testing::numeric_key;
@@ -326,19 +327,19 @@ TEST(IndexFile, ACompletedChangeWithNothingChangedWritesNothing) {
   MemoryFileSystem temp;
   MemoryIndex index(kNumber6);
   ASSERT_TRUE(index.build({numeric_key(1, 6)}, temp));
-  std::size_t writes = index.data->write_calls;
+  const std::uint64_t writes = index.faults.call_count(FaultFileSystem::Call::kWrite);
   IndexTree tree(*index.file);
   Position pos;
   tree.go_first(pos);
   ASSERT_TRUE(index.file->complete());
-  EXPECT_EQ(index.data->write_calls, writes);
+  EXPECT_EQ(index.faults.call_count(FaultFileSystem::Call::kWrite), writes);
 }
 
 TEST(IndexFile, AFailedPageWriteIsAWriteError) {
   MemoryFileSystem temp;
-  testing::RecordingHandler handler;
+  testing::RecordingHandlerAllowingEnd handler;
   MemoryIndex index(kNumber6, "nr", "nr.ntx");
-  index.data->fail_writes_after = 0;
+  index.faults.fill_disk_after(0);
   EXPECT_THROW(index.build({numeric_key(1, 6)}, temp), ProgramEnd);
   ASSERT_EQ(handler.records.size(), 1u);
   EXPECT_EQ(handler.records[0].generic_code, 24);

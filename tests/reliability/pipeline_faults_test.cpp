@@ -31,46 +31,6 @@ using reliability::BoxAnsweringBackend;
 using testing::typed;
 using testing::operator+;
 
-// A FileSystem that passes everything to another one but makes the files it
-// creates in the temporary directory fail: their writes, or their reads,
-// come back short with an OS code. The temporary file's name is not known in
-// advance, which is why the fault file system's per-name faults cannot be used.
-class FailingTemporaries final : public ForwardingFileSystem {
- public:
-  enum class Fail { Writes, Reads };
-  FailingTemporaries(FileSystem& inner, Fail fail) : ForwardingFileSystem(inner), fail_(fail) {}
-
-  OpenResult create_temporary() override {
-    OpenResult made = inner().create_temporary();
-    if (made.file) {
-      names.push_back(made.file->name());
-      made.file = std::make_unique<File>(std::move(made.file), fail_);
-    }
-    return made;
-  }
-
-  std::vector<std::string> names;  // every temporary file made
-
- private:
-  class File final : public ForwardingHostFile {
-   public:
-    File(std::unique_ptr<HostFile> inner, Fail fail) : ForwardingHostFile(std::move(inner)), fail_(fail) {}
-    IoResult read_at(std::uint64_t offset, void* buffer, std::size_t length) override {
-      if (fail_ == Fail::Reads && length > 0) return {0, os_code::kAccessDenied};
-      return inner().read_at(offset, buffer, length);
-    }
-    IoResult write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
-      if (fail_ == Fail::Writes && length > 0) return {0, os_code::kDiskFull};
-      return inner().write_at(offset, buffer, length);
-    }
-
-   private:
-    Fail fail_;
-  };
-
-  Fail fail_;
-};
-
 // Passes everything on, but the first existence test of one name says the
 // file is not there: as if it appeared while the program was running.
 class AppearsLater final : public ForwardingFileSystem {
@@ -370,7 +330,8 @@ TEST_F(PipelineFaults, TemporarySortFileNotCreated) {
 }
 
 struct TemporaryCase {
-  FailingTemporaries::Fail fail;
+  const char* call;  // what fails on the temporary files: every write or every read
+  void (*fault)(FaultFileSystem& faults);
   const char* report_start;
 };
 
@@ -378,33 +339,38 @@ class TemporarySortFileFails : public PipelineFaults, public ::testing::WithPara
 
 TEST_P(TemporarySortFileFails, ErrorNamingItQuitOnlyAndTheFileRemoved) {
   ntx::set_sort_limits(kTinyRuns);
-  FailingTemporaries temporaries(faults_, GetParam().fail);
-  set_file_system(&temporaries);
-  const int status = run({'Q'});
-  set_file_system(&faults_);
-  EXPECT_EQ(status, 1);
-  ASSERT_FALSE(temporaries.names.empty()) << "the sort never used its temporary file";
+  GetParam().fault(faults_);
+  EXPECT_EQ(run({'Q'}), 1);
+  const std::vector<std::string>& names = faults_.temporaries_made();
+  ASSERT_FALSE(names.empty()) << "the sort never used its temporary file";
   // Named is the last file made: a sort that takes keys while a table is
   // filled leaves a failing file without a word, and the index build that
   // then reads the table makes its own and reports it.
-  EXPECT_TRUE(reports().starts_with(std::string(GetParam().report_start) + temporaries.names.back() + " (DOS Error"))
+  EXPECT_TRUE(reports().starts_with(std::string(GetParam().report_start) + names.back() + " (DOS Error"))
       << reports();
   EXPECT_NE(reports().find("\r\nCalled from DBCREATEINDEX("), std::string::npos) << reports();
   const std::string box = this->box(0);
   EXPECT_EQ(box.find("Retry"), std::string::npos) << box;
   EXPECT_EQ(box.find("Default"), std::string::npos) << box;
-  for (const std::string& name : temporaries.names)
+  for (const std::string& name : names)
     EXPECT_FALSE(std::filesystem::exists(name)) << "temporary file left behind: " << name;
   expect_inputs_untouched_and_tables_whole({});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sort, TemporarySortFileFails,
-    ::testing::Values(TemporaryCase{FailingTemporaries::Fail::Writes, "\r\nError DBFNTX/1061  Write error: "},
-                      TemporaryCase{FailingTemporaries::Fail::Reads, "\r\nError DBFNTX/1062  Read error: "}),
-    [](const ::testing::TestParamInfo<TemporaryCase>& info) {
-      return info.param.fail == FailingTemporaries::Fail::Writes ? std::string("Write") : std::string("Read");
-    });
+    ::testing::Values(TemporaryCase{"Write",
+                                    [](FaultFileSystem& faults) {
+                                      faults.short_writes(FaultFileSystem::temporary_files(), 0, os_code::kDiskFull);
+                                    },
+                                    "\r\nError DBFNTX/1061  Write error: "},
+                      TemporaryCase{"Read",
+                                    [](FaultFileSystem& faults) {
+                                      faults.short_reads(FaultFileSystem::temporary_files(), 0,
+                                                         os_code::kAccessDenied);
+                                    },
+                                    "\r\nError DBFNTX/1062  Read error: "}),
+    [](const ::testing::TestParamInfo<TemporaryCase>& info) { return std::string(info.param.call); });
 
 // The external sort itself, without faults: the same list as the one made
 // in memory, and no temporary file left.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "values/call_chain.h"
 #include "values/work_poll.h"
@@ -91,17 +90,23 @@ TEST(CallChain, InnermostFirst) {
 int g_polls = 0;
 void count_poll() { ++g_polls; }
 
+// The work poll's clock, moved only by the test.
+std::chrono::steady_clock::time_point g_now{};
+std::chrono::steady_clock::time_point test_now() { return g_now; }
+
 TEST(WorkPoll, PollsOnlyAfterTheIntervalAndNotPerTick) {
   g_polls = 0;
+  const WorkClock previous_clock = set_work_clock(&test_now);
   set_work_poll(&count_poll);
   for (int i = 0; i < 10000; ++i) work_tick();
   EXPECT_EQ(g_polls, 0);  // the interval has not passed yet
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  g_now += std::chrono::milliseconds(60);
   for (int i = 0; i < 10000; ++i) work_tick();
   EXPECT_EQ(g_polls, 1);
   set_work_poll(nullptr);
   for (int i = 0; i < 10000; ++i) work_tick();
   EXPECT_EQ(g_polls, 1);
+  set_work_clock(previous_clock);
 }
 
 }  // namespace
