@@ -5,6 +5,7 @@
 // error" box, and standard error gets a second report, from the closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -58,37 +59,71 @@ class DiskFullEnding : public ::testing::Test {
   FileSystem* previous_files_ = nullptr;
 };
 
-std::size_t count_of(const std::string& in, const std::string& what) {
-  std::size_t count = 0;
-  for (std::size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++count;
-  return count;
+// The reports on standard error, each from its line end before "Error" on.
+std::vector<std::string> split_reports(const std::string& errors) {
+  std::vector<std::string> reports;
+  const std::string start = "\r\nError ";
+  for (std::size_t at = errors.find(start); at != std::string::npos;) {
+    const std::size_t next = errors.find(start, at + 1);
+    reports.push_back(errors.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  return reports;
 }
 
-TEST_F(DiskFullEnding, QuitThenTheClosingMeetsTheFullDiskAgain) {
-  faults_.fill_file_after("words.dbf", 4096);
-  EXPECT_EQ(run({'Q', 'Q', 'Q'}), 1);
+// The file a "Write error" report names.
+std::string named_file(const std::string& report) {
+  const std::string marker = "Write error: ";
+  const std::size_t at = report.find(marker);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + marker.size();
+  return report.substr(from, report.find(' ', from) - from);
+}
 
-  // Two boxes, the same failure, each offering "Quit" only.
-  ASSERT_EQ(backend_->boxes.size(), 2u);
-  for (const std::string& box : backend_->boxes) {
-    EXPECT_NE(box.find("Error DBFNTX/1011  Write error: words.dbf"), std::string::npos) << box;
-    EXPECT_NE(box.find("(DOS Error 28)"), std::string::npos) << box;
-    EXPECT_EQ(box.find("Retry"), std::string::npos) << box;
-    EXPECT_EQ(box.find("Default"), std::string::npos) << box;
+// The disk fills at one point after another over the whole run. The first
+// failure is reported from the work (its chain ends in MAIN); each table
+// the closing then meets with changes still to write gives one more box and
+// report, from the closing of every table. A table whose write failed is
+// not written, nor reported, again. Filling the disk while the words are
+// split, with words not yet written, gives the second box.
+TEST_F(DiskFullEnding, QuitThenTheClosingMeetsTheFullDiskAgain) {
+  EXPECT_EQ(run({}), 0);  // a clean run, to know how much it writes
+  const std::uint64_t whole_run = faults_.bytes_written();
+  ASSERT_GT(whole_run, 0u);
+  constexpr std::uint64_t kStep = 256 * 1024;
+  int runs_with_a_second_report = 0;
+  for (std::uint64_t fill = 0; fill < whole_run; fill += kStep) {
+    SCOPED_TRACE("disk full after " + std::to_string(fill) + " bytes");
+    faults_.clear();
+    faults_.fill_disk_after(fill);
+    EXPECT_EQ(run({'Q', 'Q', 'Q', 'Q', 'Q', 'Q'}), 1);
+    const std::vector<std::string> reports = split_reports(backend_->error_bytes);
+    ASSERT_GE(reports.size(), 1u) << backend_->error_bytes;
+    EXPECT_EQ(backend_->boxes.size(), reports.size());
+    for (const std::string& box : backend_->boxes) {
+      EXPECT_NE(box.find("Write error"), std::string::npos) << box;
+      EXPECT_NE(box.find("(DOS Error 28)"), std::string::npos) << box;
+      EXPECT_EQ(box.find("Retry"), std::string::npos) << box;
+      EXPECT_EQ(box.find("Default"), std::string::npos) << box;
+    }
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      const std::string& report = reports[i];
+      EXPECT_TRUE(report.starts_with("\r\nError ")) << report;
+      EXPECT_NE(report.find("/1011  Write error: "), std::string::npos) << report;
+      const std::string file = named_file(report);
+      EXPECT_EQ(std::count(files.begin(), files.end(), file), 0) << file << " reported twice";
+      files.push_back(file);
+      if (i == 0) {
+        EXPECT_NE(report.find("\r\nCalled from MAIN("), std::string::npos) << report;
+      } else {
+        EXPECT_EQ(report.find("MAIN"), std::string::npos) << report;
+        EXPECT_TRUE(report.ends_with("\r\nCalled from DBCLOSEALL(64)  ")) << report;
+      }
+    }
+    if (reports.size() > 1) ++runs_with_a_second_report;
   }
-  // Two reports: the first from the stage, ending in MAIN; the second from
-  // the closing of every table at the end.
-  const std::string& reports = backend_->error_bytes;
-  const std::string report_start = "\r\nError DBFNTX/1011  Write error: words.dbf (DOS Error 28)\r\nCalled from ";
-  EXPECT_TRUE(reports.starts_with(report_start)) << reports;
-  EXPECT_EQ(count_of(reports, report_start), 2u) << reports;
-  const std::size_t second = reports.find(report_start, 1);
-  ASSERT_NE(second, std::string::npos) << reports;
-  const std::string first_report = reports.substr(0, second);
-  const std::string second_report = reports.substr(second);
-  EXPECT_TRUE(first_report.ends_with("Called from MAIN(0)  ")) << first_report;
-  EXPECT_EQ(second_report.find("MAIN"), std::string::npos) << second_report;
-  EXPECT_TRUE(second_report.ends_with("Called from DBCLOSEALL(64)  ")) << second_report;
+  EXPECT_GT(runs_with_a_second_report, 0);
 }
 
 }  // namespace
