@@ -137,9 +137,12 @@ std::string empty_import_table() {
 // The records a text file should import as: its lines, each cut or filled
 // to the record length. A line ends at CR LF; this store also ends a line at
 // a line feed alone (the host's own line end), while a carriage return alone
-// is data.
+// is data. A UTF-8 byte-order mark that opens what is left once a final
+// byte 26 is dropped is no part of the first line.
 std::vector<std::string> expected_records(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (!text.empty() && text.back() == '\x1a') text.remove_suffix(1);
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<std::string> records;
   std::size_t start = 0;
   while (start < text.size()) {

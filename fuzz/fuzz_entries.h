@@ -21,8 +21,9 @@ std::string check_table_open(const std::uint8_t* data, std::size_t size);
 // The input is a text file imported into a small table of two character
 // fields. Promises: no crash; the records are the text's lines (ended by
 // CR LF or a line feed alone), each cut or filled with blanks to the record
-// length, a byte 26 at the very end of the file not taken as data, and a
-// final line end not making an empty record of its own.
+// length, neither a byte 26 at the very end of the file nor a UTF-8
+// byte-order mark at its very start taken as data, and a final line end not
+// making an empty record of its own.
 std::string check_text_import(const std::uint8_t* data, std::size_t size);
 
 }  // namespace wrdfrq::fuzz

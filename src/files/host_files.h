@@ -79,10 +79,12 @@ class FileSystem {
   // Read-write, exclusive; an existing file is emptied to length 0, unless
   // another holder has it: then it is left untouched and the call fails with 32.
   virtual OpenResult create(const std::string& name) = 0;
-  // Read-write, exclusive; fails with 2 when missing, 32 when in use or read-only.
+  // Read-write, exclusive; fails with 2 when missing, 5 when refused (no
+  // permission, not an ordinary file), 32 when another holder has it.
   virtual OpenResult open_exclusive(const std::string& name) = 0;
-  // Read-only, shared with other readers; fails with 2 when missing, 32 when
-  // held exclusively.
+  // Read-only, shared with other readers; fails with 2 when missing, 5 when
+  // refused (no read permission, not an ordinary file), 32 when held
+  // exclusively.
   virtual OpenResult open_shared_read(const std::string& name) = 0;
   // A new file in the host's temporary directory (TMPDIR, else /tmp) under
   // an unpredictable name; HostFile::name() is its full path.

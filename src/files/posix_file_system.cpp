@@ -304,13 +304,6 @@ OpenResult open_locked(const std::string& path, int flags, int lock_kind) {
   return result;
 }
 
-// An open (not a creation) refused with "access denied" is reported as "in
-// use": a read-only table reads like one held by another process.
-OpenResult as_open_result(OpenResult result) {
-  if (result.os_code == os_code::kAccessDenied) result.os_code = os_code::kInUse;
-  return result;
-}
-
 class PosixFileSystem final : public FileSystem {
  public:
   static constexpr std::uint64_t kFreeInBackgroundBytes = std::uint64_t{16} << 20;
@@ -367,7 +360,7 @@ class PosixFileSystem final : public FileSystem {
 
   OpenResult open_exclusive(const std::string& name) override {
     if (!is_usable_name(name)) return {nullptr, os_code::kNotFound};
-    return as_open_result(open_locked(name_on_disk(name), O_RDWR, LOCK_EX));
+    return open_locked(name_on_disk(name), O_RDWR, LOCK_EX);
   }
 
   std::optional<FileStamp> stamp(const std::string& name) override {
@@ -386,7 +379,7 @@ class PosixFileSystem final : public FileSystem {
 
   OpenResult open_shared_read(const std::string& name) override {
     if (!is_usable_name(name)) return {nullptr, os_code::kNotFound};
-    return as_open_result(open_locked(name_on_disk(name), O_RDONLY, LOCK_SH));
+    return open_locked(name_on_disk(name), O_RDONLY, LOCK_SH);
   }
 
   OpenResult create_temporary() override {

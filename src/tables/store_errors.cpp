@@ -28,15 +28,29 @@ Answer raise_file_error(const char* subsystem, int generic_code, int sub_code,
   return hand_over(record);
 }
 
+namespace {
+OpenResult try_obtain(const std::string& file_name, FileAccess access) {
+  switch (access) {
+    case FileAccess::Create: return file_system().create(file_name);
+    case FileAccess::Exclusive: return file_system().open_exclusive(file_name);
+    case FileAccess::SharedRead:
+    case FileAccess::TextRead: return file_system().open_shared_read(file_name);
+  }
+  return {};
+}
+
+bool opens_table(FileAccess access) { return access == FileAccess::Exclusive || access == FileAccess::SharedRead; }
+}  // namespace
+
 std::unique_ptr<HostFile> obtain_file(const char* subsystem, const std::string& file_name, FileAccess access) {
   const bool create = access == FileAccess::Create;
   for (;;) {
-    OpenResult got = create                              ? file_system().create(file_name)
-                     : access == FileAccess::Exclusive ? file_system().open_exclusive(file_name)
-                                                       : file_system().open_shared_read(file_name);
+    OpenResult got = try_obtain(file_name, access);
     if (got.file) return std::move(got.file);
+    const int reported =
+        opens_table(access) && got.os_code == os_code::kAccessDenied ? os_code::kInUse : got.os_code;
     if (raise_file_error(subsystem, create ? generic::kCreate : generic::kOpen,
-                         create ? sub_code::kCreate : sub_code::kOpen, file_name, got.os_code,
+                         create ? sub_code::kCreate : sub_code::kOpen, file_name, reported,
                          Offer{true, true}) != Answer::Retry)
       return nullptr;
   }

@@ -44,11 +44,15 @@ struct Offer {
 // Raises a file error of `subsystem` naming `file_name`.
 Answer raise_file_error(const char* subsystem, int generic_code, int sub_code,
                         const std::string& file_name, int os_code, Offer offer);
-// How a store gets its file: created (emptied), opened for exclusive
-// read-write use, or opened shared for reading. A failure raises "Create
-// error" or "Open error" of the subsystem with Retry and Default offered,
-// again on each Retry; null once the answer is Default.
-enum class FileAccess { Create, Exclusive, SharedRead };
+// How a store gets its file: created (emptied), a table opened for
+// exclusive read-write use or shared for reading, or a text opened shared
+// for reading. A failure raises "Create error" or "Open error" of the
+// subsystem with Retry and Default offered, again on each Retry; null once
+// the answer is Default. A table the host refuses to open (read-only, not
+// an ordinary file) is reported as in use (32), like one another process
+// holds, which the default handler passes over in silence; a text so
+// refused is reported with the host's own code, so that its box shows.
+enum class FileAccess { Create, Exclusive, SharedRead, TextRead };
 std::unique_ptr<HostFile> obtain_file(const char* subsystem, const std::string& file_name, FileAccess access);
 
 // Raises an error naming an operation (a field, an alias, a command).

@@ -30,7 +30,7 @@ TextTable::~TextTable() = default;
 
 std::unique_ptr<TextTable> TextTable::open_for_import(std::string_view name, std::vector<Field> fields) {
   const std::string final_name = with_default_extension(name, kTextExtension);
-  std::unique_ptr<HostFile> file = obtain_file(kTextDriver, final_name, FileAccess::SharedRead);
+  std::unique_ptr<HostFile> file = obtain_file(kTextDriver, final_name, FileAccess::TextRead);
   if (!file) return nullptr;
   std::unique_ptr<TextTable> text(new TextTable(std::move(file), final_name, std::move(fields), true));
   // A byte 26 that ends the file is the end-of-file mark, not data.

@@ -40,7 +40,9 @@ class TextTable final : public TransferSource, public TransferDestination {
   static constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
   // Opens the text (default extension ".txt") read-only and shared, raising
-  // "Open error" SDF/1001 with retry and default; null after default.
+  // "Open error" SDF/1001 with retry and default and the host's OS code (2
+  // missing, 5 not readable or not an ordinary file, 32 held exclusively);
+  // null after default.
   static std::unique_ptr<TextTable> open_for_import(std::string_view name, std::vector<Field> fields);
   // Creates the text (default extension ".txt"), replacing any file, raising
   // "Create error" SDF/1004 with retry and default; null after default.

@@ -40,7 +40,8 @@ if command -v groff > /dev/null; then
 fi
 [ ! -s "$work/warnings" ] || { cat "$work/warnings"; fail "the page gives warnings"; }
 
-for section in NAME SYNOPSIS DESCRIPTION "THE DIALOGUE" FILES "PIPED USE" "EXIT STATUS" LIMITS "SEE ALSO"; do
+for section in NAME SYNOPSIS DESCRIPTION "THE DIALOGUE" FILES "PIPED USE" ENVIRONMENT "EXIT STATUS" LIMITS \
+  "SEE ALSO"; do
   grep -qx "$section" "$work/text" || fail "no section $section"
 done
 # SEE ALSO names the companion program.

@@ -112,8 +112,8 @@ TEST_F(PosixFiles, FailuresCarryTheirOsCodes) {
       {"create in a missing directory", host_.create(dir_ / "nodir/x.dbf"), os_code::kNotFound},
       {"a file used as a directory", host_.open_exclusive(dir_ / "plain/x.dbf"), os_code::kNoDirectory},
       {"create over a directory", host_.create(dir_ / "folder.dbf"), os_code::kAccessDenied},
-      {"open a directory", host_.open_exclusive(dir_ / "folder.dbf"), os_code::kInUse},
-      {"shared open a directory", host_.open_shared_read(dir_ / "folder.dbf"), os_code::kInUse},
+      {"open a directory", host_.open_exclusive(dir_ / "folder.dbf"), os_code::kAccessDenied},
+      {"shared open a directory", host_.open_shared_read(dir_ / "folder.dbf"), os_code::kAccessDenied},
       {"a name with a NUL", host_.open_exclusive(dir_ / std::string("plain\0x", 7)), os_code::kNotFound},
   };
   for (Case& c : cases) {
@@ -161,17 +161,29 @@ void run_unprivileged(const TempDirectory& dir, Check check) {
   EXPECT_EQ(failure, "");
 }
 
-TEST_F(PosixFiles, ReadOnlyFileOpensAs32CreatesAs5) {
+// The host layer reports a refusal as such (5); that a refused table reads
+// as one in use is the table store's rule, not the host layer's.
+TEST_F(PosixFiles, ReadOnlyFileOpensAndCreatesAs5) {
   run_unprivileged(dir_, [&]() -> std::string {
     FileSystem& host = posix_file_system();
     dir_.put("records.dbf", "data");
     fs::permissions(dir_ / "records.dbf", fs::perms::owner_read);
     OpenResult opened = host.open_exclusive(dir_ / "records.dbf");
-    if (opened.file || opened.os_code != os_code::kInUse) return "open gave " + std::to_string(opened.os_code);
+    if (opened.file || opened.os_code != os_code::kAccessDenied) return "open gave " + std::to_string(opened.os_code);
     OpenResult created = host.create(dir_ / "records.dbf");
     if (created.file || created.os_code != os_code::kAccessDenied) return "create gave " + std::to_string(created.os_code);
     if (dir_.read("records.dbf") != "data") return "the read-only file was changed";
     if (!host.open_shared_read(dir_ / "records.dbf").file) return "a shared read was refused";
+    return "";
+  });
+}
+
+TEST_F(PosixFiles, UnreadableFileSharedOpenIs5) {
+  run_unprivileged(dir_, [&]() -> std::string {
+    dir_.put("TEXT.txt", "data");
+    fs::permissions(dir_ / "TEXT.txt", fs::perms::owner_write);
+    OpenResult opened = posix_file_system().open_shared_read(dir_ / "TEXT.txt");
+    if (opened.file || opened.os_code != os_code::kAccessDenied) return "open gave " + std::to_string(opened.os_code);
     return "";
   });
 }

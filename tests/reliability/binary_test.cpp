@@ -113,14 +113,17 @@ TEST(BadInputFile, LineFeedAloneEndsALine) {
 }
 
 // A directory where the input text should be: the host refuses to open it as
-// a file (access denied), which an open reports as "in use" (OS code 32);
-// the handler passes such an open over without a box, so the run imports
-// nothing and ends normally with an empty list.
+// a file (access denied, OS code 5), which the import shows in the "Open
+// error" box of a missing text; after "Default" the run imports nothing and
+// ends normally with an empty list.
 TEST(BadInputFile, TextIsADirectory) {
   TempDirectory dir;
   std::filesystem::create_directory(dir / "TEXT.txt");
-  const Finished done = run_in(dir, kDefaultName);
+  const Finished done = run_in(dir, kDefaultName + "D\n");
   ASSERT_TRUE(done.exited);
+  EXPECT_NE(done.output.find("Error SDF/1001  Open error: TEXT.txt\r\n(DOS Error 5) (Quit, Retry, Default) D"),
+            std::string::npos)
+      << done.output;
   EXPECT_EQ(done.status, 0);
   EXPECT_EQ(done.errors, "");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "TEXT.txt"));

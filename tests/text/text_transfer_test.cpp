@@ -1,6 +1,8 @@
 // Importing fixed-width text into a table and exporting a table as text.
 #include "text/text_transfer.h"
 
+#include <filesystem>
+
 #include "files/fault_file_system.h"
 #include "tables/store_fixture.h"
 #include "text/text_table.h"
@@ -206,6 +208,55 @@ TEST_F(TextTest, RetryAfterTheTextAppearsImportsIt) {
   EXPECT_EQ(record_count(), 1u);
   EXPECT_EQ(handler_.records.size(), 1u);
 }
+
+// A text that is there but may not be read is an "Open error" with the
+// host's code, so that its box shows; a table refused the same way keeps
+// reading as one in use (32), which the default handler passes over.
+struct RefusedOpenCase {
+  const char* title;
+  bool directory;  // else the host refuses the open with "access denied"
+  bool text;       // else the same name is opened as a table
+  int os_code;
+};
+
+class RefusedOpens : public TextTest, public ::testing::WithParamInterface<RefusedOpenCase> {};
+
+TEST_P(RefusedOpens, TextsShowTheHostsCodeTablesReadAsInUse) {
+  const RefusedOpenCase& c = GetParam();
+  const string file = c.text ? "TEXT.txt" : "TEXT.dbf";
+  FaultFileSystem faults(file_system());
+  FileSystem* previous = set_file_system(&faults);
+  if (c.directory) {
+    ASSERT_TRUE(std::filesystem::create_directory(directory_ / file));
+  } else {
+    put(file, "ab\r\n");
+    faults.refuse_open(file, os_code::kAccessDenied);
+  }
+  if (c.text) {
+    create_table("target", {character("a", 4)});
+    EXPECT_FALSE(import_text(file));
+    EXPECT_EQ(record_count(), 0u);
+  } else {
+    EXPECT_FALSE(use_table("TEXT"));
+    EXPECT_EQ(work_areas().current(), nullptr);
+  }
+  set_file_system(previous);
+  ASSERT_EQ(handler_.records.size(), 1u);
+  const ErrorRecord& error = handler_.records[0];
+  EXPECT_EQ(error.subsystem, c.text ? "SDF" : "DBFNTX");
+  EXPECT_EQ(error.generic_code, 21);
+  EXPECT_EQ(error.sub_code, 1001);
+  EXPECT_EQ(error.file_name, file);
+  EXPECT_EQ(error.os_code, c.os_code);
+  EXPECT_TRUE(error.can_retry && error.can_default);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, RefusedOpens,
+                         ::testing::Values(RefusedOpenCase{"text_is_a_directory", true, true, 5},
+                                           RefusedOpenCase{"text_not_readable", false, true, 5},
+                                           RefusedOpenCase{"table_is_a_directory", true, false, 32},
+                                           RefusedOpenCase{"table_not_readable", false, false, 32}),
+                         [](const auto& info) { return string(info.param.title); });
 
 TEST_F(TextTest, ImportTableRefusesWrites) {
   put("in.txt", "ab\r\n");
