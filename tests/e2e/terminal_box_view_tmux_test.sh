@@ -34,7 +34,8 @@ box_in_view() {  # first_row margin from count
   local i pad
   pad=$(printf '%*s' "$2" '')
   for i in "${!box_rows[@]}"; do
-    [ "$(row $(($1 + i)))" = "$pad${box_rows[$i]:$3:$4}" ] || return 1
+    # (tmux leaves out the blanks at the end of a row)
+    [ "$(row $(($1 + i)))" = "$(echo "$pad${box_rows[$i]:$3:$4}" | sed 's/ *$//')" ] || return 1
   done
 }
 wait_box() {  # name first_row margin from count, at most 20 s

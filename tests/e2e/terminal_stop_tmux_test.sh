@@ -27,8 +27,9 @@ awk 'BEGIN {
 
 # The parent: a shell with job control that notes the modes, runs the
 # program in the foreground and, each time it stops, notes the modes again,
-# writes over the screen and waits for the word "fg" or "bg" in the file
-# "next".
+# sets its own modes again, writes over the screen and waits for the word
+# "fg" or "bg" in the file "next". (No loop around `fg`: a job that stops breaks the shell out of
+# the loop it runs in.)
 cat > "$work/parent.sh" << 'EOF'
 set -m
 ulimit -c 0
@@ -37,23 +38,33 @@ stty -g > before
 sh -c 'echo $$ > pid; exec "$0"' "$1"
 status=$?
 stops=0
-while [ -n "$(jobs -s)" ]; do
+wait_next() {
+  while [ ! -s next ]; do sleep 0.1; done
+  next=$(cat next)
+  rm next
+}
+resume() {
+  [ -n "$(jobs -s)" ] || return
   stops=$((stops + 1))
   stty -g > "stopped.$stops"
+  # As a shell that resets the modes of a stopped job would: the program
+  # stopped by SIGSTOP left them raw.
+  stty "$(cat before)"
   printf '\r\nwritten while stopped: lqqk\r\n'
   echo > "mark.$stops"
-  while [ ! -s next ]; do sleep 0.1; done
-  next=$(cat next); rm next
+  wait_next
   if [ "$next" = bg ]; then
     bg > /dev/null
     printf '\r\nwritten in the background\r\n'
     echo > background
-    while [ ! -s next ]; do sleep 0.1; done
-    rm next
+    wait_next
   fi
   fg > /dev/null
   status=$?
-done
+}
+resume
+resume
+resume
 echo $status > status
 exec sleep 600
 EOF
