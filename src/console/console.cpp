@@ -93,6 +93,8 @@ struct Console::Impl {
       console_.cursor_visible = visible_;
       console_.hold_display = false;
       console_.open_box = outer_;
+      // An outer box sets its own again before it next waits.
+      console_.backend->set_box_focus(std::nullopt);
       console_.present();
     }
 
@@ -112,6 +114,11 @@ struct Console::Impl {
   void present() {
     if (hold_display) return;
     backend->present(grid, cursor_row, cursor_col, cursor_visible);
+  }
+
+  // After a stop the display shows something else: it gets the screen whole.
+  void repaint_when_asked() {
+    if (backend->take_repaint_request()) backend->present(grid, cursor_row, cursor_col, cursor_visible);
   }
 
   // --- teletype output ---------------------------------------------------
@@ -202,6 +209,7 @@ struct Console::Impl {
   }
 
   KeyEvent read_event(bool mouse) {
+    repaint_when_asked();
     if (backend->take_break()) return KeyEvent{key::kBreak};
     const int code = backend->read_event(mouse);
     if (code == key::kNone) return KeyEvent{};
@@ -255,6 +263,8 @@ struct Console::Impl {
   int box_drawn(const std::string& prepared, const std::vector<std::string>& choices);
   void draw_box(const BoxLayout& box);
   void draw_choices(const BoxLayout& box, const std::vector<std::string>& choices, int current);
+  static BoxFocus box_focus(const BoxLayout& box, const std::vector<std::string>& choices,
+                            int current);
 };
 
 Console::Console(std::unique_ptr<ConsoleBackend> backend) : impl_(std::make_unique<Impl>()) {
@@ -462,6 +472,18 @@ void Console::Impl::draw_choices(const BoxLayout& box, const std::vector<std::st
   }
 }
 
+// The box's frame and its current choice with the blanks around it, as
+// far as the frame shows them.
+BoxFocus Console::Impl::box_focus(const BoxLayout& box, const std::vector<std::string>& choices,
+                                  int current) {
+  const BoxChoiceSpot& spot = box.choices[current - 1];
+  const int padded_end = spot.start_col + static_cast<int>(choices[current - 1].size()) + 1;
+  return BoxFocus{box.top,        box.bottom,
+                  box.left,       box.right,
+                  box.choice_row, std::clamp(spot.start_col, box.left + 1, box.right - 1),
+                  std::clamp(padded_end, box.left + 1, box.right - 1)};
+}
+
 int Console::Impl::box_drawn(const std::string& prepared, const std::vector<std::string>& choices) {
   const BoxLayout box = layout_box(break_box_message(prepared, columns), choices, rows, columns);
   const int choice_count = static_cast<int>(choices.size());
@@ -474,6 +496,7 @@ int Console::Impl::box_drawn(const std::string& prepared, const std::vector<std:
   for (;;) {
     draw_choices(box, choices, current);
     hold_display = false;
+    backend->set_box_focus(box_focus(box, choices, current));
     present();
     const KeyEvent event = read_key(true, 0, event_mask::kAll, /*for_box=*/true);
     switch (event.code) {
@@ -520,6 +543,7 @@ bool Console::quit_pending() const { return impl_->quit_pending; }
 void Console::restore() {
   if (impl_->restored) return;
   impl_->restored = true;
+  impl_->repaint_when_asked();
   impl_->backend->restore();
 }
 

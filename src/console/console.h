@@ -71,6 +71,15 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// The part of the screen a waiting message box needs in sight when the
+// display cannot show the whole screen (all bounds inclusive).
+struct BoxFocus {
+  int top = 0, bottom = 0, left = 0, right = 0;  // the frame
+  int choice_row = 0;
+  int choice_left = 0, choice_right = 0;  // the selected choice with its blanks
+  bool operator==(const BoxFocus&) const = default;
+};
+
 // What the model needs from a real console.
 class ConsoleBackend {
  public:
@@ -82,6 +91,13 @@ class ConsoleBackend {
   virtual void present(const std::vector<Cell>& grid, int cursor_row, int cursor_col,
                        bool cursor_visible) = 0;
   virtual void bell() = 0;
+  // The waiting message box that the display keeps in sight from the next
+  // update on; none when no box waits.
+  virtual void set_box_focus(const std::optional<BoxFocus>&) {}
+  // The display was taken back (after the program was stopped and
+  // continued): the console presents its screen at once, which the backend
+  // repaints whole. Consumed by the call.
+  virtual bool take_repaint_request() { return false; }
   // One key event, or 0 when none is pending (never blocks). `mouse` tells
   // whether mouse events are wanted by the current read.
   virtual int read_event(bool mouse) = 0;

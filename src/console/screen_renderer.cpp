@@ -43,16 +43,22 @@ bool ScreenRenderer::in_view(int row, int col) const {
          col < view_left_ + terminal_columns_;
 }
 
-// Moves the view as little as keeps the cursor in it; true when it moved.
-bool ScreenRenderer::follow_cursor(int cursor_row, int cursor_col) {
-  auto follow = [](int& origin, int cursor, int shown, int whole) {
-    if (shown >= whole) return std::exchange(origin, 0) != 0;
-    const int wanted = std::clamp(std::clamp(origin, cursor - shown + 1, cursor), 0, whole - shown);
-    return std::exchange(origin, wanted) != wanted;
-  };
-  const bool rows_moved = follow(view_top_, cursor_row, terminal_rows_, rows_);
-  const bool columns_moved = follow(view_left_, cursor_col, terminal_columns_, columns_);
-  return rows_moved || columns_moved;
+// Places the view for this cursor and box; true when it moved.
+bool ScreenRenderer::place(int cursor_row, int cursor_col) {
+  const ViewOrigin wanted = place_view({view_top_, view_left_},
+                                       {rows_, columns_, terminal_rows_, terminal_columns_},
+                                       cursor_row, cursor_col, box_);
+  const bool moved = wanted != ViewOrigin{view_top_, view_left_};
+  view_top_ = wanted.top;
+  view_left_ = wanted.left;
+  return moved;
+}
+
+void ScreenRenderer::repaint(int terminal_rows, int terminal_columns) {
+  terminal_rows_ = std::max(1, terminal_rows);
+  terminal_columns_ = std::max(1, terminal_columns);
+  clear_first_ = true;
+  invalidate();
 }
 
 std::string ScreenRenderer::resize(int terminal_rows, int terminal_columns) {
@@ -106,7 +112,7 @@ std::string ScreenRenderer::update(const std::vector<Cell>& grid, int cursor_row
                                    int cursor_col, bool cursor_visible) {
   cursor_row = std::clamp(cursor_row, 0, rows_ - 1);
   cursor_col = std::clamp(cursor_col, 0, columns_ - 1);
-  if (follow_cursor(cursor_row, cursor_col)) known_ = false;
+  if (place(cursor_row, cursor_col)) known_ = false;
   std::string out;
   if (clear_first_) {
     out += kHideCursor;
@@ -145,7 +151,10 @@ std::string ScreenRenderer::update(const std::vector<Cell>& grid, int cursor_row
                               cursor_visible != shown_visible_;
   if (out.empty() && !cursor_changed) return out;
   if (out.empty()) out += kHideCursor;
-  append_move(out, cursor_row, cursor_col);
+  // A hidden cursor may stand outside the view (a box is kept in sight
+  // instead); it is parked on the terminal's nearest cell.
+  append_move(out, std::clamp(cursor_row, view_top_, view_top_ + terminal_rows_ - 1),
+              std::clamp(cursor_col, view_left_, view_left_ + terminal_columns_ - 1));
   if (cursor_visible) out += kShowCursor;
   shown_row_ = cursor_row;
   shown_col_ = cursor_col;

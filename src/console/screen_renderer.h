@@ -4,13 +4,16 @@
 //
 // The grid keeps the size the terminal had at start-up. A terminal resized
 // since shows the grid at its top left, the rest blank; one smaller than the
-// grid shows a view of it that keeps the cursor's row and column in sight.
+// grid shows a view of it (screen_view.h): the cursor's row and column in
+// sight, or the choices of a waiting message box.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/screen_view.h"
 
 namespace wrdfrq {
 
@@ -43,12 +46,20 @@ class ScreenRenderer {
     shown_row_ = shown_col_ = -1;
   }
 
+  // The terminal, now of this size, shows something else entirely (taken
+  // back after a stop): the next update clears it and draws the view whole.
+  void repaint(int terminal_rows, int terminal_columns);
+
+  // The waiting message box to keep in sight from the next update on.
+  void set_box_focus(const std::optional<BoxFocus>& box) { box_ = box; }
+  ViewOrigin view() const { return {view_top_, view_left_}; }
+
   // SGR sequence of a colour attribute.
   static std::string colour_sequence(std::uint8_t attribute);
 
  private:
   void append_glyph(std::string& out, std::uint8_t byte);
-  bool follow_cursor(int cursor_row, int cursor_col);
+  bool place(int cursor_row, int cursor_col);
   bool in_view(int row, int col) const;
   void append_move(std::string& out, int row, int col) const;
 
@@ -59,6 +70,7 @@ class ScreenRenderer {
   int terminal_columns_;
   int view_top_ = 0;   // grid row shown on the terminal's first row
   int view_left_ = 0;  // grid column shown in the terminal's first column
+  std::optional<BoxFocus> box_;
   bool clear_first_ = false;
   bool line_drawing_ = false;  // the terminal's line-drawing set is in use
   bool known_ = false;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "console/key_decoder.h"
 #include "console/screen_renderer.h"
@@ -141,6 +142,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(kInputFd, TCSAFLUSH, &raw) != 0) return false;
+    raw_modes_ = raw;
     modes_changed_ = true;
     arm_fatal_restore();
     return true;
@@ -175,7 +177,8 @@ class PosixConsoleBackend final : public ConsoleBackend {
 
   void present(const std::vector<Cell>& grid, int cursor_row, int cursor_col,
                bool cursor_visible) override {
-    if (!renderer_) return;
+    if (!renderer_ || !terminal_ours()) return;
+    repaint_pending_ = false;
     std::string out = std::move(pending_output_);
     pending_output_.clear();
     out += repaint_after_resize();
@@ -187,7 +190,17 @@ class PosixConsoleBackend final : public ConsoleBackend {
     if (renderer_) pending_output_ += '\a';
   }
 
+  void set_box_focus(const std::optional<BoxFocus>& box) override {
+    if (renderer_) renderer_->set_box_focus(box);
+  }
+
+  bool take_repaint_request() override {
+    return terminal_ours() && std::exchange(repaint_pending_, false);
+  }
+
   int read_event(bool mouse) override {
+    // In the background nothing is read: a read would stop the program.
+    if (!terminal_ours()) return take_break() ? key::kBreak : key::kNone;
     if (renderer_) {
       const std::string repaint = repaint_after_resize();
       if (!repaint.empty()) write_all(kOutputFd, repaint);
@@ -226,8 +239,9 @@ class PosixConsoleBackend final : public ConsoleBackend {
       pending_output_.clear();
     }
     // On the console's own terminal a line feed also returns the carriage,
-    // as the screen model takes it.
-    const bool translate = errors_on_screen_ && modes_changed_;
+    // as the screen model takes it. (A terminal given back has its own
+    // modes, which do; one in the background is not touched.)
+    const bool translate = errors_on_screen_ && modes_changed_ && held_;
     if (translate) set_output_processing(true);
     write_all(kErrorFd, bytes);
     if (translate) set_output_processing(false);
@@ -238,9 +252,12 @@ class PosixConsoleBackend final : public ConsoleBackend {
 
   void restore() override {
     if (restored_) return;
+    // Taken back first when the program came to the foreground since a
+    // stop; in the background the terminal is left as it is.
+    const bool ours = terminal_ours();
     restored_ = true;
     disarm_terminal_restore();
-    if (output_terminal_) {
+    if (output_terminal_ && ours) {
       std::string out = std::move(pending_output_);
       if (mouse_on_) out += kMouseOff;
       out += kResetAtEnd;
@@ -248,7 +265,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
       write_all(kOutputFd, out);
     }
     mouse_on_ = false;
-    if (modes_changed_) tcsetattr(kInputFd, TCSADRAIN, &saved_modes_);
+    if (modes_changed_ && ours) tcsetattr(kInputFd, TCSADRAIN, &saved_modes_);
     modes_changed_ = false;
     remove_terminal_signals();
   }
@@ -257,10 +274,8 @@ class PosixConsoleBackend final : public ConsoleBackend {
 
   void set_title(std::string_view text) override {
     if (!has_title()) return;
-    std::string out(kTitleStart);
-    for (char c : text) out.push_back(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
-    out += kTitleEnd;
-    write_all(kOutputFd, out);
+    title_text_ = text;  // set again when the terminal is taken back
+    if (terminal_ours()) write_all(kOutputFd, title_sequence());
   }
 
   void sleep_ms(int ms) override {
@@ -271,6 +286,59 @@ class PosixConsoleBackend final : public ConsoleBackend {
   std::int64_t now_ms() override { return monotonic_ms(); }
 
  private:
+  std::string title_sequence() const {
+    std::string out(kTitleStart);
+    for (char c : title_text_) out.push_back(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
+    out += kTitleEnd;
+    return out;
+  }
+
+  // Whether the program is the terminal's foreground process group (a
+  // terminal that cannot tell counts as ours).
+  bool in_foreground() const {
+    if (!input_terminal_ && !output_terminal_) return true;
+    const pid_t group = tcgetpgrp(input_terminal_ ? kInputFd : kOutputFd);
+    return group < 0 || group == getpgrp();
+  }
+
+  // Whether the terminal may be touched now. A stop (by the stop signal,
+  // which gives the terminal back, or by one that cannot be caught) and the
+  // continue after it leave the terminal in someone else's state: in the
+  // foreground it is taken back at once, in the background it is left
+  // alone, and looked at again at every call, until it comes to the
+  // foreground.
+  bool terminal_ours() {
+    if (restored_) return false;
+    if (take_continue_signal()) held_ = false;
+    if (held_) return true;
+    if (!in_foreground()) return false;
+    take_back();
+    return true;
+  }
+
+  // The terminal as the screen had it: raw mode, the title stack and the
+  // progress title, mouse reporting; then the whole screen, repainted from
+  // the model by the next update, on the terminal's size of now.
+  void take_back() {
+    const bool given_back = !terminal_restore_armed();
+    held_ = true;
+    if (modes_changed_) tcsetattr(kInputFd, TCSADRAIN, &raw_modes_);
+    if (output_terminal_) {
+      std::string out;
+      if (title_ && given_back) out += kSaveTitle;
+      if (title_ && !title_text_.empty()) out += title_sequence();
+      if (mouse_on_) out += kMouseOn;
+      write_all(kOutputFd, out);
+    }
+    if (renderer_) {
+      take_resize_signal();  // the size is taken now
+      const auto size = terminal_size();
+      renderer_->repaint(size ? size->first : rows_, size ? size->second : columns_);
+      repaint_pending_ = true;
+    }
+    arm_fatal_restore();
+  }
+
   static std::optional<std::pair<int, int>> terminal_size() {
     winsize size{};
     if (ioctl(kOutputFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
@@ -286,8 +354,9 @@ class PosixConsoleBackend final : public ConsoleBackend {
     return size ? renderer_->resize(size->first, size->second) : std::string();
   }
 
-  // What a crash gives back to the terminal, prepared now: a handler can
-  // only write bytes and set modes.
+  // What a crash or a stop gives back to the terminal, prepared now: a
+  // handler can only write bytes and set modes. The bytes begin with an
+  // escape, which ends any sequence the handler cut into.
   void arm_fatal_restore() {
     if (!output_terminal_ && !modes_changed_) return;
     std::string bytes;
@@ -350,8 +419,12 @@ class PosixConsoleBackend final : public ConsoleBackend {
   std::pair<int, int> event_position_{-1, -1};
   bool mouse_on_ = false;
   termios saved_modes_{};
+  termios raw_modes_{};
   bool modes_changed_ = false;
   bool restored_ = false;
+  bool held_ = true;              // the terminal is in the program's state
+  bool repaint_pending_ = false;  // taken back, the screen not yet repainted
+  std::string title_text_;        // the title last set
 };
 
 }  // namespace

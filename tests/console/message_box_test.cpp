@@ -207,6 +207,29 @@ TEST_F(BoxOnScreen, TheSelectionFollowsTheArrows) {
   EXPECT_EQ(seen[0][13 * 80 + 42].attr, 0x4F);
 }
 
+// Taken back after a stop (the scripted display is wiped then), the display
+// gets the waiting box whole before the next key is read, and the box goes
+// on taking its keys.
+TEST_F(BoxOnScreen, ARepaintRequestShowsTheWaitingBoxWholeAndItKeepsWaiting) {
+  const auto before = s.console.grid();
+  s.script.keys({key::kRight});
+  s.script.repaint_request();
+  s.script.keys({key::kRight, 13});
+  EXPECT_EQ(s.console.message_box(kOpenError + ";" + kDosLine, kChoices), 3);
+  EXPECT_EQ(s.script.repaint_requests, 1);
+  const auto& reads = s.script.shown_at_reads;
+  ASSERT_EQ(reads.size(), 3u);
+  // Read 1 saw Quit selected, read 2 (right after the request) Retry, over
+  // the whole screen: the box and what stands around it.
+  std::vector<Cell> expected = reads[0];
+  for (int col = 27; col <= 32; ++col) expected[13 * 80 + col].attr = colour::kBox;
+  for (int col = 35; col <= 41; ++col) expected[13 * 80 + col].attr = colour::kSelection;
+  EXPECT_EQ(reads[1], expected);
+  EXPECT_EQ(reads[1][8 * 80 + 15].ch, '.');
+  EXPECT_EQ(s.console.grid(), before);
+  EXPECT_EQ(s.script.shown, before);
+}
+
 // --- keys ------------------------------------------------------------------
 
 struct BoxKeyCase {

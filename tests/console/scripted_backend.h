@@ -2,8 +2,10 @@
 // cursor, bells and written bytes come out for the tests to look at.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ struct ScriptedEvent {
   int row = -1;
   int col = -1;
   bool is_break = false;  // the break notification instead of a key
+  bool is_repaint = false;  // the display taken back after a stop
 };
 
 class ScriptedBackend : public ConsoleBackend {
@@ -41,6 +44,7 @@ class ScriptedBackend : public ConsoleBackend {
   }
   void click(int row, int col) { events.push_back({key::kMouseLeftDown, row, col}); }
   void break_notification() { events.push_back({0, -1, -1, true}); }
+  void repaint_request() { events.push_back({0, -1, -1, false, true}); }
 
   // --- what came out ---
   std::vector<Cell> shown;  // the grid at the last update
@@ -56,6 +60,11 @@ class ScriptedBackend : public ConsoleBackend {
   // The display as it stood when the last read looked for a key.
   std::vector<Cell> shown_at_read;
   bool visible_at_read = false;
+  std::optional<BoxFocus> focus;                      // as last set
+  std::vector<std::optional<BoxFocus>> focus_at_read;  // at each read
+  std::vector<std::pair<int, int>> cursor_at_read;
+  std::vector<std::vector<Cell>> shown_at_reads;  // every read's display
+  int repaint_requests = 0;
 
   int rows() const override { return rows_; }
   int columns() const override { return columns_; }
@@ -68,11 +77,24 @@ class ScriptedBackend : public ConsoleBackend {
     ++presents;
   }
   void bell() override { ++bells; }
+  void set_box_focus(const std::optional<BoxFocus>& box) override { focus = box; }
+  // The display shows something else after a stop: wiped to '?' cells, so
+  // that what is shown afterwards must have been presented again.
+  bool take_repaint_request() override {
+    if (events.empty() || !events.front().is_repaint) return false;
+    events.pop_front();
+    std::fill(shown.begin(), shown.end(), Cell{'?', colour::kStandard});
+    ++repaint_requests;
+    return true;
+  }
   int read_event(bool mouse) override {
     mouse_requests.push_back(mouse);
     shown_at_read = shown;
     visible_at_read = shown_visible;
-    if (events.empty() || events.front().is_break) return 0;
+    focus_at_read.push_back(focus);
+    cursor_at_read.emplace_back(shown_row, shown_col);
+    shown_at_reads.push_back(shown);
+    if (events.empty() || events.front().is_break || events.front().is_repaint) return 0;
     const ScriptedEvent event = events.front();
     events.pop_front();
     position_ = {event.row, event.col};

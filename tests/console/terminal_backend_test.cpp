@@ -163,14 +163,14 @@ void* handler_of(int number) {
 TEST(OpenConsoleBackend, CatchesTheRequestsToEndAndGivesThemBack) {
   const int status = in_child([] {
     ::signal(SIGQUIT, SIG_IGN);
-    const std::array given = {SIGINT, SIGTERM, SIGSEGV};
+    const std::array given = {SIGINT, SIGTERM, SIGSEGV, SIGTSTP, SIGCONT};
     std::array<void*, given.size()> before{};
     for (std::size_t i = 0; i < given.size(); ++i) before[i] = handler_of(given[i]);
     int code = 0;
     std::string text;
     auto backend = open_console_backend(&code, &text);
     if (!backend) _exit(10);
-    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGTSTP, SIGCONT}) {
       if (!handled(number)) _exit(20 + number);
     }
     for (std::size_t i = 0; i < given.size(); ++i) {
