@@ -49,14 +49,15 @@ const char* kHandListSummary =
     "top words covering 80% of tokens: 2\n"
     "top words covering 90% of tokens: 3\n"
     "top words covering 95% of tokens: 4\n"
-    "Zipf exponent: 1.282\n"
+    "Zipf exponent: 1.387\n"
+    "Zipf fit: ranks 1 to 3 in 3 bins\n"
     "counts of ****** left out: 0\n";
 
 TEST_F(ReportProgram, PrintsTheSummaryAndWritesThePageBesideTheList) {
   dir_.put("wrdfrq.txt", list_file({{5, "the"}, {3, "cat"}, {1, "sat"}, {1, "mat"}}));
   RunResult run = report(dir_.path());
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::string(kHandListSummary) + "page: wrdfrq-report.html\n");
+  EXPECT_EQ(run.out, std::string(kHandListSummary) + "page: wrdfrq-report.html\nword table: wrdfrq-report.tsv\n");
   EXPECT_EQ(run.err, "");
   std::string page = dir_.read("wrdfrq-report.html");
   EXPECT_NE(page.find("<td class=\"word\">cat</td>"), std::string::npos);
@@ -70,7 +71,8 @@ TEST_F(ReportProgram, TheArgumentNamesTheDirectoryOrTheList) {
 
   RunResult by_directory = report(dir_.path(), "corpus");
   EXPECT_EQ(by_directory.status, 0) << by_directory.err;
-  EXPECT_EQ(by_directory.out, std::string(kHandListSummary) + "page: corpus/wrdfrq-report.html\n");
+  EXPECT_EQ(by_directory.out, std::string(kHandListSummary) +
+                                  "page: corpus/wrdfrq-report.html\nword table: corpus/wrdfrq-report.tsv\n");
   EXPECT_TRUE(dir_.has("corpus/wrdfrq-report.html"));
   EXPECT_FALSE(dir_.has("wrdfrq-report.html"));
 
@@ -112,25 +114,91 @@ TEST_F(ReportProgram, BadInputIsNamedOnStandardErrorWithStatus2) {
     EXPECT_EQ(run.out, "") << bad.what;
     EXPECT_EQ(dir.read("wrdfrq-report.html"), "earlier page") << bad.what;
   }
-  RunResult help = report(dir_.path(), "--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: wrdfrq-report [DIRECTORY | LIST]\n", 0), 0u);
-  RunResult two_arguments = report(dir_.path(), "a b");
-  EXPECT_EQ(two_arguments.status, 2);
-  EXPECT_NE(two_arguments.err.find("usage: wrdfrq-report [DIRECTORY | LIST]"), std::string::npos);
   RunResult missing_file = report(dir_.path(), "lists/mine.txt");
   EXPECT_EQ(missing_file.status, 2);
   EXPECT_NE(missing_file.err.find("no word list \"lists/mine.txt\""), std::string::npos);
 }
 
-TEST_F(ReportProgram, APageThatCannotBeWrittenGivesStatus1) {
+TEST_F(ReportProgram, HelpVersionAndBadOptions) {
+  const std::string usage = "usage: wrdfrq-report [--words-only] [--compare REFERENCE] [DIRECTORY | LIST]\n";
+  for (const char* help_option : {"--help", "-h"}) {
+    RunResult help = report(dir_.path(), help_option);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--words-only"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+  }
+  RunResult version = report(dir_.path(), "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("wrdfrq-report ") + WRDFRQ_VERSION_TEXT + "\n");
+  EXPECT_EQ(version.err, "");
+
+  struct Bad {
+    const char* arguments;
+    const char* message;
+  };
+  const std::vector<Bad> bad = {
+      {"--frobnicate", "wrdfrq-report: unknown option \"--frobnicate\"\n"},
+      {"-x list.txt", "wrdfrq-report: unknown option \"-x\"\n"},
+      {"a b", "wrdfrq-report: one list at most\n"},
+      {"--compare", "wrdfrq-report: --compare needs a REFERENCE\n"},
+      {"--compare a --compare b", "wrdfrq-report: --compare is given twice\n"},
+  };
+  for (const Bad& b : bad) {
+    RunResult run = report(dir_.path(), b.arguments);
+    EXPECT_EQ(run.status, 2) << b.arguments;
+    EXPECT_EQ(run.out, "") << b.arguments;
+    EXPECT_EQ(run.err.rfind(b.message + usage, 0), 0u) << b.arguments << ": " << run.err;
+  }
+  // "--" ends the options: a list may be named like one.
+  dir_.put("-x", list_file({{2, "a"}}));
+  RunResult dashed = report(dir_.path(), "-- -x");
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+}
+
+// The files are written under other names and put in place at the end: a
+// page that cannot be put in place leaves the earlier table too.
+TEST_F(ReportProgram, APageThatCannotBeWrittenGivesStatus1AndReplacesNothing) {
   dir_.put("wrdfrq.txt", list_file({{1, "a"}}));
+  dir_.put("wrdfrq-report.tsv", "earlier table");
   fs::create_directory(dir_ / "wrdfrq-report.html");
   RunResult run = report(dir_.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "wrdfrq-report: cannot write the page \"wrdfrq-report.html\": Is a directory\n");
+  EXPECT_EQ(run.err,
+            "wrdfrq-report: cannot write the page \"wrdfrq-report.html\": Is a directory; no file was replaced\n");
   EXPECT_NE(run.out.find("tokens: 1\n"), std::string::npos);
   EXPECT_EQ(run.out.find("page:"), std::string::npos);
+  EXPECT_EQ(dir_.read("wrdfrq-report.tsv"), "earlier table");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_.path())) ++entries;
+  EXPECT_EQ(entries, 3u);  // the list, the table, the directory: no temporary left
+}
+
+// The table read back as the README says, with Python's csv module: words
+// that readers like to turn into something else stay words.
+TEST_F(ReportProgram, TheWordTableReadsBackWithPythonsCsvReader) {
+  dir_.put("wrdfrq.txt", list_file({{8, "\""}, {4, "NA"}, {2, "null"}, {2, "007"}, {1, "TRUE"}, {1, "\\"},
+                                    {1, "say\"hi"}, {1, "a\tb"}}));
+  ASSERT_EQ(report(dir_.path()).status, 0);
+  // Each row as a Python list literal, fields between ASCII escapes.
+  const std::string script =
+      "import csv, sys\n"
+      "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+      "    for row in csv.reader(f, delimiter='\\t', quoting=csv.QUOTE_NONE):\n"
+      "        print(ascii(row))\n";
+  dir_.put("read.py", script);
+  RunResult read = run_in(dir_.path(), "python3 read.py wrdfrq-report.tsv");
+  ASSERT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out,
+            "['rank', 'word', 'count', 'per_million', 'percent', 'cumulative_percent']\n"
+            "['1', '\"', '8', '400000.00', '40.0000', '40.0000']\n"
+            "['2', 'NA', '4', '200000.00', '20.0000', '60.0000']\n"
+            "['3', 'null', '2', '100000.00', '10.0000', '70.0000']\n"
+            "['4', '007', '2', '100000.00', '10.0000', '80.0000']\n"
+            "['5', 'TRUE', '1', '50000.00', '5.0000', '85.0000']\n"
+            "['6', '\\\\x5C', '1', '50000.00', '5.0000', '90.0000']\n"
+            "['7', 'say\"hi', '1', '50000.00', '5.0000', '95.0000']\n"
+            "['8', 'a\\\\x09b', '1', '50000.00', '5.0000', '100.0000']\n");
 }
 
 // The list wrdfrq makes from the bundled sample: the report agrees with it
