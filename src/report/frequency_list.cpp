@@ -98,6 +98,7 @@ ListReading ListParser::parse(std::vector<char> bytes) {
         break;
     }
   }
+  list.lines_ = line;
   // The program writes the list ranked; a list put together by other means
   // is ranked here, equal counts keeping their order.
   auto more_frequent = [](const ListEntry& a, const ListEntry& b) { return a.count > b.count; };

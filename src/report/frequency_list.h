@@ -47,13 +47,23 @@ class FrequencyList {
   // Words whose count was written as asterisks: not numbers, so they take
   // no part in the figures.
   const std::vector<ListEntry>& wide_count_entries() const { return wide_counts_; }
-  std::size_t line_count() const { return entries_.size() + wide_counts_.size(); }
+  // The list's lines, whatever was set apart since.
+  std::size_t line_count() const { return lines_; }
+
+  // Keeps only the entries, readable or not, for which keep(entry) holds;
+  // the ranks close up.
+  template <class Keep>
+  void retain(Keep&& keep) {
+    std::erase_if(entries_, [&](const ListEntry& entry) { return !keep(entry); });
+    std::erase_if(wide_counts_, [&](const ListEntry& entry) { return !keep(entry); });
+  }
 
  private:
   friend struct ListParser;
   std::vector<char> bytes_;
   std::vector<ListEntry> entries_;
   std::vector<ListEntry> wide_counts_;
+  std::size_t lines_ = 0;
 };
 
 enum class ListProblem { none, missing, unreadable, bad_line };

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "report/frequency_list.h"
+#include "report/keywords.h"
 #include "report/list_figures.h"
+#include "report/list_selection.h"
+#include "report/report_content.h"
 #include "report/report_page.h"
 #include "report/word_display.h"
 #include "report/word_table.h"
@@ -16,7 +19,6 @@ namespace wrdfrq::report {
 namespace {
 
 constexpr const char* kProgram = "wrdfrq-report";
-constexpr const char* kKeywordTableName = "wrdfrq-report-keywords.tsv";
 
 constexpr const char* kUsage =
     "usage: wrdfrq-report [--words-only] [--compare REFERENCE] [DIRECTORY | LIST]\n"
@@ -31,6 +33,19 @@ constexpr const char* kUsage =
     "                        wrdfrq-report-keywords.tsv\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
+
+// The list as the report shows it: its encoding, what is set apart, its
+// figures.
+ReportedList prepare_list(FrequencyList& list, const std::string& name, bool words_only) {
+  ReportedList reported;
+  reported.list = &list;
+  reported.name = name;
+  reported.encoding = choose_encoding(list);
+  reported.selection = select_words(list, reported.encoding, words_only);
+  reported.figures = compute_figures(list.ranked_counts(), list.wide_count_entries().size());
+  reported.selection.unsegmented_tokens = unsegmented_tokens(list, reported.encoding);
+  return reported;
+}
 
 bool is_directory(const std::string& path) {
   struct stat info {};
@@ -112,23 +127,55 @@ int run_report(const std::vector<std::string>& arguments, std::ostream& out, std
     err << kProgram << ": " << describe_list_error(list_reading.error, list_file) << "\n";
     return kExitBadInput;
   }
-  const FrequencyList& list = list_reading.list;
-  const WordEncoding encoding = choose_encoding(list);
-  const ListFigures figures = compute_figures(list.ranked_counts(), list.wide_count_entries().size());
+  std::optional<ListReading> reference_reading;
+  std::string reference_file;
+  if (options.reference) {
+    reference_file = list_path(options.reference);
+    reference_reading = read_frequency_list(reference_file);
+    if (!reference_reading->ok()) {
+      err << kProgram << ": the reference: " << describe_list_error(reference_reading->error, reference_file)
+          << "\n";
+      return kExitBadInput;
+    }
+  }
 
-  for (const auto& [name, value] : summary_lines(figures)) out << name << ": " << value << "\n";
+  ReportContent content;
+  content.here = prepare_list(list_reading.list, list_file, options.words_only);
+  std::optional<KeywordComparison> keywords;
+  if (reference_reading) {
+    content.reference = prepare_list(reference_reading->list, reference_file, options.words_only);
+    std::string error;
+    keywords = KeywordComparison::compare({*content.here.list, content.here.encoding},
+                                          {*content.reference->list, content.reference->encoding}, error);
+    if (!keywords) {
+      err << kProgram << ": cannot compare \"" << list_file << "\" with \"" << reference_file << "\": " << error
+          << "\n";
+      return kExitBadInput;
+    }
+    content.keywords = &*keywords;
+  }
+
+  for (const auto& [name, value] : report_summary_lines(content, Digits::plain)) out << name << ": " << value << "\n";
+  for (const auto& [name, value] : keyword_summary_lines(content)) out << name << ": " << value << "\n";
   out.flush();
+  for (const ReportedList* reported : {&content.here, content.reference ? &*content.reference : nullptr})
+    if (reported != nullptr && looks_unsegmented(*reported))
+      err << kProgram << ": " << unsegmented_message(*reported) << "\n";
 
   const std::string page_path = beside(list_file, kPageName);
   const std::string table_path = beside(list_file, kWordTableName);
+  const std::string keyword_path = beside(list_file, kKeywordTableName);
   OutputSet files(host);
-  if (OutputFile* page = files.begin(page_path, "the page"))
-    page->append(render_page(list, figures, list_file));
+  if (OutputFile* page = files.begin(page_path, "the page")) page->append(render_page(content));
   if (OutputFile* table = files.begin(table_path, "the word table")) {
-    WordDecoder words(encoding);
-    write_word_table(*table, list, figures.tokens, words);
+    WordDecoder words(content.here.encoding);
+    write_word_table(*table, *content.here.list, content.here.figures.tokens, words);
   }
-  files.remove_at_commit(beside(list_file, kKeywordTableName), "the keyword table of an earlier run");
+  if (keywords) {
+    if (OutputFile* table = files.begin(keyword_path, "the keyword table")) keywords->write_table(*table);
+  } else {
+    files.remove_at_commit(keyword_path, "the keyword table of an earlier run");
+  }
   if (std::optional<OutputFailure> failure = files.commit()) {
     err << kProgram << ": cannot write " << failure->what << " \"" << failure->path
         << "\": " << std::strerror(failure->error) << "; no file was replaced\n";
@@ -136,6 +183,7 @@ int run_report(const std::vector<std::string>& arguments, std::ostream& out, std
   }
   out << "page: " << page_path << "\n";
   out << "word table: " << table_path << "\n";
+  if (keywords) out << "keyword table: " << keyword_path << "\n";
   return kExitDone;
 }
 

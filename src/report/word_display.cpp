@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "report/unicode_category.h"
+
 namespace wrdfrq::report {
 
 namespace {
@@ -111,14 +113,6 @@ void append_code_point_escape(std::string& out, char32_t cp) {
   char text[16];
   std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));
   out += text;
-}
-
-// Characters with no visible shape of their own, shown as U+XXXX.
-bool shown_as_code_point(char32_t cp) {
-  // The general-category table is added with the words-only filter; until
-  // then the cases named by hand.
-  return (cp >= 0x80 && cp <= 0xA0) || cp == 0xAD || cp == 0x3000 || cp == 0xFEFF ||
-         (cp >= 0x2000 && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202F) || (cp >= 0x2060 && cp <= 0x206F);
 }
 
 struct PlainSink {
@@ -277,7 +271,7 @@ void WordDecoder::show(std::string_view word, Sink& sink) {
     if (unit.is_byte || cp < 0x20 || cp == 0x7F || cp == '\\' || (cp == '+' && after_literal_u)) {
       append_byte_escape(piece, static_cast<unsigned>(cp));
       sink.escape(piece);
-    } else if (shown_as_code_point(cp)) {
+    } else if (is_shown_as_code(cp)) {
       append_code_point_escape(piece, cp);
       sink.escape(piece);
     } else {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "files/temp_directory.h"
 #include "report/list_lines.h"
@@ -217,6 +218,139 @@ TEST_F(ReportProgram, ReadsTheListWrdfrqWrites) {
   EXPECT_NE(run.out.find("tokens: " + std::to_string(tokens) + "\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("types: " + std::to_string(lines) + "\n"), std::string::npos) << run.out;
   EXPECT_NE(dir_.read("wrdfrq-report.html").find("words shown as UTF-8"), std::string::npos);
+}
+
+TEST_F(ReportProgram, ComparesWithAReferenceList) {
+  fs::copy_file(std::string(WRDFRQ_SAMPLE_DIR) + "/TEXT.txt", dir_ / "TEXT.txt");
+  RunResult made = run_in(dir_.path(), std::string("printf ' \\n' | '") + WRDFRQ_BINARY + "'");
+  ASSERT_EQ(made.status, 0) << made.err;
+  fs::create_directories(dir_ / "reference");
+  // A reference with none of the sample's words but one.
+  std::string sample = dir_.read("wrdfrq.txt");
+  std::string first_word = sample.substr(9, sample.find(' ', 9) - 9);
+  dir_.put("reference/wrdfrq.txt", list_file({{500, "zzz"}, {100, first_word}, {50, "yyy"}}));
+  dir_.put("wrdfrq-report-keywords.tsv", "earlier keywords");
+
+  RunResult run = report(dir_.path(), "--compare reference");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("reference: reference/wrdfrq.txt\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("reference tokens: 650\nreference types: 3\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("keywords compared by: code points\n"), std::string::npos);
+  EXPECT_NE(run.out.find("top keywords less frequent here: zzz (G2 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("keyword table: wrdfrq-report-keywords.tsv\n"), std::string::npos);
+  EXPECT_NE(dir_.read("wrdfrq-report.html").find("<h2>Keywords against <code>reference/wrdfrq.txt</code></h2>"),
+            std::string::npos);
+
+  // Every word of either list once, read back as the README says, G2 falling.
+  dir_.put("read.py",
+           "import csv, sys\n"
+           "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+           "    rows = list(csv.reader(f, delimiter='\\t', quoting=csv.QUOTE_NONE))\n"
+           "print(rows[0])\n"
+           "g2 = [float(r[5]) for r in rows[1:]]\n"
+           "print(len(rows) - 1, len(set(r[0] for r in rows[1:])), g2 == sorted(g2, reverse=True))\n"
+           "print([r for r in rows[1:] if r[0] == 'zzz'][0][1:])\n");
+  RunResult read = run_in(dir_.path(), "python3 read.py wrdfrq-report-keywords.tsv");
+  ASSERT_EQ(read.status, 0) << read.err;
+  std::uint64_t sample_words = (sample.size() - 1) / 61;
+  std::istringstream lines(read.out);
+  std::string header, counts, zzz;
+  std::getline(lines, header);
+  std::getline(lines, counts);
+  std::getline(lines, zzz);
+  EXPECT_EQ(header, "['word', 'count', 'per_million', 'ref_count', 'ref_per_million', 'log_likelihood', "
+                    "'log_ratio', 'direction']");
+  EXPECT_EQ(counts, std::to_string(sample_words + 2) + " " + std::to_string(sample_words + 2) + " True");
+  EXPECT_EQ(zzz.rfind("['0', '0.00', '500', '769230.77', ", 0), 0u) << zzz;  // 500 of 650
+  EXPECT_EQ(zzz.substr(zzz.size() - 4), "'-']") << zzz;
+
+  // Without --compare the keyword table of this run goes.
+  ASSERT_EQ(report(dir_.path()).status, 0);
+  EXPECT_FALSE(dir_.has("wrdfrq-report-keywords.tsv"));
+}
+
+TEST_F(ReportProgram, ABadReferenceIsNamedAndNothingIsWritten) {
+  dir_.put("wrdfrq.txt", list_file({{2, "a"}}));
+  dir_.put("wrdfrq-report.html", "earlier page");
+  dir_.put("bad.txt", "not a list\r\n");
+  struct Case {
+    const char* arguments;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"--compare nowhere", "wrdfrq-report: the reference: no word list \"nowhere\" (run wrdfrq there first)"},
+      {"--compare bad.txt", "wrdfrq-report: the reference: \"bad.txt\", line 1: not a list line"},
+      {"--compare=bad.txt", "wrdfrq-report: the reference: \"bad.txt\", line 1: not a list line"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = report(dir_.path(), c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "") << c.arguments;
+    EXPECT_EQ(dir_.read("wrdfrq-report.html"), "earlier page");
+    EXPECT_FALSE(dir_.has("wrdfrq-report.tsv"));
+  }
+}
+
+// Punctuation out of every figure and export with --words-only, and the
+// page's hint without it.
+TEST_F(ReportProgram, WordsOnlyLeavesOutPunctuationEverywhere) {
+  const std::string comma = "\xef\xbc\x8c", stop = "\xe3\x80\x82", de = "\xe7\x9a\x84", mao = "\xe7\x8c\xab";
+  dir_.put("wrdfrq.txt", list_file({{8, comma}, {6, de}, {4, stop}, {2, mao}}));
+  RunResult all = report(dir_.path());
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_NE(all.out.find("tokens: 20\n"), std::string::npos);
+  EXPECT_EQ(all.out.find("words only"), std::string::npos);
+  EXPECT_NE(dir_.read("wrdfrq-report.html").find("60.0% of the tokens (12 tokens of 2 types) are words made only of"),
+            std::string::npos);
+
+  RunResult words = report(dir_.path(), "--words-only");
+  ASSERT_EQ(words.status, 0) << words.err;
+  EXPECT_NE(words.out.find("tokens: 8\ntypes: 2\n"), std::string::npos) << words.out;
+  EXPECT_NE(words.out.find("words only: 12 tokens, 2 types left out\n"), std::string::npos) << words.out;
+  EXPECT_EQ(dir_.read("wrdfrq-report.tsv"),
+            "rank\tword\tcount\tper_million\tpercent\tcumulative_percent\n"
+            "1\t" + de + "\t6\t750000.00\t75.0000\t75.0000\n"
+            "2\t" + mao + "\t2\t250000.00\t25.0000\t100.0000\n");
+  std::string page = dir_.read("wrdfrq-report.html");
+  EXPECT_NE(page.find("<h1>Word-frequency report, words only</h1>"), std::string::npos);
+  EXPECT_NE(page.find("Words only: 12 tokens of 2 types"), std::string::npos);
+  EXPECT_EQ(page.find(comma), std::string::npos);
+
+  // Both lists are filtered when compared.
+  fs::create_directories(dir_ / "ref");
+  dir_.put("ref/wrdfrq.txt", list_file({{30, comma}, {10, de}}));
+  RunResult compared = report(dir_.path(), "--words-only --compare ref");
+  ASSERT_EQ(compared.status, 0) << compared.err;
+  EXPECT_NE(compared.out.find("reference tokens: 10\n"), std::string::npos) << compared.out;
+  EXPECT_NE(compared.out.find("reference words only: 30 tokens, 1 types left out\n"), std::string::npos);
+  EXPECT_EQ(dir_.read("wrdfrq-report-keywords.tsv").find(comma), std::string::npos);
+}
+
+// A list on each side of the mark: 30% of the tokens in words of eight CJK
+// characters is unsegmented, 29.9% is not.
+TEST_F(ReportProgram, AnUnsegmentedListIsCalledSo) {
+  std::string long_word;
+  for (int i = 0; i < 8; ++i) long_word += "\xe4\xb8\xad";
+  struct Case {
+    std::uint32_t long_tokens, other_tokens;
+    bool unsegmented;
+  };
+  for (const Case& c : {Case{3, 7, true}, Case{299, 701, false}}) {
+    wrdfrq::testing::TempDirectory dir;
+    dir.put("wrdfrq.txt", list_file({{c.other_tokens, "\xe7\x9a\x84"}, {c.long_tokens, long_word}}));
+    RunResult run = report(dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string said = "looks unsegmented: ";
+    EXPECT_EQ(run.err.find(said) != std::string::npos, c.unsegmented) << run.err;
+    EXPECT_EQ(dir.read("wrdfrq-report.html").find(said) != std::string::npos, c.unsegmented);
+    if (c.unsegmented) {
+      EXPECT_EQ(run.err,
+                "wrdfrq-report: the list \"wrdfrq.txt\" looks unsegmented: 30.0% of its tokens are words of 8 or"
+                " more CJK characters or fill the 50-byte field. Segment the text with wrdfrq-segment"
+                " (wrdfrq-segment [--chars] [INPUT [OUTPUT]]) and run wrdfrq on what it writes\n");
+    }
+  }
 }
 
 }  // namespace
