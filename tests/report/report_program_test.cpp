@@ -1,7 +1,10 @@
 // The program through its binary: what it prints, the page it writes, and
 // how it refuses bad input.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -351,6 +354,45 @@ TEST_F(ReportProgram, AnUnsegmentedListIsCalledSo) {
                 " (wrdfrq-segment [--chars] [INPUT [OUTPUT]]) and run wrdfrq on what it writes\n");
     }
   }
+}
+
+// A list larger than the memory the process may take ends with a message
+// and status 1, not an abort: the program runs under an address-space
+// limit on a sparse list of 2 GiB. The sanitizers reserve address space of
+// their own, so the test runs only in the plain build.
+TEST_F(ReportProgram, AListTooLargeForMemoryEndsWithStatus1) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not suit the sanitizers";
+#else
+  {
+    std::ofstream list(dir_ / "wrdfrq.txt", std::ios::binary);
+    list << list_line(5, "a");
+  }
+  fs::resize_file(dir_ / "wrdfrq.txt", std::uintmax_t{2} << 30);
+  dir_.put("wrdfrq-report.html", "earlier page");
+  const std::string out_path = out_ / "out", err_path = out_ / "err";
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlim_t limit = rlim_t{512} << 20;
+    rlimit address_space{limit, limit};
+    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(dir_.path().c_str()) != 0 ||
+        ::setrlimit(RLIMIT_AS, &address_space) != 0)
+      ::_exit(126);
+    ::execl(WRDFRQ_REPORT_BINARY, WRDFRQ_REPORT_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(read_file(err_path),
+            "wrdfrq-report: out of memory: the list is too large for the memory available\n");
+  EXPECT_EQ(dir_.read("wrdfrq-report.html"), "earlier page");
+  EXPECT_FALSE(dir_.has("wrdfrq-report.tsv"));
+#endif
 }
 
 }  // namespace
