@@ -2,12 +2,13 @@
 
 namespace wrdfrq::report {
 
-namespace {
-
 std::string left_out_text(const ListSelection& selection, Digits digits) {
-  return format_count(selection.non_word_tokens, digits) + " tokens, " +
-         format_count(selection.non_word_types, digits) + " types left out";
+  return format_count(selection.non_word_tokens, digits) + (selection.non_word_tokens == 1 ? " token, " : " tokens, ") +
+         format_count(selection.non_word_types, digits) + (selection.non_word_types == 1 ? " type" : " types") +
+         " left out";
 }
+
+namespace {
 
 std::string top_keywords_text(const ReportContent& content, char wanted) {
   std::string text;

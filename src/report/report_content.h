@@ -53,6 +53,8 @@ std::string unsegmented_message(const ReportedList& list);
 // (plain digits) and on the page (grouped digits).
 std::vector<std::pair<std::string, std::string>> report_summary_lines(const ReportContent& content,
                                                                       Digits digits);
+// "12 tokens, 3 types left out".
+std::string left_out_text(const ListSelection& selection, Digits digits);
 // The keyword lines of the summary (with --compare).
 std::vector<std::pair<std::string, std::string>> keyword_summary_lines(const ReportContent& content);
 

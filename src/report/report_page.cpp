@@ -151,9 +151,7 @@ std::string keywords_section(const ReportContent& content) {
       {"reference types", format_count(reference.figures.types, Digits::grouped)},
   };
   if (reference.selection.words_only)
-    lines.emplace_back("reference words only",
-                       format_count(reference.selection.non_word_tokens, Digits::grouped) + " tokens, " +
-                           format_count(reference.selection.non_word_types, Digits::grouped) + " types left out");
+    lines.emplace_back("reference words only", left_out_text(reference.selection, Digits::grouped));
   lines.emplace_back("keywords more frequent here (G2 > 3.84)",
                      format_count(count_significant(keywords, '+'), Digits::grouped));
   lines.emplace_back("keywords less frequent here (G2 > 3.84)",

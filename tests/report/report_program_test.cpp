@@ -326,7 +326,7 @@ TEST_F(ReportProgram, WordsOnlyLeavesOutPunctuationEverywhere) {
   RunResult compared = report(dir_.path(), "--words-only --compare ref");
   ASSERT_EQ(compared.status, 0) << compared.err;
   EXPECT_NE(compared.out.find("reference tokens: 10\n"), std::string::npos) << compared.out;
-  EXPECT_NE(compared.out.find("reference words only: 30 tokens, 1 types left out\n"), std::string::npos);
+  EXPECT_NE(compared.out.find("reference words only: 30 tokens, 1 type left out\n"), std::string::npos);
   EXPECT_EQ(dir_.read("wrdfrq-report-keywords.tsv").find(comma), std::string::npos);
 }
 
@@ -393,6 +393,39 @@ TEST_F(ReportProgram, AListTooLargeForMemoryEndsWithStatus1) {
   EXPECT_EQ(dir_.read("wrdfrq-report.html"), "earlier page");
   EXPECT_FALSE(dir_.has("wrdfrq-report.tsv"));
 #endif
+}
+
+// The README's examples of the summary, as `make demo` and a reference of
+// three words give them.
+std::string readme_block_after(const std::string& readme, const std::string& marker) {
+  std::size_t at = readme.find(marker);
+  if (at == std::string::npos) return "no \"" + marker + "\" in the README";
+  std::size_t open = readme.find("```\n", at) + 4, close = readme.find("```\n", open);
+  return readme.substr(open, close - open);
+}
+
+TEST_F(ReportProgram, TheReadmeShowsWhatTheProgramPrints) {
+  fs::create_directories(dir_ / "build/demo");
+  fs::create_directories(dir_ / "ref");
+  for (const char* name : {"TEXT.txt", "stopword.txt"})
+    fs::copy_file(std::string(WRDFRQ_SAMPLE_DIR) + "/" + name, dir_ / ("build/demo/" + std::string(name)));
+  RunResult made = run_in(dir_ / "build/demo", std::string("printf ' \\n' | '") + WRDFRQ_BINARY + "'");
+  ASSERT_EQ(made.status, 0) << made.err;
+  dir_.put("ref/wrdfrq.txt", list_file({{30, "\xe7\x9a\x84"}, {20, "fox"}, {10, "\xe8\xaf\x8d"}}));
+  const std::string readme = read_file(WRDFRQ_README);
+
+  RunResult plain = report(dir_.path(), "build/demo");
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, readme_block_after(readme, "After `make demo`, `build/wrdfrq-report build/demo` prints"));
+
+  RunResult compared = report(dir_.path(), "--compare ref build/demo");
+  EXPECT_EQ(compared.status, 0) << compared.err;
+  std::string added = readme_block_after(readme, "build/demo` adds to the summary:");
+  // The README shows the lines the comparison adds, and the last line.
+  std::string keyword_lines = added.substr(0, added.rfind("keyword table:"));
+  EXPECT_NE(compared.out.find("counts of ****** left out: 0\n" + keyword_lines + "page: "), std::string::npos)
+      << compared.out << "---\n" << added;
+  EXPECT_NE(compared.out.find(added.substr(added.rfind("keyword table:"))), std::string::npos) << compared.out;
 }
 
 }  // namespace
