@@ -21,7 +21,7 @@ std::vector<std::uint32_t> FrequencyList::ranked_counts() const {
 }
 
 struct ListParser {
-  static ListReading parse(std::vector<char> bytes);
+  static ListReading parse(ListBytes bytes);
 };
 
 namespace {
@@ -55,7 +55,7 @@ CountField read_count(std::string_view field, std::uint32_t& count) {
 
 }  // namespace
 
-ListReading ListParser::parse(std::vector<char> bytes) {
+ListReading ListParser::parse(ListBytes bytes) {
   // A byte 26 that is the file's last byte is the end-of-file mark, not data.
   std::size_t size = bytes.size();
   if (size > 0 && bytes[size - 1] == kEndOfFileMark) --size;
@@ -107,8 +107,10 @@ ListReading ListParser::parse(std::vector<char> bytes) {
   return reading;
 }
 
-ListReading parse_frequency_list(std::vector<char> bytes) {
-  return ListParser::parse(std::move(bytes));
+ListReading parse_frequency_list(ListBytes bytes) { return ListParser::parse(std::move(bytes)); }
+
+ListReading parse_frequency_list(const std::vector<char>& bytes) {
+  return ListParser::parse(ListBytes(bytes.begin(), bytes.end()));
 }
 
 ListReading read_frequency_list(const std::string& path) {
@@ -132,7 +134,7 @@ ListReading read_frequency_list(const std::string& path) {
     ::close(fd);
     return failure(ListProblem::unreadable, 0, unreadable);
   }
-  std::vector<char> bytes(static_cast<std::size_t>(info.st_size));
+  ListBytes bytes(static_cast<std::size_t>(info.st_size));
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);

@@ -8,6 +8,8 @@
 
 namespace wrdfrq::report {
 
+static_assert(sizeof(KeywordRow) == 24, "two lists of a million words each are to stay within 64 bytes a line");
+
 double log_likelihood(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
   if (c == 0 || d == 0) return 0;  // nothing to compare with
   const double total = static_cast<double>(c) + static_cast<double>(d);
@@ -48,12 +50,35 @@ namespace {
 
 bool is_text(WordEncoding encoding) { return encoding != WordEncoding::escaped_bytes; }
 
+// An entry with the first eight bytes of its key as a big-endian number,
+// which decides most comparisons without reaching into the list's bytes;
+// 12 bytes, so that it costs little beside the list.
+struct OrderedKey {
+  std::uint32_t high, low;
+  std::uint32_t entry;
+};
+
+// -1, 0 or 1 as x's key is before, equal to or after y's.
+int compare_keys(const ComparisonKeys& x_keys, const OrderedKey& x, const ComparisonKeys& y_keys,
+                 const OrderedKey& y) {
+  if (x.high != y.high) return x.high < y.high ? -1 : 1;
+  if (x.low != y.low) return x.low < y.low ? -1 : 1;
+  const int order = x_keys.key(x.entry).compare(y_keys.key(y.entry));
+  return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
 // The list's entries in the byte order of their keys.
-std::vector<std::uint32_t> key_order(const ComparisonKeys& keys) {
-  std::vector<std::uint32_t> order(keys.size());
-  for (std::uint32_t i = 0; i < keys.size(); ++i) order[i] = i;
+std::vector<OrderedKey> key_order(const ComparisonKeys& keys) {
+  std::vector<OrderedKey> order(keys.size());
+  for (std::uint32_t i = 0; i < keys.size(); ++i) {
+    const std::string_view key = keys.key(i);
+    std::uint64_t prefix = 0;
+    for (std::size_t k = 0; k < 8; ++k)
+      prefix = prefix << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+    order[i] = {static_cast<std::uint32_t>(prefix >> 32), static_cast<std::uint32_t>(prefix), i};
+  }
   std::sort(order.begin(), order.end(),
-            [&](std::uint32_t x, std::uint32_t y) { return keys.key(x) < keys.key(y); });
+            [&](const OrderedKey& x, const OrderedKey& y) { return compare_keys(keys, x, keys, y) < 0; });
   return order;
 }
 
@@ -67,23 +92,24 @@ std::uint64_t tokens_of(const FrequencyList& list) {
 // (words that coincide once decoded) summed.
 class WordWalk {
  public:
-  WordWalk(const ComparisonKeys& keys, std::vector<std::uint32_t> order) : keys_(keys), order_(std::move(order)) {}
+  explicit WordWalk(const ComparisonKeys& keys) : keys_(keys), order_(key_order(keys)) {}
   bool done() const { return at_ == order_.size(); }
-  std::string_view key() const { return keys_.key(order_[at_]); }
-  std::uint32_t entry() const { return order_[at_]; }
+  std::uint32_t entry() const { return order_[at_].entry; }
+  // -1, 0 or 1 as this walk's word is before, equal to or after the other's.
+  int compare(const WordWalk& other) const { return compare_keys(keys_, order_[at_], other.keys_, other.order_[other.at_]); }
   // The summed count of the word at hand, moving past it; false when the
   // sum does not fit 32 bits.
   bool take(std::uint64_t& count) {
-    const std::string_view word = key();
+    const OrderedKey word = order_[at_];
     count = 0;
-    do count += keys_.count(order_[at_++]);
-    while (!done() && key() == word);
+    do count += keys_.count(order_[at_++].entry);
+    while (!done() && compare_keys(keys_, order_[at_], keys_, word) == 0);
     return count <= std::numeric_limits<std::uint32_t>::max();
   }
 
  private:
   const ComparisonKeys& keys_;
-  std::vector<std::uint32_t> order_;
+  std::vector<OrderedKey> order_;
   std::size_t at_ = 0;
 };
 
@@ -103,14 +129,15 @@ std::optional<KeywordComparison> KeywordComparison::compare(const ComparedList& 
   comparison.c_ = c;
   comparison.d_ = d;
 
-  WordWalk mine(comparison.here_keys_, key_order(comparison.here_keys_));
-  WordWalk theirs(comparison.reference_keys_, key_order(comparison.reference_keys_));
+  WordWalk mine(comparison.here_keys_);
+  WordWalk theirs(comparison.reference_keys_);
   std::vector<KeywordRow>& rows = comparison.rows_;
   rows.reserve(comparison.here_keys_.size() + comparison.reference_keys_.size());
   while (!mine.done() || !theirs.done()) {
-    int order = mine.done() ? 1 : theirs.done() ? -1 : mine.key().compare(theirs.key());
+    const int order = mine.done() ? 1 : theirs.done() ? -1 : mine.compare(theirs);
     std::uint64_t a = 0, b = 0;
-    KeywordRow row{0, 0, 0, order <= 0 ? mine.entry() : theirs.entry(), order > 0};
+    KeywordRow row{0, 0, 0, order <= 0 ? mine.entry() : theirs.entry(), order > 0,
+                   static_cast<std::uint32_t>(rows.size())};
     if ((order <= 0 && !mine.take(a)) || (order >= 0 && !theirs.take(b))) {
       error = "the counts of a word add up beyond 4,294,967,295";
       return std::nullopt;
@@ -120,9 +147,10 @@ std::optional<KeywordComparison> KeywordComparison::compare(const ComparedList& 
     row.g2 = log_likelihood(a, b, c, d);
     rows.push_back(row);
   }
-  std::sort(rows.begin(), rows.end(), [&](const KeywordRow& x, const KeywordRow& y) {
+  // The rows were made in byte order: equal G2 keep it.
+  std::sort(rows.begin(), rows.end(), [](const KeywordRow& x, const KeywordRow& y) {
     if (x.g2 != y.g2) return x.g2 > y.g2;
-    return comparison.key(x) < comparison.key(y);
+    return x.key_rank < y.key_rank;
   });
   return comparison;
 }
@@ -138,7 +166,7 @@ void KeywordComparison::write_table(TextSink& out) const {
   };
   for (const KeywordRow& row : rows_) {
     line.clear();
-    line += plain(row);
+    decoder_for(row).append_plain(key(row), line);
     line += '\t';
     append_count(line, row.a);
     line += '\t';

@@ -61,8 +61,9 @@ class ComparisonKeys {
 struct KeywordRow {
   double g2;
   std::uint32_t a, b;
-  std::uint32_t entry;   // the word's entry in the list that shows it
-  bool from_reference;   // in the reference only: shown as the reference shows it
+  std::uint32_t entry : 31;       // the word's entry in the list that shows it
+  std::uint32_t from_reference : 1;  // in the reference only: shown as the reference shows it
+  std::uint32_t key_rank;         // the word's place in the byte order of all words
 };
 
 class KeywordComparison {

@@ -34,36 +34,36 @@ bool is_cjk_character(char32_t cp) {
          (cp >= 0x20000 && cp <= 0x3FFFF);    // the supplementary ideographic planes
 }
 
+namespace {
+
+bool is_unsegmented_word(const ListEntry& entry, const std::vector<WordUnit>& units) {
+  if (entry.word_length == kWordColumns) return true;
+  std::size_t cjk = 0;
+  for (const WordUnit& unit : units)
+    if (!unit.is_byte && is_cjk_character(unit.value)) ++cjk;
+  return cjk >= kLongWordCharacters;
+}
+
+}  // namespace
+
 ListSelection select_words(FrequencyList& list, WordEncoding encoding, bool words_only) {
   ListSelection selection;
   selection.words_only = words_only;
   WordDecoder decoder(encoding);
-  auto non_word = [&](const ListEntry& entry) {
-    return is_non_word_word(decoder.decode(list.word(entry)), encoding);
-  };
-  for (const ListEntry& entry : list.entries())
-    if (non_word(entry)) {
+  std::vector<bool> word(list.entries().size());
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const ListEntry& entry = list.entries()[i];
+    const std::vector<WordUnit>& units = decoder.decode(list.word(entry));
+    word[i] = !is_non_word_word(units, encoding);
+    if (!word[i]) {
       selection.non_word_tokens += entry.count;
       ++selection.non_word_types;
     }
-  if (words_only) list.retain([&](const ListEntry& entry) { return !non_word(entry); });
-  return selection;
-}
-
-std::uint64_t unsegmented_tokens(const FrequencyList& list, WordEncoding encoding) {
-  WordDecoder decoder(encoding);
-  std::uint64_t tokens = 0;
-  for (const ListEntry& entry : list.entries()) {
-    bool unsegmented = entry.word_length == kWordColumns;
-    if (!unsegmented && encoding != WordEncoding::escaped_bytes && entry.word_length >= kLongWordCharacters * 2) {
-      std::size_t cjk = 0;
-      for (const WordUnit& unit : decoder.decode(list.word(entry)))
-        if (!unit.is_byte && is_cjk_character(unit.value)) ++cjk;
-      unsegmented = cjk >= kLongWordCharacters;
-    }
-    if (unsegmented) tokens += entry.count;
+    if ((word[i] || !words_only) && is_unsegmented_word(entry, units)) selection.unsegmented_tokens += entry.count;
   }
-  return tokens;
+  if (words_only)
+    list.retain(word, [&](const ListEntry& entry) { return !is_non_word_word(decoder.decode(list.word(entry)), encoding); });
+  return selection;
 }
 
 }  // namespace wrdfrq::report

@@ -24,10 +24,8 @@ bool is_cjk_character(char32_t code_point);
 
 // Counts the non-word words; with `words_only` also takes them out of the
 // list, so that every figure, plot, table and export goes without them.
+// Counts too the tokens of the words kept that have kLongWordCharacters or
+// more CJK characters or fill the 50-byte field. One decoding of each word.
 ListSelection select_words(FrequencyList& list, WordEncoding encoding, bool words_only);
-
-// The tokens of words of kLongWordCharacters or more CJK characters or that
-// fill the 50-byte field.
-std::uint64_t unsegmented_tokens(const FrequencyList& list, WordEncoding encoding);
 
 }  // namespace wrdfrq::report

@@ -43,7 +43,6 @@ ReportedList prepare_list(FrequencyList& list, const std::string& name, bool wor
   reported.encoding = choose_encoding(list);
   reported.selection = select_words(list, reported.encoding, words_only);
   reported.figures = compute_figures(list.ranked_counts(), list.wide_count_entries().size());
-  reported.selection.unsegmented_tokens = unsegmented_tokens(list, reported.encoding);
   return reported;
 }
 

@@ -116,7 +116,7 @@ void append_code_point_escape(std::string& out, char32_t cp) {
 }
 
 struct PlainSink {
-  std::string out;
+  std::string& out;
   void text(std::string_view utf8) { out += utf8; }
   void escape(std::string_view escaped) { out += escaped; }
 };
@@ -141,6 +141,17 @@ struct HtmlSink {
 };
 
 }  // namespace
+
+// The answers for the Basic Multilingual Plane, where nearly every
+// character of a list lies, looked up once from the category table.
+bool is_shown_as_code_memo(char32_t cp) {
+  static const std::vector<bool> plane0 = [] {
+    std::vector<bool> shown(0x10000);
+    for (char32_t c = 0; c < 0x10000; ++c) shown[c] = is_shown_as_code(c);
+    return shown;
+  }();
+  return cp < 0x10000 ? plane0[cp] : is_shown_as_code(cp);
+}
 
 bool is_valid_utf8(std::string_view bytes, bool allow_cut_end) {
   for (std::size_t pos = 0; pos < bytes.size();) {
@@ -271,7 +282,7 @@ void WordDecoder::show(std::string_view word, Sink& sink) {
     if (unit.is_byte || cp < 0x20 || cp == 0x7F || cp == '\\' || (cp == '+' && after_literal_u)) {
       append_byte_escape(piece, static_cast<unsigned>(cp));
       sink.escape(piece);
-    } else if (is_shown_as_code(cp)) {
+    } else if (is_shown_as_code_memo(cp)) {
       append_code_point_escape(piece, cp);
       sink.escape(piece);
     } else {
@@ -284,9 +295,14 @@ void WordDecoder::show(std::string_view word, Sink& sink) {
 }
 
 std::string WordDecoder::plain(std::string_view word) {
-  PlainSink sink;
+  std::string text;
+  append_plain(word, text);
+  return text;
+}
+
+void WordDecoder::append_plain(std::string_view word, std::string& out) {
+  PlainSink sink{out};
   show(word, sink);
-  return std::move(sink.out);
 }
 
 std::string WordDecoder::html(std::string_view word) {

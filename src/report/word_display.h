@@ -48,6 +48,7 @@ class WordDecoder {
   const std::vector<WordUnit>& decode(std::string_view word);
   // The word as shown: text with escapes (exported files, standard output).
   std::string plain(std::string_view word);
+  void append_plain(std::string_view word, std::string& out);
   // The same as HTML, escapes in spans of class "escape".
   std::string html(std::string_view word);
   // The word as text for comparing with another list's words: UTF-8, bytes
@@ -62,6 +63,9 @@ class WordDecoder {
   std::vector<WordUnit> units_;
   std::string converted_;
 };
+
+// is_shown_as_code, its answers for U+0000 to U+FFFF kept in a table.
+bool is_shown_as_code_memo(char32_t code_point);
 
 // UTF-8 text made safe for HTML content and attribute values.
 std::string escape_html(std::string_view utf8);

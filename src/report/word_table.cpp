@@ -13,7 +13,7 @@ void write_word_table(TextSink& out, const FrequencyList& list, std::uint64_t to
     line.clear();
     append_count(line, ++rank);
     line += '\t';
-    line += words.plain(list.word(entry));
+    words.append_plain(list.word(entry), line);
     line += '\t';
     append_count(line, entry.count);
     line += '\t';

@@ -81,9 +81,15 @@ TEST(ListSelection, UnsegmentedTokensAreLongCjkWordsAndFullFields) {
   for (int i = 0; i < 7; ++i) seven += utf8({0x4E00 + static_cast<char32_t>(i)});
   eight = seven + utf8({0x3042});  // a kana counts as CJK
   const std::string full(50, 'x');
-  FrequencyList list = read_list(testing::list_file({{9, seven}, {4, eight}, {2, full}, {1, "abcdefghij"}}));
-  EXPECT_EQ(unsegmented_tokens(list, WordEncoding::utf8), 6u);
-  EXPECT_EQ(unsegmented_tokens(list, WordEncoding::escaped_bytes), 2u);  // only the full field
+  const std::string punctuation_field(50, '-');
+  const std::string file =
+      testing::list_file({{9, seven}, {4, eight}, {3, punctuation_field}, {2, full}, {1, "abcdefghij"}});
+  FrequencyList list = read_list(file);
+  EXPECT_EQ(select_words(list, WordEncoding::utf8, false).unsegmented_tokens, 9u);
+  FrequencyList words = read_list(file);
+  EXPECT_EQ(select_words(words, WordEncoding::utf8, true).unsegmented_tokens, 6u);  // without the dashes
+  FrequencyList bytes = read_list(file);
+  EXPECT_EQ(select_words(bytes, WordEncoding::escaped_bytes, false).unsegmented_tokens, 5u);  // full fields only
 
   // At least 30% of the tokens: 3 of 10 is, 299 of 1,000 is not.
   ReportedList at{&list, "l", WordEncoding::utf8, {}, {}};

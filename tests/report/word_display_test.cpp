@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "report/list_lines.h"
+#include "report/unicode_category.h"
 
 namespace wrdfrq::report {
 namespace {
@@ -168,6 +169,11 @@ TEST(WordDisplay, InvisibleCharactersAreShownAsCodePoints) {
   // A list of bytes decodes nothing: only ASCII controls and bytes of 128
   // or more are escaped.
   EXPECT_EQ(word_plain("\xc2\xa0\\a\t", WordEncoding::escaped_bytes), "\\xC2\\xA0\\x5Ca\\x09");
+}
+
+TEST(WordDisplay, TheTableOfTheFirstPlaneAnswersAsTheCategoriesDo) {
+  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp)
+    ASSERT_EQ(is_shown_as_code_memo(cp), is_shown_as_code(cp)) << static_cast<unsigned>(cp);
 }
 
 TEST(WordDisplay, ComparisonKeysAreUtf8) {
