@@ -1,6 +1,7 @@
 #include "report/frequency_list.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,19 @@ ListReading parse_frequency_list(const std::vector<char>& bytes) {
   return ListParser::parse(ListBytes(bytes.begin(), bytes.end()));
 }
 
+namespace {
+
+// A list of tens of megabytes is faulted in far faster in large pages; the
+// host may ignore the hint.
+void advise_large_pages(char* data, std::size_t size) {
+  constexpr std::uintptr_t kLargePage = 2 << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 ListReading read_frequency_list(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -135,6 +149,7 @@ ListReading read_frequency_list(const std::string& path) {
     return failure(ListProblem::unreadable, 0, unreadable);
   }
   ListBytes bytes(static_cast<std::size_t>(info.st_size));
+  advise_large_pages(bytes.data(), bytes.size());
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
