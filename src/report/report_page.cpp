@@ -88,7 +88,7 @@ std::string plots_section(std::span<const std::uint32_t> counts, const ListFigur
           " rare words does not outweigh the head; the last bin is left out when the list ends"
           " inside it. ";
   html += figures.zipf ? "Fitted: " + fitted_ranks_text(*figures.zipf, Digits::grouped) + "."
-                       : std::string("No fit: it needs two bins, that is the ranks 1 to 3 at least.");
+                       : std::string("No fit: it needs two bins, that is two ranks at least.");
   html += "</p>\n</figure>\n";
   html += "<figure>\n<figcaption>Coverage</figcaption>\n";
   html += coverage_svg(counts, figures);
