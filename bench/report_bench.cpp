@@ -1,10 +1,17 @@
 // wrdfrq-report on a list of a million lines: the whole program, and its
-// steps (reading the list, the figures, the page) one by one. Peak memory is
-// reported against the list's size.
+// steps (reading the list, the figures, the page) one by one; and the
+// program itself comparing two lists of a million lines each, its peak
+// memory set against the two files' size plus 64 bytes a line.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -104,6 +111,84 @@ void BM_ReportRenderPage(benchmark::State& state) {
   state.counters["page_KB"] = static_cast<double>(page_bytes) / 1024.0;
 }
 BENCHMARK(BM_ReportRenderPage)->Unit(benchmark::kMillisecond);
+
+// The word of a given number: one to four Chinese characters and the number,
+// so that two lists can share words.
+std::string numbered_word(std::uint64_t number) {
+  std::mt19937_64 rng(number * 0x9E3779B97F4A7C15ull);
+  std::string word;
+  for (int c = 0, n = 1 + static_cast<int>(rng() % 4); c < n; ++c) {
+    unsigned code = 0x4E00 + static_cast<unsigned>(rng() % 20000);
+    word += static_cast<char>(0xE0 | (code >> 12));
+    word += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    word += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return word + std::to_string(number);
+}
+
+// A ranked list of kLines words numbered from `first_word`, counts falling
+// as a power of the rank with `exponent`, written line by line.
+void write_numbered_list(const std::string& path, std::uint64_t first_word, double top, double exponent) {
+  std::ofstream out(path, std::ios::binary);
+  char count_field[16];
+  std::string line;
+  for (std::size_t rank = 1; rank <= kLines; ++rank) {
+    auto count = static_cast<unsigned>(std::max(1.0, top / std::pow(static_cast<double>(rank), exponent)));
+    std::snprintf(count_field, sizeof count_field, "%6u   ", count);
+    std::string word = numbered_word(first_word + rank);
+    word.resize(report::kWordColumns, ' ');
+    line = count_field;
+    line += word;
+    line += "\r\n";
+    out << line;
+  }
+  out << report::kEndOfFileMark;
+}
+
+// The list and a reference that shares half its words, in directories of
+// their own.
+struct TwoLists {
+  ScratchDirectory scratch;
+  std::string here = scratch.path() + "/here", reference = scratch.path() + "/reference";
+  TwoLists() {
+    std::filesystem::create_directories(here);
+    std::filesystem::create_directories(reference);
+    write_numbered_list(here + "/" + report::kListName, 0, 600000.0, 1.05);
+    write_numbered_list(reference + "/" + report::kListName, kLines / 2, 400000.0, 0.95);
+  }
+};
+
+// The real program in a child process, so that its own peak memory is what
+// is measured: wall time per run, and the largest resident size.
+void BM_ReportCompareTwoMillionLineLists(benchmark::State& state) {
+  static TwoLists lists;
+  long peak_kb = 0;
+  double wall_seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = ::fork();
+    if (child == 0) {
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::execl(WRDFRQ_REPORT_BINARY, WRDFRQ_REPORT_BINARY, "--compare", lists.reference.c_str(), lists.here.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("wrdfrq-report failed");
+    peak_kb = std::max(peak_kb, usage.ru_maxrss);
+  }
+  const double files = static_cast<double>(std::filesystem::file_size(lists.here + "/" + report::kListName) +
+                                            std::filesystem::file_size(lists.reference + "/" + report::kListName));
+  state.counters["wall_s"] = wall_seconds;
+  state.counters["peak_rss_MB"] = static_cast<double>(peak_kb) / 1024.0;
+  state.counters["budget_MB"] = (files + 64.0 * 2 * kLines) / (1024.0 * 1024.0);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 2 * kLines));
+}
+BENCHMARK(BM_ReportCompareTwoMillionLineLists)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 }  // namespace wrdfrq::bench

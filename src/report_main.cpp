@@ -1,11 +1,18 @@
-// wrdfrq-report: the word list as figures and a page of plots.
+// wrdfrq-report: the word list as figures, a page of plots and tables.
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "report/report_program.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  return wrdfrq::report::run_report(arguments, std::cout, std::cerr);
+  try {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    return wrdfrq::report::run_report(arguments, std::cout, std::cerr);
+  } catch (const std::bad_alloc&) {
+    // The files being written were removed on the way out.
+    std::cerr << "wrdfrq-report: out of memory: the list is too large for the memory available\n";
+    return wrdfrq::report::kExitNotWritten;
+  }
 }

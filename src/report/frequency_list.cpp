@@ -1,6 +1,7 @@
 #include "report/frequency_list.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +22,7 @@ std::vector<std::uint32_t> FrequencyList::ranked_counts() const {
 }
 
 struct ListParser {
-  static ListReading parse(std::vector<char> bytes);
+  static ListReading parse(ListBytes bytes);
 };
 
 namespace {
@@ -55,7 +56,7 @@ CountField read_count(std::string_view field, std::uint32_t& count) {
 
 }  // namespace
 
-ListReading ListParser::parse(std::vector<char> bytes) {
+ListReading ListParser::parse(ListBytes bytes) {
   // A byte 26 that is the file's last byte is the end-of-file mark, not data.
   std::size_t size = bytes.size();
   if (size > 0 && bytes[size - 1] == kEndOfFileMark) --size;
@@ -98,6 +99,7 @@ ListReading ListParser::parse(std::vector<char> bytes) {
         break;
     }
   }
+  list.lines_ = line;
   // The program writes the list ranked; a list put together by other means
   // is ranked here, equal counts keeping their order.
   auto more_frequent = [](const ListEntry& a, const ListEntry& b) { return a.count > b.count; };
@@ -106,9 +108,24 @@ ListReading ListParser::parse(std::vector<char> bytes) {
   return reading;
 }
 
-ListReading parse_frequency_list(std::vector<char> bytes) {
-  return ListParser::parse(std::move(bytes));
+ListReading parse_frequency_list(ListBytes bytes) { return ListParser::parse(std::move(bytes)); }
+
+ListReading parse_frequency_list(const std::vector<char>& bytes) {
+  return ListParser::parse(ListBytes(bytes.begin(), bytes.end()));
 }
+
+namespace {
+
+// A list of tens of megabytes is faulted in far faster in large pages; the
+// host may ignore the hint.
+void advise_large_pages(char* data, std::size_t size) {
+  constexpr std::uintptr_t kLargePage = 2 << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
 
 ListReading read_frequency_list(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -131,7 +148,8 @@ ListReading read_frequency_list(const std::string& path) {
     ::close(fd);
     return failure(ListProblem::unreadable, 0, unreadable);
   }
-  std::vector<char> bytes(static_cast<std::size_t>(info.st_size));
+  ListBytes bytes(static_cast<std::size_t>(info.st_size));
+  advise_large_pages(bytes.data(), bytes.size());
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);

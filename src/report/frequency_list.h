@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wrdfrq::report {
@@ -21,6 +23,25 @@ inline constexpr char kEndOfFileMark = 26;
 // A count too wide for its 6 columns is written as this many asterisks.
 inline constexpr std::string_view kWideCount = "******";
 
+// An allocator whose elements start uninitialised: a list is read straight
+// into its memory, which need not be cleared first.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  template <class U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <class U, class... Arguments>
+  void construct(U* place, Arguments&&... arguments) {
+    ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+  }
+};
+using ListBytes = std::vector<char, UninitializedAllocator<char>>;
+
 // One line with a readable count; the word is kept as an offset into the
 // list's bytes, trailing blanks trimmed.
 struct ListEntry {
@@ -32,7 +53,7 @@ struct ListEntry {
 class FrequencyList {
  public:
   FrequencyList() = default;
-  explicit FrequencyList(std::vector<char> bytes) : bytes_(std::move(bytes)) {}
+  explicit FrequencyList(ListBytes bytes) : bytes_(std::move(bytes)) {}
 
   std::string_view word(const ListEntry& entry) const {
     return {bytes_.data() + entry.word_offset, entry.word_length};
@@ -47,13 +68,27 @@ class FrequencyList {
   // Words whose count was written as asterisks: not numbers, so they take
   // no part in the figures.
   const std::vector<ListEntry>& wide_count_entries() const { return wide_counts_; }
-  std::size_t line_count() const { return entries_.size() + wide_counts_.size(); }
+  // The list's lines, whatever was set apart since.
+  std::size_t line_count() const { return lines_; }
+
+  // Keeps the readable entries whose flag is set (one flag per entry, in
+  // rank order) and the wide-count entries for which keep_wide(entry)
+  // holds; the ranks close up.
+  template <class KeepWide>
+  void retain(const std::vector<bool>& keep, KeepWide&& keep_wide) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (keep[i]) entries_[kept++] = entries_[i];
+    entries_.resize(kept);
+    std::erase_if(wide_counts_, [&](const ListEntry& entry) { return !keep_wide(entry); });
+  }
 
  private:
   friend struct ListParser;
-  std::vector<char> bytes_;
+  ListBytes bytes_;
   std::vector<ListEntry> entries_;
   std::vector<ListEntry> wide_counts_;
+  std::size_t lines_ = 0;
 };
 
 enum class ListProblem { none, missing, unreadable, bad_line };
@@ -73,7 +108,8 @@ struct ListReading {
 
 // Parses a list's bytes; on a line that is not a list line, the error names
 // the line and what is wrong with it.
-ListReading parse_frequency_list(std::vector<char> bytes);
+ListReading parse_frequency_list(ListBytes bytes);
+ListReading parse_frequency_list(const std::vector<char>& bytes);
 // Reads and parses the file at `path`.
 ListReading read_frequency_list(const std::string& path);
 

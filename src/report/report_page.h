@@ -6,12 +6,14 @@
 
 #include "report/frequency_list.h"
 #include "report/list_figures.h"
+#include "report/report_content.h"
 
 namespace wrdfrq::report {
 
 inline constexpr std::size_t kTopWords = 100;
 
-// `list_name` is how the page names the list it was made from.
+std::string render_page(const ReportContent& content);
+// A list on its own, as read: `list_name` is how the page names it.
 std::string render_page(const FrequencyList& list, const ListFigures& figures,
                         const std::string& list_name);
 

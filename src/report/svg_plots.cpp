@@ -110,7 +110,7 @@ int decades_for(std::uint64_t largest) {
 std::string power_of_ten_label(int exponent) {
   std::uint64_t value = 1;
   for (int i = 0; i < exponent; ++i) value *= 10;
-  return format_grouped(value);
+  return format_count(value, Digits::grouped);
 }
 
 enum class Axis { x, y };
@@ -156,7 +156,7 @@ void no_words_note(Svg& svg) {
 }
 
 std::string words_label(std::uint64_t words) {
-  return format_grouped(words) + (words == 1 ? " word" : " words");
+  return format_count(words, Digits::grouped) + (words == 1 ? " word" : " words");
 }
 
 // Keeps a point only when it lands on another pixel than the last one kept;
@@ -169,13 +169,13 @@ struct PixelThinner {
   }
 };
 
-// The fitted line over the list's ranks, cut to the plotted counts.
-void fitted_line(Svg& svg, const LogScale& x, const LogScale& y, const ZipfFit& fit, std::size_t ranks) {
-  const double slope = -fit.exponent;
-  auto y_of = [&](double log_rank) { return fit.intercept + slope * log_rank; };
-  double x0 = 0, x1 = std::log10(static_cast<double>(ranks));
+// The fitted line over the ranks fitted, cut to the plotted counts.
+void fitted_line(Svg& svg, const LogScale& x, const LogScale& y, const ZipfFit& fit) {
+  const double slope = -fit.exponent, intercept = fit.ln_intercept / std::log(10.0);
+  auto y_of = [&](double log_rank) { return intercept + slope * log_rank; };
+  double x0 = std::log10(static_cast<double>(fit.first_rank)), x1 = std::log10(static_cast<double>(fit.last_rank));
   if (slope != 0) {
-    double at_top = (y.decades - fit.intercept) / slope, at_bottom = -fit.intercept / slope;
+    double at_top = (y.decades - intercept) / slope, at_bottom = -intercept / slope;
     x0 = std::max(x0, std::min(at_top, at_bottom));
     x1 = std::min(x1, std::max(at_top, at_bottom));
   }
@@ -207,17 +207,17 @@ std::string rank_frequency_svg(std::span<const std::uint32_t> counts, const List
   svg.raw("\" fill-opacity=\"0.55\">\n");
   for (auto [px, py] : points.kept) svg.circle(px, py, 2.5);
   svg.raw("</g>\n");
-  if (figures.zipf) fitted_line(svg, x, y, *figures.zipf, n);
+  if (figures.zipf) fitted_line(svg, x, y, *figures.zipf);
 
   // Legend
   std::string shown = words_label(n);
-  if (points.kept.size() < n) shown += " (" + format_grouped(points.kept.size()) + " points shown)";
+  if (points.kept.size() < n) shown += " (" + format_count(points.kept.size(), Digits::grouped) + " points shown)";
   svg.circle(kLeft + 12, 16, 3.5, kPointColour);
   svg.text(kLeft + 22, 20, "start", shown);
   if (figures.zipf) {
-    svg.path(PathData().move(kLeft + 300, 16).right_by(22), kFitColour, " stroke-width=\"2\"");
-    svg.text(kLeft + 328, 20, "start",
-             "least-squares fit, Zipf exponent " + format_fixed(figures.zipf->exponent, 3));
+    svg.path(PathData().move(kLeft + 250, 16).right_by(22), kFitColour, " stroke-width=\"2\"");
+    svg.text(kLeft + 278, 20, "start",
+             "binned fit, Zipf exponent " + format_rounded(figures.zipf->exponent, 3, Digits::grouped));
   }
   return svg.finish();
 }

@@ -57,21 +57,25 @@ TEST(ReportPage, SelfContainedUtf8WithoutScriptOrOutsideResource) {
 TEST(ReportPage, SummaryBothPlotsAndTheTopHundredWords) {
   Page page = page_of(descending_list(150));
   const std::string& html = page.html;
-  for (const auto& [name, value] : summary_lines(page.figures))
+  for (const auto& [name, value] : summary_lines(page.figures, Digits::grouped))
     EXPECT_NE(html.find("<td>" + escape_html(name) + "</td><td class=\"number\">" + value + "</td>"),
               std::string::npos)
         << name;
   EXPECT_EQ(occurrences(html, "<svg "), 2u);
   EXPECT_EQ(occurrences(html, "<polyline "), 1u);
   EXPECT_EQ(occurrences(html, "<tr><td class=\"number\">"), 100u);
-  // Rank 1: 150 of 11,325 tokens; rank 100: the top hundred hold
-  // 150 + ... + 51 = 10,050, 88.74%.
+  // Rank 1: 150 of 11,325 tokens, 13,245.03 per million; rank 100: 51,
+  // 4,503.31 per million, and the top hundred hold 150 + ... + 51 = 10,050,
+  // 88.74%.
   EXPECT_NE(html.find("<tr><td class=\"number\">1</td><td class=\"word\">w150</td><td class=\"number\">150</td>"
-                      "<td class=\"number\">1.32%</td><td class=\"number\">1.32%</td></tr>"),
+                      "<td class=\"number\">13,245.03</td><td class=\"number\">1.32%</td>"
+                      "<td class=\"number\">1.32%</td></tr>"),
             std::string::npos);
   EXPECT_NE(html.find("<tr><td class=\"number\">100</td><td class=\"word\">w51</td><td class=\"number\">51</td>"
-                      "<td class=\"number\">0.45%</td><td class=\"number\">88.74%</td></tr>"),
+                      "<td class=\"number\">4,503.31</td><td class=\"number\">0.45%</td>"
+                      "<td class=\"number\">88.74%</td></tr>"),
             std::string::npos);
+  EXPECT_NE(html.find("Fitted: ranks 1 to 125 in 18 bins."), std::string::npos);
   EXPECT_EQ(html.find(">w50<"), std::string::npos);
   EXPECT_NE(html.find("corpus/wrdfrq.txt</code>: 150 lines"), std::string::npos);
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "report/list_lines.h"
+#include "report/unicode_category.h"
 
 namespace wrdfrq::report {
 namespace {
@@ -22,7 +25,7 @@ const std::string kZhongUtf8 = "\xe4\xb8\xad";             // 中
 const std::string kZhongwenGb = "\xd6\xd0\xce\xc4";        // 中文 in GB18030
 const std::string kDaoGb = "\xb5\xc0";                     // 道
 const std::string kSmileGb = "\x94\x39\xfc\x36";           // U+1F600, four bytes
-std::string span(const std::string& escapes) { return "<span class=\"byte\">" + escapes + "</span>"; }
+std::string span(const std::string& escapes) { return "<span class=\"escape\">" + escapes + "</span>"; }
 
 TEST(WordDisplay, EveryWordIsEscapedForHtml) {
   EXPECT_EQ(escape_html("<script>alert('x') & \"y\"</script>"),
@@ -104,6 +107,85 @@ TEST(WordDisplay, WordsAsTextWithBytesThatAreNotTextEscaped) {
       {"a\x1a", WordEncoding::escaped_bytes, "a" + span("\\x1A")},
   };
   for (const Case& c : cases) EXPECT_EQ(word_html(c.word, c.encoding), c.html) << c.word;
+}
+
+// What a reader does not see, shown as a code point wherever it stands in a
+// decoded word, alike on the page and in the exported files; C0 controls as
+// bytes. A backslash is \x5C and a "+" after a literal "U" \x2B, so that no
+// word reads as an escape it is not.
+TEST(WordDisplay, InvisibleCharactersAreShownAsCodePoints) {
+  struct Case {
+    std::string word;
+    std::string shown;
+  };
+  auto u8 = [](char32_t cp) {
+    std::string text;
+    append_utf8(text, cp);
+    return text;
+  };
+  std::vector<Case> cases = {
+      {"a" + u8(0x85) + "b", "aU+0085b"},      // next line, a C1 control
+      {"a" + u8(0xA0) + "b", "aU+00A0b"},      // no-break space
+      {"co" + u8(0xAD) + "op", "coU+00ADop"},  // soft hyphen
+      {u8(0x200B), "U+200B"},                  // zero width space: no empty cell
+      {"x" + u8(0x2028) + "y", "xU+2028y"},    // line separator
+      {"x" + u8(0x2029), "xU+2029"},           // paragraph separator
+      {u8(0x3000) + "\xe4\xb8\xad", "U+3000\xe4\xb8\xad"},  // ideographic space
+      {u8(0xFEFF) + "a", "U+FEFFa"},           // byte order mark
+      {"a\tb\x1f", "a\\x09b\\x1F"},           // C0 controls keep \xNN
+      {"del\x7f", "del\\x7F"},
+      {"back\\slash", "back\\x5Cslash"},
+      {"U+200B", "U\\x2B200B"},               // the letters, not the escape
+      {"u+1 +U", "u+1 +U"},
+      {"\xe4\xb8\xad\xe6\x96\x87", "\xe4\xb8\xad\xe6\x96\x87"},  // 中文 as it is
+      {u8(0xE000) + u8(0x30000), u8(0xE000) + u8(0x30000)},  // private use, a newer ideograph
+  };
+  // The bidirectional embeddings, overrides and isolates that would reorder
+  // a word's neighbours.
+  for (char32_t cp : {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069}) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(cp));
+    cases.push_back({"ab" + u8(cp) + "cd", "abU+" + std::string(hex) + "cd"});
+  }
+  for (const Case& c : cases) {
+    EXPECT_EQ(word_plain(c.word, WordEncoding::utf8), c.shown) << c.shown;
+    // The page: the same escapes, set apart in a span.
+    std::string html = word_html(c.word, WordEncoding::utf8);
+    std::string without_spans;
+    for (std::size_t pos = 0; pos < html.size();) {
+      if (html.compare(pos, 6, "<span ") == 0) {
+        pos = html.find('>', pos) + 1;
+      } else if (html.compare(pos, 7, "</span>") == 0) {
+        pos += 7;
+      } else {
+        without_spans += html[pos++];
+      }
+    }
+    EXPECT_EQ(without_spans, escape_html(c.shown)) << c.shown;
+  }
+  EXPECT_EQ(word_html("a" + u8(0x200B) + u8(0x202E) + "b", WordEncoding::utf8), "a" + span("U+200BU+202E") + "b");
+  // Decoded from GB18030 alike: A1A1 is U+3000.
+  EXPECT_EQ(word_plain("\xa1\xa1" + kDaoGb, WordEncoding::gb18030), "U+3000\xe9\x81\x93");
+  // A list of bytes decodes nothing: only ASCII controls and bytes of 128
+  // or more are escaped.
+  EXPECT_EQ(word_plain("\xc2\xa0\\a\t", WordEncoding::escaped_bytes), "\\xC2\\xA0\\x5Ca\\x09");
+}
+
+TEST(WordDisplay, TheTableOfTheFirstPlaneAnswersAsTheCategoriesDo) {
+  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp)
+    ASSERT_EQ(is_shown_as_code_memo(cp), is_shown_as_code(cp)) << static_cast<unsigned>(cp);
+}
+
+TEST(WordDisplay, ComparisonKeysAreUtf8) {
+  WordDecoder gb(WordEncoding::gb18030);
+  std::string key;
+  gb.comparison_key(kZhongwenGb, key);
+  EXPECT_EQ(key, "\xe4\xb8\xad\xe6\x96\x87");
+  gb.comparison_key("a\xd6", key);  // cut: the byte as itself
+  EXPECT_EQ(key, "a\xd6");
+  WordDecoder utf8(WordEncoding::utf8);
+  utf8.comparison_key(kZhongUtf8, key);
+  EXPECT_EQ(key, kZhongUtf8);
 }
 
 }  // namespace
