@@ -400,7 +400,9 @@ TEST_F(PipelineRun, TerminationWhileWorkingEndsWithTheCancelReport) {
       "pid=$!\n"
       "exec 3> '" + fifo + "'\n"
       "printf ' \\n' >&3\n"
-      "sleep 1.5\n"
+      // Signalled as soon as the work has begun (the words table is made
+      // early in the import), not after a fixed pause a fast run outlives.
+      "for i in $(seq 1000); do [ -e words.dbf ] && break; sleep 0.01; done\n"
       "kill -TERM \"$pid\"\n"
       "wait \"$pid\"\n"
       "echo $? > '" + (aux() / "status").string() + "'\n"
