@@ -27,6 +27,16 @@ namespace {
 
 constexpr std::size_t kLines = 1000000;
 
+// One to four Chinese characters of the common block, as UTF-8.
+void append_chinese_characters(std::string& word, std::mt19937_64& rng) {
+  for (int c = 0, n = 1 + static_cast<int>(rng() % 4); c < n; ++c) {
+    unsigned code = 0x4E00 + static_cast<unsigned>(rng() % 20000);
+    word += static_cast<char>(0xE0 | (code >> 12));
+    word += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    word += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
 // A ranked list like a large corpus gives: counts falling as a power of the
 // rank to a long tail of ones, words of one to four Chinese characters.
 std::string write_million_line_list(const std::string& directory) {
@@ -38,12 +48,7 @@ std::string write_million_line_list(const std::string& directory) {
     auto count = static_cast<unsigned>(std::max(1.0, 600000.0 / std::pow(static_cast<double>(rank), 1.05)));
     std::snprintf(count_field, sizeof count_field, "%6u   ", count);
     std::string word;
-    for (int c = 0, n = 1 + static_cast<int>(rng() % 4); c < n; ++c) {
-      unsigned code = 0x4E00 + static_cast<unsigned>(rng() % 20000);
-      word += static_cast<char>(0xE0 | (code >> 12));
-      word += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      word += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    append_chinese_characters(word, rng);
     word += std::to_string(rank);
     word.resize(report::kWordColumns, ' ');
     list += count_field;
@@ -117,12 +122,7 @@ BENCHMARK(BM_ReportRenderPage)->Unit(benchmark::kMillisecond);
 std::string numbered_word(std::uint64_t number) {
   std::mt19937_64 rng(number * 0x9E3779B97F4A7C15ull);
   std::string word;
-  for (int c = 0, n = 1 + static_cast<int>(rng() % 4); c < n; ++c) {
-    unsigned code = 0x4E00 + static_cast<unsigned>(rng() % 20000);
-    word += static_cast<char>(0xE0 | (code >> 12));
-    word += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    word += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  append_chinese_characters(word, rng);
   return word + std::to_string(number);
 }
 
