@@ -145,9 +145,12 @@ StageProgress::StageProgress(std::string_view stage, ProgressShare share, BuildP
   g_progress.stage = stage;
   g_progress.share = std::move(share);
   g_progress.builds = builds;
+  // An operation given up before is no work of this stage.
+  work_meter().end();
   g_progress.meter_expected = work_meter().expected();
   g_progress.meter_done = work_meter().done();
   g_progress.percent = 0;
+  g_progress.shown_once = false;  // a new stage is shown at the first look
 }
 
 StageProgress::~StageProgress() {
