@@ -11,6 +11,7 @@
 #include "tables/table_file.h"
 #include "tables/work_area.h"
 #include "values/call_chain.h"
+#include "values/work_meter.h"
 #include "values/work_poll.h"
 
 namespace wrdfrq::ntx {
@@ -19,6 +20,10 @@ namespace {
 SortLimits g_sort_limits;
 // The table is read in blocks of about this size.
 constexpr std::size_t kReadBlockBytes = 64 * 1024;
+// Pairs laid into pages between two work ticks (and two advances of the
+// work meter): the work poll's clock is then read every 65536 pairs, a few
+// milliseconds, and a build of a few hundred thousand keys moves the title.
+constexpr std::uint64_t kPairsPerTick = 256;
 }  // namespace
 
 void set_sort_limits(const SortLimits& limits) { g_sort_limits = limits; }
@@ -43,6 +48,8 @@ bool NtxIndex::read_and_lay(WorkArea& area) {
   const KeyDescription& key = file_->key();
   const std::uint32_t count = area.record_count();
   if (count == 0) return lay_pages(nullptr);
+  // Each pair is taken once as its record is read, and once laid.
+  work_meter().begin(2 * std::uint64_t{count});
   PairSorter sorter(key.length, count, file_system(), g_sort_limits);
   const std::size_t length = area.record_length();
   const std::uint32_t per_block = static_cast<std::uint32_t>(std::max<std::size_t>(1, kReadBlockBytes / length));
@@ -54,6 +61,7 @@ bool NtxIndex::read_and_lay(WorkArea& area) {
       expression_.evaluate(block.data() + static_cast<std::size_t>(i) * length, key, sorter.key_slot());
       if (!sorter.add(first + i)) return false;
     }
+    work_meter().advance(n);
     work_tick();
   }
   return lay_pages(&sorter);
@@ -67,6 +75,7 @@ bool NtxIndex::build_from_sorter(WorkArea& area, PairSorter& sorter, const std::
   // build would send them, so a write error comes at the same moment.
   area.table().flush();
   if (!still_sound()) return read_and_lay(area);
+  work_meter().begin(area.record_count());  // the pairs are only laid
   return lay_pages(&sorter);
 }
 
@@ -91,12 +100,16 @@ bool NtxIndex::lay_pages(PairSorter* sorter) {
     std::uint64_t laid = 0;
     while (sorter->next(pair_key, record)) {
       builder.add(pair_key, record);
-      if ((++laid & 0xFFF) == 0) work_tick();
+      if (++laid % kPairsPerTick == 0) {
+        work_meter().advance(kPairsPerTick);
+        work_tick();
+      }
     }
     if (sorter->failed()) return false;
   }
   builder.finish();
   as_built_ = file_->complete();
+  if (as_built_) work_meter().end();
   return as_built_;
 }
 

@@ -6,6 +6,7 @@
 
 #include "index/index_errors.h"
 #include "values/bytes.h"
+#include "values/work_meter.h"
 #include "values/work_poll.h"
 
 namespace wrdfrq::ntx {
@@ -16,6 +17,10 @@ constexpr std::size_t kRecordBytes = 4;
 constexpr std::size_t kPrefixBytes = 8;
 // The temporary file is read and written in blocks of about this size.
 constexpr std::size_t kBlockBytes = 64 * 1024;
+// Pairs written to a run between two work ticks, and merged between two
+// advances of the work meter.
+constexpr std::uint64_t kPairsPerTick = 256;
+constexpr std::uint64_t kPairsPerAdvance = 1024;
 
 }  // namespace
 
@@ -47,7 +52,9 @@ class PairSorter::RunWriter {
     std::uint8_t number[kRecordBytes];
     put_be32(number, record);
     block_.insert(block_.end(), number, number + kRecordBytes);
-    ++pairs_;
+    // A block holds thousands of pairs of a frequent key: the ticks follow
+    // the pairs, not only the writes.
+    if (++pairs_ % kPairsPerTick == 0) work_tick();
     return block_.size() < kBlockBytes || flush();
   }
 
@@ -515,6 +522,11 @@ std::uint8_t* PairSorter::merge_buffers(std::size_t sources) {
 
 bool PairSorter::merge_passes() {
   while (runs_.size() > limits_.merge_fan_in && !failed_) {
+    // A pass more over every pair, beside the build's own steps.
+    std::uint64_t pairs = 0;
+    for (const Run& run : runs_) pairs += run.pairs;
+    work_meter().expect_more(pairs);
+    std::uint64_t passed = 0;
     std::vector<Run> merged;
     for (std::size_t first = 0; first < runs_.size(); first += limits_.merge_fan_in) {
       std::size_t last = std::min(runs_.size(), first + limits_.merge_fan_in);
@@ -526,6 +538,7 @@ bool PairSorter::merge_passes() {
       std::uint32_t record = 0;
       while (m.next(key, record)) {
         if (!writer.put(key, record)) return false;
+        if (++passed % kPairsPerAdvance == 0) work_meter().advance(kPairsPerAdvance);
       }
       Run out;
       if (failed_ || !writer.finish(out)) return false;

@@ -1,12 +1,15 @@
 #include "pipeline/progress.h"
 
 #include <algorithm>
+#include <cassert>
+#include <exception>
 #include <vector>
 
 #include "files/forwarding_file_system.h"
 #include "files/host_files.h"
 #include "tables/work_area.h"
 #include "values/bytes.h"
+#include "values/work_meter.h"
 #include "values/work_poll.h"
 
 namespace wrdfrq {
@@ -17,9 +20,16 @@ constexpr std::int64_t kTitleIntervalMs = 250;  // about four updates a second
 constexpr int kWholePercent = 100;
 
 struct Progress {
+  int place = 0;  // of the stage about to work or working
+  int stages = 0;
   bool active = false;
   std::string stage;
   ProgressShare share;
+  BuildPart builds;
+  // The work meter when the stage began.
+  std::uint64_t meter_expected = 0;
+  std::uint64_t meter_done = 0;
+  int percent = 0;    // the most shown in this stage: the title never goes back
   std::string shown;  // the title last set
   std::int64_t last_ms = 0;
   bool shown_once = false;
@@ -29,6 +39,31 @@ Progress g_progress;
 bool console_shows_progress() {
   Console* console = active_console();
   return console != nullptr && console->backend().has_title();
+}
+
+// The stage's own share, and the builds' once one has begun, weighed.
+double stage_share() {
+  const double own = std::clamp(g_progress.share ? g_progress.share() : 0.0, 0.0, 1.0);
+  const WorkMeter& meter = work_meter();
+  const std::uint64_t expected = meter.expected() - g_progress.meter_expected;
+  if (expected == 0 && !g_progress.builds.certain) return own;
+  const double builds =
+      expected == 0 ? 0.0 : std::min(1.0, static_cast<double>(meter.done() - g_progress.meter_done) / expected);
+  return (1 - g_progress.builds.weight) * own + g_progress.builds.weight * builds;
+}
+
+std::string progress_title(int percent) {
+  std::string title = "wrdfrq: ";
+  if (g_progress.place > 0) title += std::to_string(g_progress.place) + "/" + std::to_string(g_progress.stages) + " ";
+  return title + g_progress.stage + " " + std::to_string(percent) + "%";
+}
+
+void show_title(Console& console, std::string title, std::int64_t now) {
+  g_progress.last_ms = now;
+  g_progress.shown_once = true;
+  if (title == g_progress.shown) return;
+  console.backend().set_title(title);
+  g_progress.shown = std::move(title);
 }
 
 // How much of one file has been read: the bytes read, not the farthest
@@ -98,13 +133,33 @@ class WatchedReads final : public ForwardingFileSystem {
 
 }  // namespace
 
-StageProgress::StageProgress(std::string_view stage, ProgressShare share) {
+void set_stage_place(int place, int stages) {
+  g_progress.place = place;
+  g_progress.stages = stages;
+}
+
+StageProgress::StageProgress(std::string_view stage, ProgressShare share, BuildPart builds)
+    : exceptions_at_start_(std::uncaught_exceptions()) {
+  assert(builds.weight >= 0 && builds.weight <= 1);
   g_progress.active = true;
   g_progress.stage = stage;
   g_progress.share = std::move(share);
+  g_progress.builds = builds;
+  // An operation given up before is no work of this stage.
+  work_meter().end();
+  g_progress.meter_expected = work_meter().expected();
+  g_progress.meter_done = work_meter().done();
+  g_progress.percent = 0;
+  g_progress.shown_once = false;  // a new stage is shown at the first look
 }
 
 StageProgress::~StageProgress() {
+  // The whole stage done, shown at once whatever the time since the last
+  // update; not when the program is ending in the middle of it.
+  Console* console = active_console();
+  if (std::uncaught_exceptions() == exceptions_at_start_ && console != nullptr && console->backend().has_title()) {
+    show_title(*console, progress_title(kWholePercent), console->backend().now_ms());
+  }
   g_progress.active = false;
   g_progress.share = nullptr;  // a watch on the file layer ends with it
 }
@@ -149,14 +204,9 @@ void update_progress_title(Console& console) {
   const std::int64_t now = console.backend().now_ms();
   // (A clock behind the last update is another console's.)
   if (g_progress.shown_once && now >= g_progress.last_ms && now - g_progress.last_ms < kTitleIntervalMs) return;
-  const double share = g_progress.share ? g_progress.share() : 0.0;
-  const int percent = std::clamp(static_cast<int>(share * kWholePercent), 0, kWholePercent);
-  std::string title = "wrdfrq: " + g_progress.stage + " " + std::to_string(percent) + "%";
-  g_progress.last_ms = now;
-  g_progress.shown_once = true;
-  if (title == g_progress.shown) return;
-  console.backend().set_title(title);
-  g_progress.shown = std::move(title);
+  const int percent = std::clamp(static_cast<int>(stage_share() * kWholePercent), 0, kWholePercent);
+  g_progress.percent = std::max(g_progress.percent, percent);
+  show_title(console, progress_title(g_progress.percent), now);
 }
 
 }  // namespace wrdfrq

@@ -1,8 +1,11 @@
-// Progress in the window title while the stages work: "wrdfrq: <stage> <n>%",
-// n the share of the stage's work done. The screen itself never changes
-// (it shows the third screen); only a console with a title shows progress.
-// The title is brought up to date from the work poll, at most about four
-// times a second, never from the loops that do the work.
+// Progress in the window title while the stages work:
+// "wrdfrq: <place>/<stages> <stage> <n>%", the stage's place among the
+// stages of the run (fixed when the work begins) and n the share of the
+// stage's work done, which never goes down within a stage and is 100 when
+// the stage ends. The screen itself never changes (it shows the third
+// screen); only a console with a title shows progress. The title is brought
+// up to date from the work poll, at most about four times a second, never
+// from the loops that do the work; and once more as each stage ends.
 #pragma once
 
 #include <cstdint>
@@ -21,13 +24,33 @@ namespace wrdfrq {
 // title is brought up to date.
 using ProgressShare = std::function<double()>;
 
-// The stage now working, from construction to destruction.
+// The stage about to work: its place among the `stages` of the run (from
+// 1). Without a place (0, as before any run) the title leaves it out.
+void set_stage_place(int place, int stages);
+
+// The part of a stage's work that its index builds take (their share being
+// their steps done of those expected, from the work meter), and whether the
+// stage always builds: then that part counts from the start. A stage that
+// only may build (an index that is usually taken as it is) counts it once a
+// build begins, which is right for builds that come before its own work;
+// without one, its own work is the whole.
+struct BuildPart {
+  double weight = 0;
+  bool certain = true;
+};
+
+// The stage now working, from construction to destruction: its own work
+// (`share`) and its index builds. The destructor shows 100% at once, unless
+// the stage is left by the end of the program.
 class StageProgress {
  public:
-  StageProgress(std::string_view stage, ProgressShare share);
+  StageProgress(std::string_view stage, ProgressShare share, BuildPart builds);
   ~StageProgress();
   StageProgress(const StageProgress&) = delete;
   StageProgress& operator=(const StageProgress&) = delete;
+
+ private:
+  int exceptions_at_start_;
 };
 
 // Bytes read so far of the files `names`, each opened for reading, of their

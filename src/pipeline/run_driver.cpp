@@ -3,6 +3,7 @@
 // with the tables the import left open).
 #include "index/remembered_builds.h"
 #include "pipeline/dialogue.h"
+#include "pipeline/progress.h"
 #include "pipeline/stage_profile.h"
 #include "pipeline/stages.h"
 #include "tables/commands.h"
@@ -11,11 +12,18 @@
 
 namespace wrdfrq {
 
+namespace {
+// The stages of a run, the stop-word stage only with "stopword.txt".
+constexpr int kStagesWithoutStopWords = 4;
+constexpr int kStagesWithStopWords = 5;
+}  // namespace
+
 void stage_reset() { close_all_areas(); }
 
 void start_run() {
   stage_reset();
   ntx::remembered_builds().forget_all();
+  set_stage_place(0, 0);
 }
 
 void run_main(Console& console) {
@@ -25,30 +33,39 @@ void run_main(Console& console) {
   if (!base_name) throw ProgramEnd{0, true};  // two Esc: nothing has been touched
 
   show_working_screen(console);
+  // The number of stages the title shows is fixed now; whether the
+  // stop-word stage runs is still the test's just before it.
+  const int stages = file_exists("stopword.txt") ? kStagesWithStopWords : kStagesWithoutStopWords;
   {
     StageProfile profile("import");
+    set_stage_place(1, stages);
     import_lines(*base_name);
   }
   {
     StageProfile profile("split");
+    set_stage_place(2, stages);
     split_words();
     stage_reset();
   }
   {
     StageProfile profile("count");
+    set_stage_place(3, stages);
     count_words();
     stage_reset();
   }
   {
     StageProfile profile("stopwords");
+    set_stage_place(4, stages);
     if (file_exists("stopword.txt")) remove_stop_words();
     stage_reset();
   }
   {
     StageProfile profile("rank");
+    set_stage_place(stages, stages);
     rank_and_export();
     stage_reset();
   }
+  set_stage_place(0, 0);
 }
 
 }  // namespace wrdfrq

@@ -42,7 +42,10 @@ void create_frequency_table() {
 
 void count_words() {
   StepGuard guard("WRDFRQ");
-  StageProgress progress("counting", ticks_per_record({1}, 1));  // a tick per word counted
+  // A tick per word counted. The split's word index is taken as it is;
+  // should it be built again (it reads the words table), that comes first
+  // and takes about as long as the count.
+  StageProgress progress("counting", ticks_per_record({1}, 1), {0.5, false});
   create_frequency_table();
 
   FieldSlot word("WORD");

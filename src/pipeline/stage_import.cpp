@@ -188,7 +188,8 @@ void copy_non_blank_lines(const std::string& base_name) {
 
 void import_lines(const std::string& base_name) {
   // The text read, then its lines read again from the base-name table.
-  StageProgress progress("importing", files_read({base_name + ".txt", base_name + ".dbf"}));
+  // The line-number index, laid from the numbers taken, is a small part.
+  StageProgress progress("importing", files_read({base_name + ".txt", base_name + ".dbf"}), {0.05});
   lay_out_tables(base_name);
   import_and_number(base_name);
   copy_non_blank_lines(base_name);

@@ -13,7 +13,8 @@
 namespace wrdfrq {
 
 void rank_and_export() {
-  StageProgress progress("ranking", ticks_per_record({1}, 5));  // tested, packed, copied twice, exported
+  // Tested, packed, copied twice, exported; and the index on the count.
+  StageProgress progress("ranking", ticks_per_record({1}, 5), {0.2});
   use_table("wrdfrq");
   FieldSlot word("WORD");
   // The trimmed word compares below a single blank when it is empty or

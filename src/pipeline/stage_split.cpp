@@ -33,7 +33,9 @@ constexpr const char* kWordKey = "word";
 }  // namespace
 
 void split_words() {
-  StageProgress progress("splitting", records_passed(1));
+  // The word index, laid from the words taken, takes about a third of the
+  // time of the lines' walk before it.
+  StageProgress progress("splitting", records_passed(1), {0.25});
   FieldSlot line("LINE");
   FieldSlot line_number("NR");
   FieldSlot word("WORD");

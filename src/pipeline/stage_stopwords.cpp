@@ -54,7 +54,9 @@ void delete_stop_words() {
 
 void remove_stop_words() {
   StepGuard guard("STOPWORD");
-  StageProgress progress("stop words", ticks_per_record({1, 2}, 2));  // loaded and sought; tested and packed
+  // Loaded and sought; tested and packed. The word index is built over the
+  // frequency table first, and again by the pack.
+  StageProgress progress("stop words", ticks_per_record({1, 2}, 2), {0.3});
   select_area(1);
   use_table("wrdfrq");
   erase_file("word.ntx");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Progress in the window title: during a run over some 40 MB of text the
-# title (tmux's pane title) reads "wrdfrq: <stage> <n>%" and changes as the
-# stages go on, while the screen stays the third screen cell for cell; after
+# title (tmux's pane title) reads "wrdfrq: <place>/4 <stage> <n>%" (no
+# stopword.txt: four stages), goes from stage to stage in order and never
+# back within one, while the screen stays the third screen cell for cell; after
 # every kind of end (normal, Quit, Esc Esc, Alt+C, a request to end by
 # signal, a crash) the title set before the run is back.
 # Usage: terminal_title_tmux_test.sh WRDFRQ_BINARY
@@ -74,10 +75,18 @@ ended "normal end" 0
 [ "$(screen)" = "$third_screen" ] || fail "the screen after the run is not the third screen"
 progress=$(grep '^wrdfrq: ' "$seen" | sort -u)
 echo "titles seen:" $(echo "$progress" | wc -l)
-bad=$(echo "$progress" | grep -vE '^wrdfrq: (importing|splitting|counting|stop words|ranking) ([0-9]|[1-9][0-9]|100)%$')
-[ -z "$bad" ] || fail "titles not of the form 'wrdfrq: <stage> <n>%': $bad"
+bad=$(echo "$progress" |
+  grep -vE '^wrdfrq: (1/4 importing|2/4 splitting|3/4 counting|4/4 ranking) ([0-9]|[1-9][0-9]|100)%$')
+[ -z "$bad" ] || fail "titles not of the form 'wrdfrq: <place>/4 <stage> <n>%': $bad"
 [ "$(echo "$progress" | wc -l)" -ge 5 ] || fail "too few distinct titles: $progress"
 [ "$(echo "$progress" | awk '{print $2}' | sort -u | wc -l)" -ge 2 ] || fail "progress of one stage only: $progress"
+# In the order seen: the place never goes back, nor the share within a place.
+backwards=$(grep '^wrdfrq: ' "$seen" | awk '{
+  split($2, p, "/"); n = $NF + 0
+  if (p[1] < place || (p[1] == place && n < share)) print "after " last ": " $0
+  place = p[1]; share = n; last = $0
+}')
+[ -z "$backwards" ] || fail "the title went back: $backwards"
 
 # --- Ends while working --------------------------------------------------------------
 start yes

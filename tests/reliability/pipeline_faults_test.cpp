@@ -31,14 +31,15 @@ using reliability::BoxAnsweringBackend;
 using testing::typed;
 using testing::operator+;
 
-// Passes everything on, but the first existence test of one name says the
-// file is not there: as if it appeared while the program was running.
+// Passes everything on, but the first `absent` existence tests of one name
+// say the file is not there: as if it appeared while the program was running.
 class AppearsLater final : public ForwardingFileSystem {
  public:
-  AppearsLater(FileSystem& inner, std::string name) : ForwardingFileSystem(inner), name_(std::move(name)) {}
+  AppearsLater(FileSystem& inner, std::string name, int absent)
+      : ForwardingFileSystem(inner), name_(std::move(name)), absent_(absent) {}
   bool exists(const std::string& name) override {
-    if (name == name_ && !asked_) {
-      asked_ = true;
+    if (name == name_ && absent_ > 0) {
+      --absent_;
       return false;
     }
     return inner().exists(name);
@@ -46,7 +47,7 @@ class AppearsLater final : public ForwardingFileSystem {
 
  private:
   std::string name_;
-  bool asked_ = false;
+  int absent_;
 };
 
 class PipelineFaults : public ::testing::Test {
@@ -429,7 +430,9 @@ class DamagedLeftover : public PipelineFaults, public ::testing::WithParamInterf
 
 TEST_P(DamagedLeftover, OpenReportsItAndDefaultLeavesTheAreaEmpty) {
   dir_.put("stopword.dbf", GetParam().bytes);
-  AppearsLater appears(faults_, "stopword.txt");
+  // Not there when the work begins (the stages the title counts) nor for
+  // the lay-out.
+  AppearsLater appears(faults_, "stopword.txt", 2);
   set_file_system(&appears);
   const int status = run({'D', 'Q'});
   set_file_system(&faults_);
