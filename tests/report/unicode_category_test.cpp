@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,7 +93,22 @@ TEST(UnicodeCategory, TableOfCases) {
 }
 
 TEST(UnicodeCategory, NamesTheUnicodeVersion) {
-  EXPECT_TRUE(std::regex_match(kUnicodeVersion, std::regex(R"(\d+\.\d+\.\d+)"))) << kUnicodeVersion;
+  // Three numbers joined by dots, such as 15.0.0.
+  const std::string version = kUnicodeVersion;
+  int numbers = 0;
+  bool digit_before = false;
+  bool well_formed = !version.empty();
+  for (char c : version) {
+    if (c >= '0' && c <= '9') {
+      if (!digit_before) ++numbers;
+      digit_before = true;
+    } else if (c == '.' && digit_before) {
+      digit_before = false;
+    } else {
+      well_formed = false;
+    }
+  }
+  EXPECT_TRUE(well_formed && digit_before && numbers == 3) << version;
 }
 
 // Each code point against the data file itself, read here independently of
