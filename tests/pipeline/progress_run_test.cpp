@@ -9,8 +9,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -113,6 +113,30 @@ class ProgressRun : public ::testing::Test {
   WorkClock previous_clock_ = nullptr;
 };
 
+// "wrdfrq: <place>/5 <stage> <percent>%", taken apart; nothing when the
+// title has another form.
+struct TitleParts {
+  int place = 0;
+  std::string stage;
+  int percent = 0;
+};
+
+std::optional<TitleParts> parse_title(const std::string& title) {
+  const std::string prefix = "wrdfrq: ";
+  if (!title.starts_with(prefix) || title.size() < prefix.size() + 4 || !title.ends_with("%")) return std::nullopt;
+  const char place = title[prefix.size()];
+  if (place < '1' || place > '5' || title.compare(prefix.size() + 1, 3, "/5 ") != 0) return std::nullopt;
+  const std::string rest = title.substr(prefix.size() + 4, title.size() - prefix.size() - 5);
+  const std::size_t blank = rest.rfind(' ');
+  if (blank == std::string::npos || blank + 1 == rest.size()) return std::nullopt;
+  const std::string digits = rest.substr(blank + 1);
+  if (digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  TitleParts parts{place - '0', rest.substr(0, blank), std::stoi(digits)};
+  static const std::vector<std::string> known = {"importing", "splitting", "counting", "stop words", "ranking"};
+  if (std::find(known.begin(), known.end(), parts.stage) == known.end()) return std::nullopt;
+  return parts;
+}
+
 TEST_F(ProgressRun, EachStageInItsPlaceGoesUpToAllDoneAndTheWordIndexMovesTheTitle) {
   testing::TempDirectory dir;
   dir.put("TEXT.txt", large_text());
@@ -121,23 +145,22 @@ TEST_F(ProgressRun, EachStageInItsPlaceGoesUpToAllDoneAndTheWordIndexMovesTheTit
   ASSERT_EQ(run_in(dir, backend), 0);
 
   const std::vector<std::string> stages = {"importing", "splitting", "counting", "stop words", "ranking"};
-  const std::regex form("wrdfrq: ([1-5])/5 (importing|splitting|counting|stop words|ranking) ([0-9]+)%");
   int place = 0;
   int percent = 0;
   int updates_in_word_build = 0;
   for (const Title& title : backend->titles) {
     SCOPED_TRACE(title.text);
-    std::smatch parts;
-    ASSERT_TRUE(std::regex_match(title.text, parts, form));
-    const int now_place = std::stoi(parts[1]);
-    const int now_percent = std::stoi(parts[3]);
+    const std::optional<TitleParts> parts = parse_title(title.text);
+    ASSERT_TRUE(parts.has_value());
+    const int now_place = parts->place;
+    const int now_percent = parts->percent;
     if (now_place != place) {
       EXPECT_EQ(now_place, place + 1) << "a stage left out or out of order";
       EXPECT_TRUE(place == 0 || percent == 100) << "stage " << place << " ended short of 100%";
       place = now_place;
       percent = 0;
     }
-    EXPECT_EQ(parts[2], stages[static_cast<std::size_t>(place - 1)]);
+    EXPECT_EQ(parts->stage, stages[static_cast<std::size_t>(place - 1)]);
     EXPECT_GE(now_percent, percent) << "the title went back within the stage";
     EXPECT_LE(now_percent, 100);
     percent = now_percent;
