@@ -38,18 +38,23 @@ package: programs
 
 # Runs the program interactively on the bundled sample, in a scratch copy
 # (DEMO_DIR) so that the sample itself stays clean. Only the programs are built,
-# not the test suites, so a fresh clone reaches the first screen quickly.
+# not the test suites, so a fresh clone reaches the first screen quickly:
+# wrdfrq first; wrdfrq-report is built while the demo runs (its output in
+# $(BUILD)/demo-programs.log), so that an install can follow straight away.
 # Afterwards the top of the list is shown and where the whole list is.
 DEMO_DIR ?= $(BUILD)/demo
 DEMO_TOP ?= 20
 
-demo: programs
+demo:
+	@$(configure_programs)
+	cmake --build $(BUILD) --target wrdfrq -j $(JOBS)
 	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
 	@cp sample/TEXT.txt sample/stopword.txt $(DEMO_DIR)/
-	@cd $(DEMO_DIR) && status=0 && { $(abspath $(BUILD))/wrdfrq || status=$$?; }; echo; \
+	@log=$(abspath $(BUILD))/demo-programs.log; \
+	nice -n 10 cmake --build $(BUILD) --target programs -j $(JOBS) > $$log 2>&1 & builder=$$!; \
+	cd $(DEMO_DIR) && status=0 && { $(abspath $(BUILD))/wrdfrq || status=$$?; }; echo; \
 	if [ $$status -ne 0 ]; then \
 	  echo "The program ended with status $$status (its report is above); what it made is in $(DEMO_DIR)/."; \
-	  exit $$status; \
 	elif [ "$$(ls -A | wc -l)" -eq 2 ]; then \
 	  echo "Nothing was done: the program was left before it began to work."; \
 	elif [ ! -s wrdfrq.txt ]; then \
@@ -60,7 +65,11 @@ demo: programs
 	  head -n $(DEMO_TOP) wrdfrq.txt | tr -d '\032' | sed 's/ *\r$$//'; \
 	  echo "The whole list: $(DEMO_DIR)/wrdfrq.txt"; \
 	  echo "(the tables and indexes of the run are beside it)"; \
-	fi
+	fi; \
+	if ! wait $$builder; then \
+	  cat $$log; echo "The build of the other programs failed (above; also in $$log)."; exit 1; \
+	fi; \
+	exit $$status
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
