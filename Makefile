@@ -2,32 +2,59 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all build demo test test-asan bench clean
+.PHONY: all build programs demo test test-asan install package bench clean
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+# Configures $(BUILD) if it is not yet configured. The paths that build only
+# the programs (demo, install, package) configure it without the tests, so
+# that they need no GoogleTest; `make test` turns the tests on in the same
+# directory and reuses what is built.
+configure_programs = test -f $(BUILD)/CMakeCache.txt || \
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWRDFRQ_TESTS=OFF $(CMAKE_FLAGS)
+configure_tests = grep -qx 'WRDFRQ_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null || \
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWRDFRQ_TESTS=ON $(CMAKE_FLAGS)
 
-build: $(BUILD)/CMakeCache.txt
+# Everything: the programs and the test suites.
+build:
+	@$(configure_tests)
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The programs only (what an install or the package needs).
+programs:
+	@$(configure_programs)
+	cmake --build $(BUILD) --target programs -j $(JOBS)
+
+# Puts the programs and the manual pages under PREFIX (DESTDIR=STAGE stages
+# them for a package; STRIP=1 strips the programs). Builds no test.
+install: programs
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) $(if $(STRIP),--strip)
+
+# The Debian package of the programs and manual pages: $(BUILD)/package/.
+package: programs
+	cd $(BUILD) && cpack -G DEB --config CPackConfig.cmake
 
 # Runs the program interactively on the bundled sample, in a scratch copy
 # (DEMO_DIR) so that the sample itself stays clean. Only the programs are built,
-# not the test suites, so a fresh clone reaches the first screen quickly.
+# not the test suites, so a fresh clone reaches the first screen quickly:
+# wrdfrq first; wrdfrq-report is built while the demo runs (its output in
+# $(BUILD)/demo-programs.log), so that an install can follow straight away.
 # Afterwards the top of the list is shown and where the whole list is.
 DEMO_DIR ?= $(BUILD)/demo
 DEMO_TOP ?= 20
 
-demo: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) --target wrdfrq wrdfrq-report -j $(JOBS)
+demo:
+	@$(configure_programs)
+	cmake --build $(BUILD) --target wrdfrq -j $(JOBS)
 	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
 	@cp sample/TEXT.txt sample/stopword.txt $(DEMO_DIR)/
-	@cd $(DEMO_DIR) && status=0 && { $(abspath $(BUILD))/wrdfrq || status=$$?; }; echo; \
+	@log=$(abspath $(BUILD))/demo-programs.log; \
+	nice -n 10 cmake --build $(BUILD) --target programs -j $(JOBS) > $$log 2>&1 & builder=$$!; \
+	cd $(DEMO_DIR) && status=0 && { $(abspath $(BUILD))/wrdfrq || status=$$?; }; echo; \
 	if [ $$status -ne 0 ]; then \
 	  echo "The program ended with status $$status (its report is above); what it made is in $(DEMO_DIR)/."; \
-	  exit $$status; \
 	elif [ "$$(ls -A | wc -l)" -eq 2 ]; then \
 	  echo "Nothing was done: the program was left before it began to work."; \
 	elif [ ! -s wrdfrq.txt ]; then \
@@ -38,17 +65,23 @@ demo: $(BUILD)/CMakeCache.txt
 	  head -n $(DEMO_TOP) wrdfrq.txt | tr -d '\032' | sed 's/ *\r$$//'; \
 	  echo "The whole list: $(DEMO_DIR)/wrdfrq.txt"; \
 	  echo "(the tables and indexes of the run are beside it)"; \
-	fi
+	fi; \
+	if ! wait $$builder; then \
+	  cat $$log; echo "The build of the other programs failed (above; also in $$log)."; exit 1; \
+	fi; \
+	exit $$status
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
+# (the code at -O1), in a build directory of its own.
 test-asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DWRDFRQ_SANITIZE=ON"
 
 bench:
-	$(MAKE) build BUILD=build-bench CMAKE_FLAGS="-DWRDFRQ_BENCH=ON -DWRDFRQ_TESTS=OFF -DCMAKE_BUILD_TYPE=Release"
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DWRDFRQ_BENCH=ON -DWRDFRQ_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-bench -j $(JOBS)
 	bench/run build-bench
 
 clean:

@@ -8,7 +8,7 @@ namespace wrdfrq {
 namespace {
 
 constexpr int kUnknownCharacter = '?';
-constexpr int kFirstUpperByte = 0x80;
+constexpr int kFirstHighGlyphByte = 0x80;
 constexpr char32_t kFirstWideCodePoint = 0x100;
 
 // Glyphs of the bytes below 32 (shown, never obeyed, on the screen).
@@ -65,16 +65,16 @@ char line_drawing_letter(std::uint8_t byte) {
 char32_t cp437_glyph(std::uint8_t byte) {
   if (byte < kLowGlyphs.size()) return kLowGlyphs[byte];
   if (byte == 127) return kGlyph127;
-  if (byte >= kFirstUpperByte) return kHighGlyphs[byte - kFirstUpperByte];
+  if (byte >= kFirstHighGlyphByte) return kHighGlyphs[byte - kFirstHighGlyphByte];
   return byte;
 }
 
 int cp437_key_code(char32_t code_point) {
-  if (code_point < kFirstUpperByte) return static_cast<int>(code_point);
+  if (code_point < kFirstHighGlyphByte) return static_cast<int>(code_point);
   // Only the upper half is searched: the pictures of the control bytes are
   // not characters one types.
   for (std::size_t i = 0; i < kHighGlyphs.size(); ++i) {
-    if (kHighGlyphs[i] == code_point) return kFirstUpperByte + static_cast<int>(i);
+    if (kHighGlyphs[i] == code_point) return kFirstHighGlyphByte + static_cast<int>(i);
   }
   if (code_point < kFirstWideCodePoint) return static_cast<int>(code_point);
   return kUnknownCharacter;

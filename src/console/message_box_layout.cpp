@@ -8,8 +8,8 @@ namespace wrdfrq {
 
 namespace {
 constexpr char kLineSeparator = ';';
-constexpr char kLineFeed = '\n';
-constexpr char kBlank = ' ';
+constexpr char kMessageLineFeed = '\n';
+constexpr char kMessageBlank = ' ';
 constexpr int kFrameAndMargin = 4;    // frame column plus one margin, both sides
 constexpr int kChoicePadding = 4;     // blank, text, blank, and the gap to the next
 constexpr int kOneLineWidening = 4;
@@ -19,7 +19,7 @@ constexpr std::string_view kOnlyChoice = "Ok";
 
 std::string prepare_box_message(std::string_view message) {
   std::string prepared(message);
-  std::replace(prepared.begin(), prepared.end(), kLineSeparator, kLineFeed);
+  std::replace(prepared.begin(), prepared.end(), kLineSeparator, kMessageLineFeed);
   return prepared;
 }
 
@@ -58,12 +58,12 @@ std::vector<std::string> break_box_message(std::string_view text, int screen_wid
   std::size_t i = 0;
   while (i < text.size()) {
     const char byte = text[i];
-    if (byte == kLineFeed) {
+    if (byte == kMessageLineFeed) {
       end_line(i, i + 1);
       ++i;
       continue;
     }
-    if (byte == kBlank && i != 0) {
+    if (byte == kMessageBlank && i != 0) {
       if (length <= preferred) {
         last_fit = i;
       } else if (first_over == kUnset && length <= widest) {

@@ -13,7 +13,7 @@ constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kClearInDefaultColours = "\x1b[0m\x1b[2J";
 constexpr std::string_view kLineDrawingOn = "\x1b(0";
-constexpr std::string_view kLineDrawingOff = "\x1b(B";
+constexpr std::string_view kEndLineDrawing = "\x1b(B";
 constexpr std::uint8_t kFirstUpperByte = 0x80;
 constexpr char kReplacement = '?';
 // PC colour number (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
@@ -97,7 +97,7 @@ void ScreenRenderer::append_glyph(std::string& out, std::uint8_t byte) {
       out.push_back(letter);
       return;
     }
-    if (line_drawing_) out += kLineDrawingOff;
+    if (line_drawing_) out += kEndLineDrawing;
     line_drawing_ = false;
     if (byte >= kFirstUpperByte) byte = kReplacement;
   }
@@ -145,7 +145,7 @@ std::string ScreenRenderer::update(const std::vector<Cell>& grid, int cursor_row
   known_ = true;
   // Between updates the terminal's own character set stays in force: error
   // reports are written to it directly.
-  if (line_drawing_) out += kLineDrawingOff;
+  if (line_drawing_) out += kEndLineDrawing;
   line_drawing_ = false;
   const bool cursor_changed = cursor_row != shown_row_ || cursor_col != shown_col_ ||
                               cursor_visible != shown_visible_;

@@ -26,7 +26,7 @@ namespace wrdfrq {
 
 namespace {
 
-constexpr std::size_t kWordWidth = 50;
+constexpr std::size_t kSplitWordWidth = 50;
 constexpr char kBlank = ' ';
 constexpr const char* kWordKey = "word";
 
@@ -62,7 +62,7 @@ void split_words() {
       // every cut leaves either nothing or a rest with a word in it.
       while (!rest.empty()) {
         std::size_t blank = rest.find(kBlank);
-        std::string_view found = rest.substr(0, blank).substr(0, kWordWidth);
+        std::string_view found = rest.substr(0, blank).substr(0, kSplitWordWidth);
         rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
         if (word_field >= 0 && number_field >= 0) {
           fields[0].text = found;

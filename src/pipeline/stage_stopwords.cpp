@@ -20,7 +20,7 @@ namespace wrdfrq {
 namespace {
 
 constexpr std::size_t kKeyWidth = 50;  // the width of WORD, and of its key
-constexpr char kBlank = ' ';
+constexpr char kKeyPad = ' ';
 
 void load_stop_words() {
   if (!file_exists("stopword.txt")) return;  // gone since MAIN looked: use what the table holds
@@ -39,7 +39,7 @@ void delete_stop_words() {
     if (!sought.empty()) {
       std::string& text = std::get<std::string>(key);
       text.assign(sought.substr(0, kKeyWidth));
-      text.resize(kKeyWidth, kBlank);
+      text.resize(kKeyWidth, kKeyPad);
       select_area(1);
       seek(key);
       if (found()) delete_record();

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The Debian package, unpacked with dpkg-deb into a scratch directory: its
+# control fields (name, the project's version, the architecture, the
+# dependencies), every program and manual page of the tree in it, and its
+# programs run from it: wrdfrq-report --version, and a piped wrdfrq whose
+# list is byte for byte the build's own.
+# Usage: package_test.sh PACKAGE_PATH_WITHOUT_ARCH VERSION SOURCE_DIRECTORY WRDFRQ_OF_THE_BUILD
+set -u
+package_stem=$1
+version=$2
+source_dir=$3
+built_wrdfrq=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
+
+command -v dpkg-deb > /dev/null || { echo "FAIL: dpkg-deb is not installed"; exit 1; }
+arch=$(dpkg --print-architecture)
+deb="${package_stem}_${arch}.deb"
+[ -f "$deb" ] || { echo "FAIL: no package $deb (cpack, the package_build test, makes it)"; exit 1; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = wrdfrq ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the project's is $version"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Description)" ] || fail "no Description"
+# Depends as a list of package names, versions dropped.
+names() { tr ',|' '\n\n' | sed 's/(.*)//; s/^ *//; s/ *$//' | sed '/^$/d'; }
+depends=$(field Depends | names)
+for needed in libc6 libstdc++6; do
+  grep -qx "$needed" <<< "$depends" || fail "Depends lacks $needed: $(field Depends)"
+done
+# The Python companion brings python3, and jieba as a recommendation.
+if [ -d "$source_dir/src/segment" ]; then
+  grep -qx python3 <<< "$depends" || fail "Depends lacks python3: $(field Depends)"
+  field Recommends | names | grep -qx python3-jieba || fail "Recommends lacks python3-jieba: '$(field Recommends)'"
+fi
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x"; exit 1; }
+# Every manual page of the tree, and the program it describes, in the package.
+for page in "$source_dir"/doc/*.1; do
+  name=$(basename "$page" .1)
+  [ -f "$root/usr/share/man/man1/$name.1" ] || fail "no /usr/share/man/man1/$name.1 in the package"
+  [ -x "$root/usr/bin/$name" ] || fail "no /usr/bin/$name in the package"
+done
+# Nothing of the build or the tests came along: no libraries, headers or tests.
+others=$(cd "$root" && find . -type f \( -name '*.a' -o -name '*.h' -o -name '*test*' -o -name '*.o' \))
+[ -z "$others" ] || fail "build files in the package: $others"
+
+# wrdfrq-report --version names the project's version.
+report="$root/usr/bin/wrdfrq-report"
+if grep -rqF -- '--version' "$source_dir/src/report" "$source_dir/src/report_main.cpp"; then
+  out=$("$report" --version 2>&1)
+  status=$?
+  [ $status -eq 0 ] || fail "wrdfrq-report --version ended with status $status: $out"
+  grep -qF -- "$version" <<< "$out" || fail "wrdfrq-report --version does not say $version: $out"
+else
+  # This tree's wrdfrq-report has no --version yet: it must at least start.
+  "$report" --version > "$work/report_out" 2>&1
+  status=$?
+  [ $status -lt 126 ] || fail "wrdfrq-report from the package does not start (status $status)"
+  echo "NOTE: wrdfrq-report has no --version in this tree; only checked that it starts"
+fi
+
+# A piped run of the packaged wrdfrq on the sample, against the build's own.
+for who in package build; do
+  mkdir -p "$work/$who"
+  cp "$source_dir/sample/TEXT.txt" "$source_dir/sample/stopword.txt" "$work/$who/"
+done
+(cd "$work/package" && printf ' \n' | "$root/usr/bin/wrdfrq" > transcript.log 2> errors.log)
+status=$?
+[ $status -eq 0 ] || fail "the packaged wrdfrq ended with status $status: $(cat "$work/package/errors.log")"
+(cd "$work/build" && printf ' \n' | "$built_wrdfrq" > transcript.log 2> errors.log)
+[ -s "$work/package/wrdfrq.txt" ] || fail "the packaged wrdfrq made no wrdfrq.txt"
+cmp -s "$work/package/wrdfrq.txt" "$work/build/wrdfrq.txt" || fail "the packaged wrdfrq's list differs from the build's"
+
+[ $failures -eq 0 ] || exit 1
+echo "PASS"
