@@ -12,14 +12,6 @@ session=boxview
 . "$(dirname "$0")/tmux_helpers.sh"
 
 row() { screen | sed -n "$(($1 + 1))p"; }  # one row, counted from 0
-resize() {
-  tmx resize-window -t boxview -x "$1" -y "$2"
-  for _ in $(seq 1 100); do
-    [ "$(tmx display -p -t boxview '#{pane_width}x#{pane_height}')" = "$1x$2" ] && return 0
-    sleep 0.1
-  done
-  fail "the window did not become $1x$2"
-}
 box_rows=(
   "┌──────────────────────────────────────┐"
   "│ Error SDF/1001  Open error: TEXT.txt │"

@@ -24,13 +24,6 @@ stty -g > after
 exec sleep 600
 EOF
 
-wait_file() {  # a file in the run directory with content, at most 60 s
-  for _ in $(seq 1 600); do
-    [ -s "$work/run/$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 start() {  # with_text
   fresh_server

@@ -16,14 +16,7 @@ session=stop
 
 # About 30 MB of words, lines of 5 to 40 words, CR LF: a run long enough
 # to be stopped in the middle.
-awk 'BEGIN {
-  srand(11)
-  while (size < 30000000) {
-    n = 5 + int(rand() * 36); line = ""
-    for (i = 0; i < n; i++) line = line (i ? " " : "") "w" int(rand() * rand() * 60000)
-    line = line "\r"; print line; size += length(line) + 1
-  }
-}' > "$work/TEXT.txt"
+words_text 11 30000000 > "$work/TEXT.txt"
 
 # The parent: a shell with job control that notes the modes, runs the
 # program in the foreground and, each time it stops, notes the modes again,
@@ -69,14 +62,7 @@ echo $status > status
 exec sleep 600
 EOF
 
-wait_file() {  # a file in the run directory with content, at most 60 s
-  for _ in $(seq 1 600); do
-    [ -s "$work/run/$1" ] && return 0
-    sleep 0.1
-  done
-  fail "no file $1"
-  return 1
-}
+need_file() { wait_file "$1" || { fail "no file $1"; return 1; }; }
 title() { tmx display -p -t stop '#{pane_title}'; }
 flags() { tmx display -p -t stop '#{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{mouse_any_flag}'; }
 modes() { stty -g < "$(tmx display -p -t stop '#{pane_tty}')"; }
@@ -108,7 +94,7 @@ wait_screen() {  # name, expected screen, at most 20 s
 stopped() {  # name, signal, stop number
   local name=$1
   kill -"$2" "$(pid)"
-  wait_file "mark.$3" || { screen; return; }
+  need_file "mark.$3" || { screen; return; }
   [ "$(state)" = T ] || fail "$name: the program is not stopped ($(state))"
   cmp -s "$work/run/before" "$work/run/stopped.$3" ||
     fail "$name: modes while stopped $(cat "$work/run/stopped.$3"), before $(cat "$work/run/before")"
@@ -125,7 +111,7 @@ resumed() {  # name, screen before the stop
     fail "$name: not in raw mode after fg: $(stty -a < "$(tmx display -p -t stop '#{pane_tty}')" | grep -o -- '-\?isig\|-\?icanon\|-\?echo ' | tr '\n' ' ')"
 }
 ended() {  # name, expected status
-  wait_file status || return
+  need_file status || return
   [ "$(cat "$work/run/status")" = "$2" ] || fail "$1: status $(cat "$work/run/status"), expected $2"
   [ "$(title)" = before-run ] || fail "$1: the title after the end is '$(title)'"
   [ "$(modes)" = "$(cat "$work/run/before")" ] || fail "$1: the modes after the end are not those of before"
@@ -162,7 +148,7 @@ resumed "working" "$third_screen"
 wait_progress
 stopped "working, second stop" TSTP 2
 echo bg > "$work/run/next"
-wait_file background
+need_file background
 # The run goes on and leaves the terminal alone: the shell's modes, title,
 # cursor and screen stay.
 sleep 1
@@ -182,7 +168,7 @@ start yes "LANG=C.UTF-8 LC_ALL=C.UTF-8"
 to_prompt && tmx send-keys -t stop Enter
 wait_progress
 kill -STOP "$(pid)"
-wait_file mark.1
+need_file mark.1
 resumed "SIGSTOP" "$third_screen"
 wait_progress
 tmx send-keys -t stop M-c

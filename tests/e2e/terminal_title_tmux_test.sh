@@ -13,14 +13,7 @@ session=title
 
 # About 40 MB of words, lines of 5 to 40 words, CR LF; no word near the
 # count a 6-digit field can hold.
-awk 'BEGIN {
-  srand(7)
-  while (size < 40000000) {
-    n = 5 + int(rand() * 36); line = ""
-    for (i = 0; i < n; i++) line = line (i ? " " : "") "w" int(rand() * rand() * 60000)
-    line = line "\r"; print line; size += length(line) + 1
-  }
-}' > "$work/TEXT.txt"
+words_text 7 40000000 > "$work/TEXT.txt"
 
 cat > "$work/parent.sh" << 'EOF'
 printf '\033]2;before-run\007'

@@ -22,14 +22,6 @@ wait_row() {  # row number, exact text, at most 20 s
   done
   fail "row $1 reads '$(row "$1")', expected '$2'"; screen; return 1
 }
-resize() {
-  tmx resize-window -t view -x "$1" -y "$2"
-  for _ in $(seq 1 100); do
-    [ "$(tmx display -p -t view '#{pane_width}x#{pane_height}')" = "$1x$2" ] && return 0
-    sleep 0.1
-  done
-  fail "the window did not become $1x$2"
-}
 nothing_beyond_column_80() {
   local line
   while IFS= read -r line; do

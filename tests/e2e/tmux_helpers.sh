@@ -35,6 +35,35 @@ to_prompt() {
 esc_esc() {
   tmx send-keys -t "$session" Escape Escape
 }
+# A window of the session resized, and waited for until tmux has it.
+resize() {
+  tmx resize-window -t "$session" -x "$1" -y "$2"
+  for _ in $(seq 1 100); do
+    [ "$(tmx display -p -t "$session" '#{pane_width}x#{pane_height}')" = "$1x$2" ] && return 0
+    sleep 0.1
+  done
+  fail "the window did not become $1x$2"
+}
+# A file with content in the run directory "$work/run", at most 60 s.
+wait_file() {
+  for _ in $(seq 1 600); do
+    [ -s "$work/run/$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# About BYTES of generated words, lines of 5 to 40 words, CR LF, from the
+# random SEED: a run long enough to be met in the middle.
+words_text() {
+  awk -v seed="$1" -v bytes="$2" 'BEGIN {
+    srand(seed)
+    while (size < bytes) {
+      n = 5 + int(rand() * 36); line = ""
+      for (i = 0; i < n; i++) line = line (i ? " " : "") "w" int(rand() * rand() * 60000)
+      line = line "\r"; print line; size += length(line) + 1
+    }
+  }'
+}
 finish() {
   [ "$failures" -eq 0 ] || exit 1
   echo "PASS"
