@@ -12,14 +12,6 @@ session=boxview
 . "$(dirname "$0")/tmux_helpers.sh"
 
 row() { screen | sed -n "$(($1 + 1))p"; }  # one row, counted from 0
-box_rows=(
-  "┌──────────────────────────────────────┐"
-  "│ Error SDF/1001  Open error: TEXT.txt │"
-  "│             (DOS Error 2)            │"
-  "│                                      │"
-  "│       Quit    Retry    Default       │"
-  "└──────────────────────────────────────┘"
-)
 # The box seen in a view: its rows from terminal row `first`, from terminal
 # column `margin` on, box columns from `from`, `count` of them.
 box_in_view() {  # first_row margin from count

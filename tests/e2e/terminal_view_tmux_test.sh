@@ -48,14 +48,6 @@ wait_status() {  # expected
 }
 
 prompt="Type filename without extension :  "
-box_rows=(
-  "┌──────────────────────────────────────┐"
-  "│ Error SDF/1001  Open error: TEXT.txt │"
-  "│             (DOS Error 2)            │"
-  "│                                      │"
-  "│       Quit    Retry    Default       │"
-  "└──────────────────────────────────────┘"
-)
 margin="                    "  # the box begins in column 20
 box_shows() {
   for i in "${!box_rows[@]}"; do

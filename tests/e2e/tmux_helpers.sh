@@ -64,6 +64,15 @@ words_text() {
     }
   }'
 }
+# The "Open error" box of a missing TEXT.txt, row by row.
+box_rows=(
+  "┌──────────────────────────────────────┐"
+  "│ Error SDF/1001  Open error: TEXT.txt │"
+  "│             (DOS Error 2)            │"
+  "│                                      │"
+  "│       Quit    Retry    Default       │"
+  "└──────────────────────────────────────┘"
+)
 finish() {
   [ "$failures" -eq 0 ] || exit 1
   echo "PASS"
