@@ -52,18 +52,10 @@ others=$(cd "$root" && find . -type f \( -name '*.a' -o -name '*.h' -o -name '*t
 
 # wrdfrq-report --version names the project's version.
 report="$root/usr/bin/wrdfrq-report"
-if grep -rqF -- '--version' "$source_dir/src/report" "$source_dir/src/report_main.cpp"; then
-  out=$("$report" --version 2>&1)
-  status=$?
-  [ $status -eq 0 ] || fail "wrdfrq-report --version ended with status $status: $out"
-  grep -qF -- "$version" <<< "$out" || fail "wrdfrq-report --version does not say $version: $out"
-else
-  # This tree's wrdfrq-report has no --version yet: it must at least start.
-  "$report" --version > "$work/report_out" 2>&1
-  status=$?
-  [ $status -lt 126 ] || fail "wrdfrq-report from the package does not start (status $status)"
-  echo "NOTE: wrdfrq-report has no --version in this tree; only checked that it starts"
-fi
+out=$("$report" --version 2>&1)
+status=$?
+[ $status -eq 0 ] || fail "wrdfrq-report --version ended with status $status: $out"
+grep -qF -- "$version" <<< "$out" || fail "wrdfrq-report --version does not say $version: $out"
 
 # A piped run of the packaged wrdfrq on the sample, against the build's own.
 for who in package build; do
