@@ -1,12 +1,11 @@
 // Word splitting: every line of the line table into one words-table record
 // per word occurrence, then the line table erased and the words indexed.
 //
-// A line is cut at every blank: each blank that follows a blank or begins
-// the line gives an empty word, and the cutting goes on while the rest of
-// the line holds any byte other than a blank. The words of a line are read
-// from a copy of its words (LINE up to its trailing blanks) instead of
-// rewriting the 3589-byte field once per word; LINE gets once, before the
-// first word is appended, the value the cutting leaves, all blanks.
+// A line is cut into words by the one rule of values/word_cutting.h. The
+// words of a line are read from a copy of its words (LINE up to its
+// trailing blanks) instead of rewriting the 3589-byte field once per word;
+// LINE gets once, before the first word is appended, the value the cutting
+// leaves, all blanks.
 //
 // Each word's record is appended in one command with its two fields; the
 // word index is laid from the words taken as they are appended, so that its
@@ -20,14 +19,13 @@
 #include "pipeline/stages.h"
 #include "tables/commands.h"
 #include "values/value.h"
+#include "values/word_cutting.h"
 #include "values/work_poll.h"
 
 namespace wrdfrq {
 
 namespace {
 
-constexpr std::size_t kSplitWordWidth = 50;
-constexpr char kBlank = ' ';
 constexpr const char* kWordKey = "word";
 
 }  // namespace
@@ -50,20 +48,14 @@ void split_words() {
   while (!at_end()) {
     text.assign(trim_trailing_blanks(line.bytes()));
     number.assign(line_number.bytes());
-    std::string_view rest = text;
-    if (!rest.empty()) {
+    if (!text.empty()) {
       line.assign_text({});
       // The words go to area 2, which stays current for the whole line.
       select_area(2);
       const int word_field = word.character_field();
       const int number_field = word_line_number.character_field();
       std::array<FieldText, 2> fields{{{word_field, {}}, {number_field, number}}};
-      // Invariant: rest is empty or ends with a byte other than a blank, so
-      // every cut leaves either nothing or a rest with a word in it.
-      while (!rest.empty()) {
-        std::size_t blank = rest.find(kBlank);
-        std::string_view found = rest.substr(0, blank).substr(0, kSplitWordWidth);
-        rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+      cut_words(text, [&](std::string_view found) {
         if (word_field >= 0 && number_field >= 0) {
           fields[0].text = found;
           append_record(fields);
@@ -76,7 +68,7 @@ void split_words() {
         }
         taken.take();
         work_tick();
-      }
+      });
       select_area(1);
     }
     skip();
