@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "report/corpus_figures.h"
 #include "report/frequency_list.h"
 #include "report/keywords.h"
 #include "report/list_figures.h"
@@ -38,7 +39,11 @@ struct ReportContent {
   ReportedList here;
   std::optional<ReportedList> reference;  // with --compare
   const KeywordComparison* keywords = nullptr;
+  const CorpusFigures* corpus = nullptr;  // the words table beside the list, when it is the list's
 };
+
+// The lines the words table adds to the summary.
+std::vector<std::pair<std::string, std::string>> corpus_summary_lines(const CorpusFigures& corpus, Digits digits);
 
 // A list is called unsegmented when at least this share of its tokens are
 // words of kLongWordCharacters or more CJK characters or fill the 50-byte

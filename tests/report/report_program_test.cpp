@@ -124,7 +124,7 @@ TEST_F(ReportProgram, BadInputIsNamedOnStandardErrorWithStatus2) {
 }
 
 TEST_F(ReportProgram, HelpVersionAndBadOptions) {
-  const std::string usage = "usage: wrdfrq-report [--words-only] [--compare REFERENCE] [DIRECTORY | LIST]\n";
+  const std::string usage = "usage: wrdfrq-report [--words-only] [--compare REFERENCE] [--text BASE] [DIRECTORY | LIST]\n";
   for (const char* help_option : {"--help", "-h"}) {
     RunResult help = report(dir_.path(), help_option);
     EXPECT_EQ(help.status, 0);

@@ -1,0 +1,70 @@
+// What the report takes from the words table beside the list: whether the
+// table is the list's (every listed word counted, the counts compared), the
+// true counts of the words the list shows as "******", each listed word's
+// dispersion over the text, the strips of the dispersion plot and the
+// moving-average type/token ratio. One pass over the table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "corpus/word_ids.h"
+#include "files/host_files.h"
+#include "report/dispersion.h"
+#include "report/frequency_list.h"
+#include "report/word_display.h"
+
+namespace wrdfrq::report {
+
+// The dispersion plot's strips are this many pixels wide: a tick per pixel
+// that holds an occurrence.
+inline constexpr std::size_t kStripPixels = 520;
+inline constexpr std::size_t kPlotWords = 10;
+
+class CorpusFigures {
+ public:
+  const std::string& words_table() const { return words_table_; }
+  std::uint64_t tokens() const { return tokens_; }
+  const std::vector<std::uint64_t>& part_sizes() const { return part_sizes_; }
+  std::optional<double> mattr() const { return mattr_; }
+  std::size_t recounted() const { return recounted_; }
+  // For a listed word; none for a word not listed.
+  std::optional<Dispersion> dispersion_of(std::string_view word) const;
+  // The pixels of the word's strip that hold an occurrence; null for a word
+  // that is not among the most frequent.
+  const std::vector<bool>* strip_of(std::string_view word) const;
+
+ private:
+  friend struct CorpusPass;
+  std::string words_table_;
+  std::uint64_t tokens_ = 0;
+  std::vector<std::uint64_t> part_sizes_;
+  std::optional<double> mattr_;
+  std::size_t recounted_ = 0;
+  corpus::WordIds ids_;
+  std::uint32_t listed_ = 0;             // ids below are listed words
+  std::vector<std::uint32_t> parts_;     // listed id x part
+  std::unordered_map<std::uint32_t, std::vector<bool>> strips_;
+};
+
+struct CorpusRequest {
+  std::string directory;                 // the list's
+  std::optional<std::string> base_name;  // --text BASE
+  WordEncoding encoding = WordEncoding::utf8;
+  bool words_only = false;               // for choosing the plotted words
+  FileSystem* files = nullptr;
+};
+
+struct CorpusReading {
+  std::unique_ptr<CorpusFigures> figures;  // null: no words table, or `problem`
+  std::string problem;                     // why the table is not used
+};
+
+// Reads the words table of `request.directory` for `list`; when it is the
+// list's, the list's "******" words take their true counts.
+CorpusReading read_corpus_figures(FrequencyList& list, const CorpusRequest& request);
+
+}  // namespace wrdfrq::report
