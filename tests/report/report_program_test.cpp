@@ -423,7 +423,8 @@ TEST_F(ReportProgram, TheReadmeShowsWhatTheProgramPrints) {
   std::string added = readme_block_after(readme, "build/demo` adds to the summary:");
   // The README shows the lines the comparison adds, and the last line.
   std::string keyword_lines = added.substr(0, added.rfind("keyword table:"));
-  EXPECT_NE(compared.out.find("counts of ****** left out: 0\n" + keyword_lines + "page: "), std::string::npos)
+  const std::string plain_summary = plain.out.substr(0, plain.out.find("page: "));
+  EXPECT_NE(compared.out.find(plain_summary + keyword_lines + "page: "), std::string::npos)
       << compared.out << "---\n" << added;
   EXPECT_NE(compared.out.find(added.substr(added.rfind("keyword table:"))), std::string::npos) << compared.out;
 }
