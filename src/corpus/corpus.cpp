@@ -51,7 +51,16 @@ std::uint64_t number_value(std::string_view nr) {
   return digits ? value : 0;
 }
 
-std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Built piece by piece: "\"" + std::string + "\"" trips a false -Wrestrict
+// of gcc 12 at -O3.
+std::string in_quotes(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
 }  // namespace
 

@@ -15,8 +15,8 @@ std::optional<Dispersion> CorpusFigures::dispersion_of(std::string_view word) co
 
 const std::vector<bool>* CorpusFigures::strip_of(std::string_view word) const {
   const std::uint32_t id = ids_.find(word);
-  auto found = strips_.find(id);
-  return found == strips_.end() ? nullptr : &found->second;
+  if (id == corpus::WordIds::kNone || id >= listed_ || strip_slot_[id] == 0) return nullptr;
+  return &strips_[strip_slot_[id] - 1];
 }
 
 struct CorpusPass {
@@ -69,14 +69,20 @@ CorpusReading CorpusPass::run(FrequencyList& list, const CorpusRequest& request)
     auto is_shown = [&](std::string_view word) {
       return !request.words_only || !is_non_word_word(decoder.decode(word), request.encoding);
     };
+    f.strip_slot_.assign(f.listed_, 0);
+    auto plot = [&](std::uint32_t id) {
+      if (f.strip_slot_[id] != 0 || f.strips_.size() == UINT16_MAX) return;
+      f.strips_.emplace_back(kStripPixels, false);
+      f.strip_slot_[id] = static_cast<std::uint16_t>(f.strips_.size());
+    };
     std::size_t taken = 0;
     for (std::size_t i = 0; i < list.entries().size() && taken < kPlotWords; ++i)
       if (is_shown(listed[i].word)) {
-        f.strips_[id_of[i]].assign(kStripPixels, false);
+        plot(id_of[i]);
         ++taken;
       }
     for (std::size_t i = list.entries().size(); i < listed.size(); ++i)
-      if (is_shown(listed[i].word)) f.strips_[id_of[i]].assign(kStripPixels, false);
+      if (is_shown(listed[i].word)) plot(id_of[i]);
   }
 
   MovingTypeTokenRatio mattr;
@@ -90,10 +96,8 @@ CorpusReading CorpusPass::run(FrequencyList& list, const CorpusRequest& request)
           mattr.add(id);
           if (id < f.listed_) {
             ++f.parts_[static_cast<std::size_t>(id) * n + part];
-            if (!f.strips_.empty()) {
-              auto strip = f.strips_.find(id);
-              if (strip != f.strips_.end()) strip->second[position * kStripPixels / f.tokens_] = true;
-            }
+            if (const std::uint16_t slot = f.strip_slot_[id])
+              f.strips_[slot - 1][position * kStripPixels / f.tokens_] = true;
           }
           ++position;
         }

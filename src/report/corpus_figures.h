@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "corpus/word_ids.h"
@@ -47,7 +46,10 @@ class CorpusFigures {
   corpus::WordIds ids_;
   std::uint32_t listed_ = 0;             // ids below are listed words
   std::vector<std::uint32_t> parts_;     // listed id x part
-  std::unordered_map<std::uint32_t, std::vector<bool>> strips_;
+  // The plotted words' strips; strip_slot_ per listed id, 0 for none, else
+  // its strip's index + 1.
+  std::vector<std::vector<bool>> strips_;
+  std::vector<std::uint16_t> strip_slot_;
 };
 
 struct CorpusRequest {
