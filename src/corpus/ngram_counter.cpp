@@ -1,5 +1,6 @@
 #include "corpus/ngram_counter.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -9,6 +10,7 @@ namespace wrdfrq::corpus {
 namespace {
 
 constexpr std::size_t kCountBytes = 4;
+constexpr std::size_t kPlaceBytes = 4;
 constexpr std::size_t kPartBytes = 4;
 
 void put_be32(char* at, std::uint32_t value) {
@@ -26,13 +28,11 @@ std::uint32_t get_be32(const char* at) {
 }  // namespace
 
 NgramCounter::NgramCounter(std::size_t n, std::vector<std::uint64_t> part_starts, FileSystem& temporary_files,
-                           ntx::SortLimits limits)
+                           ntx::SortLimits limits, std::size_t run_bytes)
     : n_(n), starts_(std::move(part_starts)), files_(temporary_files), limits_(limits) {
-  assert(n_ >= 1 && !starts_.empty() && starts_.size() - 1 <= kMostNgramParts);
+  assert(n_ >= 1 && n_ <= kMostNgramWords && !starts_.empty() && starts_.size() - 1 <= kMostNgramParts);
   part_instances_.assign(starts_.size() - 1, 0);
-  instances_sorter_ = std::make_unique<ntx::PairSorter>(static_cast<int>(n_ * kNgramWordBytes),
-                                                        starts_.back(), files_, limits_);
-  instances_sorter_->report_failures(false);
+  instances_sorter_ = std::make_unique<InstanceSorter>(files_, run_bytes);
 }
 
 std::size_t NgramCounter::part_of(std::uint64_t position) {
@@ -40,7 +40,7 @@ std::size_t NgramCounter::part_of(std::uint64_t position) {
   return part_;
 }
 
-void NgramCounter::add_line(std::span<const std::string_view> tokens, std::uint64_t first_position,
+void NgramCounter::add_line(std::span<const std::uint32_t> tokens, std::uint64_t first_position,
                             std::span<const bool> excluded) {
   if (failed_ || tokens.size() < n_) return;
   // The next excluded token at or after each start, found as the run moves.
@@ -52,12 +52,12 @@ void NgramCounter::add_line(std::span<const std::string_view> tokens, std::uint6
       if (clear_from < k + n_) continue;
     }
     const std::uint64_t position = first_position - 1 + k;  // from 0
-    char* key = instances_sorter_->key_slot();
-    std::memset(key, ' ', n_ * kNgramWordBytes);
-    for (std::size_t w = 0; w < n_; ++w)
-      std::memcpy(key + w * kNgramWordBytes, tokens[k + w].data(), std::min(tokens[k + w].size(), kNgramWordBytes));
+    NgramInstance instance;
+    std::copy(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(k + n_),
+              instance.ids.begin());
     assert(position < std::numeric_limits<std::uint32_t>::max());
-    if (!instances_sorter_->add(static_cast<std::uint32_t>(position))) {
+    instance.position = static_cast<std::uint32_t>(position);
+    if (!instances_sorter_->add(instance)) {
       failed_ = true;
       return;
     }
@@ -66,14 +66,37 @@ void NgramCounter::add_line(std::span<const std::string_view> tokens, std::uint6
   }
 }
 
-bool NgramCounter::finish(std::uint32_t min_count) {
+bool NgramCounter::finish(std::uint32_t min_count, const WordIds& words) {
   if (failed_ || !instances_sorter_->finish()) return !(failed_ = true);
-  const std::size_t key_bytes = n_ * kNgramWordBytes;
+  // Each word's place in the order of the joined text: a word followed by
+  // the blank that joins it to the next compares as if filled with blanks
+  // (it holds no blank itself), the last word as its bytes alone. The
+  // n-grams' order is then that of their words' places read in turn.
+  words_ = &words;
+  const auto by_bytes = [&](std::uint32_t a, std::uint32_t b) { return words.word(a) < words.word(b); };
+  const auto followed_by_blank = [&](std::uint32_t a, std::uint32_t b) {
+    const std::string_view x = words.word(a), y = words.word(b);
+    const std::size_t common = std::min(x.size(), y.size());
+    const int order = x.substr(0, common).compare(y.substr(0, common));
+    if (order != 0 || x.size() == y.size()) return order < 0;
+    return x.size() > common ? static_cast<unsigned char>(x[common]) < ' '
+                             : ' ' < static_cast<unsigned char>(y[common]);
+  };
+  std::vector<std::uint32_t> inner_place(words.size()), last_place(words.size());
+  auto place = [&](auto less, std::vector<std::uint32_t>& id_of_place, std::vector<std::uint32_t>& place_of) {
+    id_of_place.resize(words.size());
+    for (std::uint32_t id = 0; id < id_of_place.size(); ++id) id_of_place[id] = id;
+    std::sort(id_of_place.begin(), id_of_place.end(), less);
+    for (std::uint32_t at = 0; at < id_of_place.size(); ++at) place_of[id_of_place[at]] = at;
+  };
+  place(followed_by_blank, id_of_inner_place_, inner_place);
+  place(by_bytes, id_of_last_place_, last_place);
+  const std::size_t key_bytes = n_ * kPlaceBytes;
   const std::size_t parts = part_instances_.size();
   const std::size_t ranked_key = kCountBytes + key_bytes + parts * kPartBytes;
   ranked_sorter_ = std::make_unique<ntx::PairSorter>(static_cast<int>(ranked_key), 1, files_, limits_);
   ranked_sorter_->report_failures(false);
-  std::string current;
+  NgramInstance current, instance;
   std::uint32_t count = 0, ranked = 0;
   std::array<std::uint32_t, kMostNgramParts> in_part{};
   auto flush = [&] {
@@ -82,23 +105,22 @@ bool NgramCounter::finish(std::uint32_t min_count) {
     if (count < min_count) return true;
     char* key = ranked_sorter_->key_slot();
     put_be32(key, std::numeric_limits<std::uint32_t>::max() - count);
-    std::memcpy(key + kCountBytes, current.data(), key_bytes);
+    for (std::size_t w = 0; w < n_; ++w)
+      put_be32(key + kCountBytes + w * kPlaceBytes, (w + 1 < n_ ? inner_place : last_place)[current.ids[w]]);
     for (std::size_t j = 0; j < parts; ++j) put_be32(key + kCountBytes + key_bytes + j * kPartBytes, in_part[j]);
     return ranked_sorter_->add(ranked++);
   };
   // The positions of one n-gram come in ascending order, so its parts too.
   std::size_t part = 0;
-  const char* key = nullptr;
-  std::uint32_t position = 0;
-  while (instances_sorter_->next(key, position)) {
-    if (count == 0 || std::memcmp(key, current.data(), key_bytes) != 0) {
+  while (instances_sorter_->next(instance)) {
+    if (count == 0 || !instance.same_words(current)) {
       if (!flush()) return !(failed_ = true);
-      current.assign(key, key_bytes);
+      current = instance;
       count = 0;
       in_part.fill(0);
       part = 0;
     }
-    while (position >= starts_[part + 1]) ++part;
+    while (instance.position >= starts_[part + 1]) ++part;
     ++count;
     ++in_part[part];
   }
@@ -113,15 +135,12 @@ bool NgramCounter::next(RankedNgram& ngram) {
   if (failed_ || !ranked_sorter_ || !ranked_sorter_->next(key, ignored)) return false;
   ngram.count = std::numeric_limits<std::uint32_t>::max() - get_be32(key);
   ngram.words.clear();
-  for (std::size_t w = 0; w < n_; ++w) {
-    const char* word = key + kCountBytes + w * kNgramWordBytes;
-    std::size_t length = kNgramWordBytes;
-    while (length > 0 && word[length - 1] == ' ') --length;
-    ngram.words.emplace_back(word, length);
-  }
+  for (std::size_t w = 0; w < n_; ++w)
+    ngram.words.push_back(words_->word(
+        (w + 1 < n_ ? id_of_inner_place_ : id_of_last_place_)[get_be32(key + kCountBytes + w * kPlaceBytes)]));
   ngram.parts.fill(0);
   for (std::size_t j = 0; j < part_instances_.size(); ++j)
-    ngram.parts[j] = get_be32(key + kCountBytes + n_ * kNgramWordBytes + j * kPartBytes);
+    ngram.parts[j] = get_be32(key + kCountBytes + n_ * kPlaceBytes + j * kPartBytes);
   return true;
 }
 

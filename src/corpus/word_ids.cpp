@@ -18,6 +18,24 @@ std::uint64_t mix(std::uint64_t value) {
   return value;
 }
 
+// Inline: most words are a few bytes, and a call to memcmp for each token
+// costs more than the comparison.
+bool same_word(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  std::size_t n = a.size();
+  for (; n >= 8; n -= 8, x += 8, y += 8) {
+    std::uint64_t p, q;
+    std::memcpy(&p, x, 8);
+    std::memcpy(&q, y, 8);
+    if (p != q) return false;
+  }
+  for (; n > 0; --n)
+    if (*x++ != *y++) return false;
+  return true;
+}
+
 }  // namespace
 
 WordIds::WordIds(std::size_t expected_words) {
@@ -49,7 +67,7 @@ std::size_t WordIds::slot_of(std::string_view word, std::uint64_t h) const {
   for (std::size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
     const std::uint64_t held = slots_[slot];
     if (held == 0) return slot;
-    if ((held >> 32) == tag && words_[static_cast<std::uint32_t>(held) - 1] == word) return slot;
+    if ((held >> 32) == tag && same_word(words_[static_cast<std::uint32_t>(held) - 1], word)) return slot;
   }
 }
 

@@ -26,6 +26,9 @@ namespace {
 constexpr const char* kProgram = "wrdfrq-report";
 constexpr std::uint64_t kDefaultNgramMinimum = 2;
 constexpr std::uint64_t kDefaultCollocateMinimum = 3;
+// The n-gram sorts' memory for a run (of the 512 MB the report may take):
+// a text of 160 MB sorts its bigrams in two or three runs.
+constexpr std::size_t kNgramSortBytes = std::size_t{160} << 20;
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -81,7 +84,7 @@ bool word_in_list_encoding(const std::string& typed, WordEncoding encoding, std:
       }
       break;
   }
-  if (bytes.size() > corpus::kNgramWordBytes) bytes.resize(corpus::kNgramWordBytes);
+  if (bytes.size() > corpus::kWordsWordWidth) bytes.resize(corpus::kWordsWordWidth);
   return true;
 }
 
@@ -270,18 +273,20 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
 int run_ngrams(const ReportOptions& options, const std::string& list_file, ViewText& view, corpus::Corpus& text,
                std::ostream& out, std::ostream& err, OutputHost& host) {
   const std::vector<std::uint64_t> starts = part_starts(text.token_count());
-  corpus::NgramCounter counter(options.ngram_length, starts, file_system());
+  ntx::SortLimits limits;
+  limits.memory_bytes = kNgramSortBytes;
+  corpus::NgramCounter counter(options.ngram_length, starts, file_system(), limits);
   std::string problem;
   const bool read = view.read(
       text,
       [&](const corpus::CorpusLine& line, const std::vector<std::uint32_t>& ids) {
         if (!options.words_only) {
-          counter.add_line(line.tokens, line.first_position);
+          counter.add_line(ids, line.first_position);
           return;
         }
         std::unique_ptr<bool[]> flags(new bool[ids.size()]);
         for (std::size_t k = 0; k < ids.size(); ++k) flags[k] = view.excluded(ids[k]);
-        counter.add_line(line.tokens, line.first_position, std::span<const bool>(flags.get(), ids.size()));
+        counter.add_line(ids, line.first_position, std::span<const bool>(flags.get(), ids.size()));
       },
       problem);
   if (!read) {
@@ -290,7 +295,7 @@ int run_ngrams(const ReportOptions& options, const std::string& list_file, ViewT
   }
   const auto min_count = static_cast<std::uint32_t>(std::min<std::uint64_t>(
       options.min_count.value_or(kDefaultNgramMinimum), std::numeric_limits<std::uint32_t>::max()));
-  if (!counter.finish(min_count)) {
+  if (!counter.finish(min_count, view.ids())) {
     err << kProgram << ": the n-grams could not be sorted: the temporary file in $TMPDIR (else /tmp) failed\n";
     return kExitNotWritten;
   }

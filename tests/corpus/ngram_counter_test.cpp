@@ -18,13 +18,21 @@ std::vector<std::uint64_t> starts_of(std::uint64_t n) {
   return starts;
 }
 
+// Tokens as ids of a table made for the test.
+std::vector<std::uint32_t> ids_of(WordIds& ids, const std::vector<std::string>& words) {
+  std::vector<std::uint32_t> line;
+  for (const std::string& word : words) line.push_back(ids.find_or_add(word));
+  return line;
+}
+
 TEST(NgramCounter, CountsRunsWithinLinesWithTheirParts) {
   NgramCounter counter(2, starts_of(8), file_system());
-  const std::vector<std::string_view> line1 = {"a", "b", "a", "b"}, line2 = {"a", "b"}, line3 = {"b", "a"};
-  counter.add_line(line1, 1);
-  counter.add_line(line2, 5);
-  counter.add_line(line3, 7);
-  ASSERT_TRUE(counter.finish(2));
+  WordIds ids;
+  ids.find_or_add("b");  // ids do not decide the order: b's is the lower
+  counter.add_line(ids_of(ids, {"a", "b", "a", "b"}), 1);
+  counter.add_line(ids_of(ids, {"a", "b"}), 5);
+  counter.add_line(ids_of(ids, {"b", "a"}), 7);
+  ASSERT_TRUE(counter.finish(2, ids));
   EXPECT_EQ(counter.instances(), 5u);
   EXPECT_EQ(counter.types(), 2u);
   EXPECT_EQ(counter.part_instances(), (std::vector<std::uint64_t>{1, 1, 1, 0, 1, 0, 1, 0}));
@@ -41,10 +49,10 @@ TEST(NgramCounter, CountsRunsWithinLinesWithTheirParts) {
 
 TEST(NgramCounter, ExcludedTokensBreakTheRuns) {
   NgramCounter counter(2, starts_of(5), file_system());
-  const std::vector<std::string_view> line = {"a", ",", "b", "c", "d"};
+  WordIds ids;
   const bool excluded[] = {false, true, false, false, false};
-  counter.add_line(line, 1, excluded);
-  ASSERT_TRUE(counter.finish(1));
+  counter.add_line(ids_of(ids, {"a", ",", "b", "c", "d"}), 1, excluded);
+  ASSERT_TRUE(counter.finish(1, ids));
   EXPECT_EQ(counter.instances(), 2u);  // b c, c d
   RankedNgram ngram;
   std::vector<std::string> got;
@@ -52,8 +60,8 @@ TEST(NgramCounter, ExcludedTokensBreakTheRuns) {
   EXPECT_EQ(got, (std::vector<std::string>{"b c", "c d"}));
 }
 
-// Count falling, then the words' bytes: a word that is a prefix of another
-// comes first, as the joined text does.
+// Count falling, then the bytes of the words joined by blanks: "w1\t w2"
+// before "w1 w2" (a tab is below the blank), but "w1 w2" before "w1 w2\t".
 TEST(NgramCounter, SpilledRunsGiveTheCountsOfAnIndependentCount) {
   std::mt19937 random(3);
   std::vector<std::vector<std::string>> lines;
@@ -74,19 +82,20 @@ TEST(NgramCounter, SpilledRunsGiveTheCountsOfAnIndependentCount) {
     return a.first != b.first ? a.first > b.first : a.second < b.second;
   });
 
-  for (std::size_t run_pairs : {std::size_t{0}, std::size_t{64}}) {
-    SCOPED_TRACE(run_pairs);
+  for (std::size_t run : {std::size_t{0}, std::size_t{64}}) {
+    SCOPED_TRACE(run);
     ntx::SortLimits limits;
-    limits.run_pairs = run_pairs;
+    limits.run_pairs = run;
     limits.merge_fan_in = 4;
-    NgramCounter counter(3, {0, positions}, file_system(), limits);
+    NgramCounter counter(3, {0, positions}, file_system(), limits,
+                         run == 0 ? NgramCounter::kInstanceRunBytes : run * sizeof(NgramInstance));
+    WordIds ids;
     std::uint64_t position = 1;
     for (const auto& line : lines) {
-      std::vector<std::string_view> views(line.begin(), line.end());
-      counter.add_line(views, position);
+      counter.add_line(ids_of(ids, line), position);
       position += line.size();
     }
-    ASSERT_TRUE(counter.finish(2));
+    ASSERT_TRUE(counter.finish(2, ids));
     EXPECT_EQ(counter.types(), expected.size());
     RankedNgram ngram;
     std::vector<std::pair<std::uint32_t, std::string>> got;
@@ -95,6 +104,28 @@ TEST(NgramCounter, SpilledRunsGiveTheCountsOfAnIndependentCount) {
                                         std::string(ngram.words[2]));
     EXPECT_TRUE(got == ranked) << got.size() << " against " << ranked.size();
   }
+}
+
+}  // namespace
+}  // namespace wrdfrq::corpus
+
+namespace wrdfrq::corpus {
+namespace {
+
+TEST(NgramCounter, EqualCountsComeInTheJoinedTextsByteOrder) {
+  NgramCounter counter(2, starts_of(6), file_system());
+  WordIds ids;
+  counter.add_line(ids_of(ids, {"a", "b\t"}), 1);
+  counter.add_line(ids_of(ids, {"a", "b"}), 3);
+  counter.add_line(ids_of(ids, {"a\t", "b"}), 5);
+  ASSERT_TRUE(counter.finish(1, ids));
+  std::vector<std::string> got;
+  for (RankedNgram ngram; counter.next(ngram);)
+    got.push_back(std::string(ngram.words[0]) + " " + std::string(ngram.words[1]));
+  std::vector<std::string> joined = {"a b\t", "a b", "a\t b"};
+  std::sort(joined.begin(), joined.end());
+  EXPECT_EQ(got, joined);
+  EXPECT_EQ(got, (std::vector<std::string>{"a\t b", "a b", "a b\t"}));
 }
 
 }  // namespace
