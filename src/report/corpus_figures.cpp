@@ -1,6 +1,7 @@
 #include "report/corpus_figures.h"
 
 #include "corpus/corpus.h"
+#include "corpus/line_ids.h"
 #include "corpus/listed_counts.h"
 #include "report/list_selection.h"
 
@@ -87,12 +88,10 @@ CorpusReading CorpusPass::run(FrequencyList& list, const CorpusRequest& request)
 
   MovingTypeTokenRatio mattr;
   std::size_t part = 0;
-  const bool read = stream->read(
-      [&](const corpus::CorpusLine& line) {
+  corpus::LineIds line_ids(f.ids_, [&](const corpus::CorpusLine& line, std::span<const std::uint32_t> ids) {
         std::uint64_t position = line.first_position - 1;  // from 0
-        for (std::string_view token : line.tokens) {
+        for (const std::uint32_t id : ids) {
           while (position >= starts[part + 1]) ++part;
-          const std::uint32_t id = f.ids_.find_or_add(token);
           mattr.add(id);
           if (id < f.listed_) {
             ++f.parts_[static_cast<std::size_t>(id) * n + part];
@@ -101,9 +100,10 @@ CorpusReading CorpusPass::run(FrequencyList& list, const CorpusRequest& request)
           }
           ++position;
         }
-      },
-      reading.problem);
+      });
+  const bool read = stream->read([&](const corpus::CorpusLine& line) { line_ids.add(line); }, reading.problem);
   if (!read) return reading;
+  line_ids.finish();
   f.mattr_ = mattr.value();
 
   std::vector<std::uint64_t> counts(listed.size(), 0);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "corpus/corpus.h"
+#include "corpus/line_ids.h"
 #include "corpus/listed_counts.h"
 #include "corpus/ngram_counter.h"
 #include "corpus/word_ids.h"
@@ -132,19 +133,16 @@ class ViewText {
                                                             const std::vector<std::uint32_t>&)>& on_line,
             std::string& problem) {
     std::vector<std::uint32_t> line_ids;
-    const bool read = text.read(
-        [&](const corpus::CorpusLine& line) {
-          line_ids.clear();
-          for (std::string_view token : line.tokens) {
-            const std::uint32_t id = ids_.find_or_add(token);
-            if (id >= counts_.size()) counts_.resize(std::max<std::size_t>(id + 1, counts_.size() * 2), 0);
-            ++counts_[id];
-            line_ids.push_back(id);
-          }
-          on_line(line, line_ids);
-        },
-        problem);
-    if (!read) return false;
+    corpus::LineIds resolver(ids_, [&](const corpus::CorpusLine& line, std::span<const std::uint32_t> ids) {
+      line_ids.assign(ids.begin(), ids.end());
+      for (const std::uint32_t id : ids) {
+        if (id >= counts_.size()) counts_.resize(std::max<std::size_t>(id + 1, counts_.size() * 2), 0);
+        ++counts_[id];
+      }
+      on_line(line, line_ids);
+    });
+    if (!text.read([&](const corpus::CorpusLine& line) { resolver.add(line); }, problem)) return false;
+    resolver.finish();
     std::vector<std::uint64_t> listed_counts;
     for (std::uint32_t id : id_of_) listed_counts.push_back(frequency(id));
     if (std::optional<std::size_t> differing = corpus::first_differing(listed_, listed_counts)) {
