@@ -38,10 +38,23 @@ def first_private_use(text):
     return None
 
 
-def first_unfit_offset(stream, encoding, refuse_private_use=False):
-    """The byte offset of the first byte the encoding cannot read (or, with
-    `refuse_private_use`, near the first private-use character it yields),
-    or None when the whole stream reads."""
+def first_nul(text):
+    """The index of the first U+0000, or None: no raw text holds one, but
+    UTF-16 and UTF-32 without a byte-order mark do, read in another
+    encoding."""
+    at = text.find("\0")
+    return at if at >= 0 else None
+
+
+def first_nul_or_private_use(text):
+    found = [at for at in (first_nul(text), first_private_use(text)) if at is not None]
+    return min(found) if found else None
+
+
+def first_unfit_offset(stream, encoding, first_refused=None):
+    """The byte offset of the first byte the encoding cannot read (or of the
+    first character `first_refused` finds in what it reads), or None when
+    the whole stream reads."""
     stream.seek(0)
     decoder = codecs.getincrementaldecoder(encoding)()
     offset = 0
@@ -55,8 +68,8 @@ def first_unfit_offset(stream, encoding, refuse_private_use=False):
             # the chunk before; error.start counts in what it was given.
             held = len(error.object) - len(chunk)
             return offset - held + error.start
-        if refuse_private_use and text:
-            at = first_private_use(text)
+        if first_refused and text:
+            at = first_refused(text)
             if at is not None:
                 return offset - held_before + len(text[:at].encode(encoding))
         if not chunk:
@@ -74,7 +87,8 @@ def choose_encoding(stream, given=None):
     that encoding (DecodingError when it does not read the whole text);
     else a UTF-16 byte-order mark means UTF-16, then UTF-8 (a leading mark
     dropped), then GB18030 unless it yields private-use characters (what
-    Big5 read as GB18030 gives), then Big5."""
+    Big5 read as GB18030 gives), then Big5; none of them when it yields a
+    NUL character (what UTF-16 without a mark gives)."""
     if given is not None:
         encoding = canonical_name(given)
         if encoding == "utf-8":
@@ -86,9 +100,9 @@ def choose_encoding(stream, given=None):
     if starts_with_utf16_mark(stream) and first_unfit_offset(stream, UTF16) is None:
         return UTF16
     tried = []
-    for encoding, label, refuse_private_use in ((UTF8_SIG, "UTF-8", False), (GB18030, "GB18030", True),
-                                                (BIG5, "Big5", False)):
-        bad = first_unfit_offset(stream, encoding, refuse_private_use)
+    for encoding, label, first_refused in ((UTF8_SIG, "UTF-8", first_nul), (GB18030, "GB18030", first_nul_or_private_use),
+                                           (BIG5, "Big5", first_nul)):
+        bad = first_unfit_offset(stream, encoding, first_refused)
         if bad is None:
             return encoding
         tried.append(f"{label} (bad byte at offset {bad})")
