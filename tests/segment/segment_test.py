@@ -17,6 +17,7 @@ import unittest
 
 SCRIPT = os.environ["WRDFRQ_SEGMENT"]
 VERSION = os.environ["WRDFRQ_VERSION"]
+SOURCE_DIR = os.environ["WRDFRQ_SOURCE_DIR"]
 LIMIT = 3589
 
 # One jieba cache for the whole run, away from the user's own.
@@ -427,6 +428,34 @@ class NothingLost(unittest.TestCase):
             self.assertEqual(f.read(), b"earlier output\n")
         with open(self.target, "rb") as f:
             self.assertTrue(f.read().startswith("我 来 到".encode()))
+
+
+class Manual(unittest.TestCase):
+    """Every option of the usage in the manual page (with an example) and
+    in the README."""
+
+    def test_every_option_is_documented_with_an_example(self):
+        usage = run(["--help"]).stdout.decode()
+        options = sorted(set(re.findall(r"--[a-z]+", usage)) - {"--help", "--version"})
+        self.assertEqual(options, ["--chars", "--dict", "--encoding", "--jobs", "--traditional"])
+        with open(os.path.join(SOURCE_DIR, "doc", "wrdfrq-segment.1"), encoding="ascii") as f:
+            page = f.read().replace("\\-", "-")
+        examples = page[page.index(".SH EXAMPLES"):page.index(".SH FILES")]
+        options_section = page[page.index(".SH OPTIONS"):page.index(".SH EXAMPLES")]
+        with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        for option in options:
+            with self.subTest(option=option):
+                self.assertIn(option, options_section)
+                self.assertRegex(examples, r"wrdfrq-segment [^\n]*" + option)
+                self.assertRegex(readme, r"`wrdfrq-segment [^`]*" + option)
+
+    def test_the_page_formats_without_warnings(self):
+        if shutil.which("groff") is None:
+            self.skipTest("no groff")
+        result = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z",
+                                 os.path.join(SOURCE_DIR, "doc", "wrdfrq-segment.1")], capture_output=True)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
 
 
 class WithoutJieba(unittest.TestCase):
