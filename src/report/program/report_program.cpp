@@ -1,0 +1,190 @@
+#include "report/program/report_program.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "report/figures/keywords.h"
+#include "report/figures/list_figures.h"
+#include "report/lists/frequency_list.h"
+#include "report/lists/word_display.h"
+#include "report/render/keyword_table.h"
+#include "report/render/report_content.h"
+#include "report/render/report_page.h"
+#include "report/render/word_table.h"
+#include "report/selection/list_selection.h"
+#include "wrdfrq_version.h"
+
+namespace wrdfrq::report {
+
+namespace {
+
+constexpr const char* kProgram = "wrdfrq-report";
+
+constexpr const char* kUsage =
+    "usage: wrdfrq-report [--words-only] [--compare REFERENCE] [DIRECTORY | LIST]\n"
+    "       wrdfrq-report --help | --version\n"
+    "Reads the word list wrdfrq.txt (in the current directory, in DIRECTORY, or the file LIST),\n"
+    "prints a summary and writes beside the list the page wrdfrq-report.html and the whole\n"
+    "list as wrdfrq-report.tsv.\n"
+    "  --words-only          leave out the words made only of punctuation, symbols, spaces\n"
+    "                        and control characters\n"
+    "  --compare REFERENCE   compare with a reference list (a directory holding wrdfrq.txt,\n"
+    "                        or a list file): keywords in the summary, on the page and in\n"
+    "                        wrdfrq-report-keywords.tsv\n"
+    "  --help                show this text\n"
+    "  --version             show the version\n";
+
+// The list as the report shows it: its encoding, what is set apart, its
+// figures.
+ReportedList prepare_list(FrequencyList& list, const std::string& name, bool words_only) {
+  ReportedList reported;
+  reported.list = &list;
+  reported.name = name;
+  reported.encoding = choose_encoding(list);
+  reported.selection = select_words(list, reported.encoding, words_only);
+  reported.figures = compute_figures(list.ranked_counts(), list.wide_count_entries().size());
+  return reported;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+OptionReading read_options(const std::vector<std::string>& arguments) {
+  OptionReading reading;
+  ReportOptions& options = reading.options;
+  bool only_operands = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (!only_operands && argument.size() > 1 && argument[0] == '-') {
+      if (argument == "--") {
+        only_operands = true;
+      } else if (argument == "--help" || argument == "-h") {
+        options.help = true;
+      } else if (argument == "--version") {
+        options.version = true;
+      } else if (argument == "--words-only") {
+        options.words_only = true;
+      } else if (argument == "--compare" || argument.rfind("--compare=", 0) == 0) {
+        if (options.reference) return {options, "--compare is given twice"};
+        if (argument == "--compare") {
+          if (++i == arguments.size()) return {options, "--compare needs a REFERENCE"};
+          options.reference = arguments[i];
+        } else {
+          options.reference = argument.substr(std::strlen("--compare="));
+        }
+        if (options.reference->empty()) return {options, "--compare needs a REFERENCE"};
+      } else {
+        return {options, "unknown option \"" + argument + "\""};
+      }
+    } else if (options.list) {
+      return {options, "one list at most"};
+    } else {
+      options.list = argument;
+    }
+  }
+  return reading;
+}
+
+std::string list_path(const std::optional<std::string>& argument) {
+  if (!argument) return kListName;
+  if (is_directory(*argument)) {
+    std::string directory = *argument;
+    if (directory.back() != '/') directory += '/';
+    return directory + kListName;
+  }
+  return *argument;
+}
+
+std::string beside(const std::string& list, const std::string& name) {
+  std::size_t slash = list.rfind('/');
+  return slash == std::string::npos ? name : list.substr(0, slash + 1) + name;
+}
+
+int run_report(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+               OutputHost& host) {
+  const OptionReading reading = read_options(arguments);
+  if (!reading.error.empty()) {
+    err << kProgram << ": " << reading.error << "\n" << kUsage;
+    return kExitBadInput;
+  }
+  const ReportOptions& options = reading.options;
+  if (options.help) {
+    out << kUsage;
+    return kExitDone;
+  }
+  if (options.version) {
+    out << kProgram << " " << kVersion << "\n";
+    return kExitDone;
+  }
+  const std::string list_file = list_path(options.list);
+  ListReading list_reading = read_frequency_list(list_file);
+  if (!list_reading.ok()) {
+    err << kProgram << ": " << describe_list_error(list_reading.error, list_file) << "\n";
+    return kExitBadInput;
+  }
+  std::optional<ListReading> reference_reading;
+  std::string reference_file;
+  if (options.reference) {
+    reference_file = list_path(options.reference);
+    reference_reading = read_frequency_list(reference_file);
+    if (!reference_reading->ok()) {
+      err << kProgram << ": the reference: " << describe_list_error(reference_reading->error, reference_file)
+          << "\n";
+      return kExitBadInput;
+    }
+  }
+
+  ReportContent content;
+  content.here = prepare_list(list_reading.list, list_file, options.words_only);
+  std::optional<KeywordComparison> keywords;
+  if (reference_reading) {
+    content.reference = prepare_list(reference_reading->list, reference_file, options.words_only);
+    std::string error;
+    keywords = KeywordComparison::compare({*content.here.list, content.here.encoding},
+                                          {*content.reference->list, content.reference->encoding}, error);
+    if (!keywords) {
+      err << kProgram << ": cannot compare \"" << list_file << "\" with \"" << reference_file << "\": " << error
+          << "\n";
+      return kExitBadInput;
+    }
+    content.keywords = &*keywords;
+  }
+
+  for (const auto& [name, value] : report_summary_lines(content, Digits::plain)) out << name << ": " << value << "\n";
+  for (const auto& [name, value] : keyword_summary_lines(content)) out << name << ": " << value << "\n";
+  out.flush();
+  for (const ReportedList* reported : {&content.here, content.reference ? &*content.reference : nullptr})
+    if (reported != nullptr && looks_unsegmented(*reported))
+      err << kProgram << ": " << unsegmented_message(*reported) << "\n";
+
+  const std::string page_path = beside(list_file, kPageName);
+  const std::string table_path = beside(list_file, kWordTableName);
+  const std::string keyword_path = beside(list_file, kKeywordTableName);
+  OutputSet files(host);
+  if (OutputFile* page = files.begin(page_path, "the page")) page->append(render_page(content));
+  if (OutputFile* table = files.begin(table_path, "the word table")) {
+    WordDecoder words(content.here.encoding);
+    write_word_table(*table, *content.here.list, content.here.figures.tokens, words);
+  }
+  if (keywords) {
+    if (OutputFile* table = files.begin(keyword_path, "the keyword table")) write_keyword_table(*table, *keywords);
+  } else {
+    files.remove_at_commit(keyword_path, "the keyword table of an earlier run");
+  }
+  if (std::optional<OutputFailure> failure = files.commit()) {
+    err << kProgram << ": cannot write " << failure->what << " \"" << failure->path
+        << "\": " << std::strerror(failure->error) << "; no file was replaced\n";
+    return kExitNotWritten;
+  }
+  out << "page: " << page_path << "\n";
+  out << "word table: " << table_path << "\n";
+  if (keywords) out << "keyword table: " << keyword_path << "\n";
+  return kExitDone;
+}
+
+}  // namespace wrdfrq::report
