@@ -105,6 +105,99 @@ std::string beside(const std::string& list, const std::string& name) {
   return slash == std::string::npos ? name : list.substr(0, slash + 1) + name;
 }
 
+namespace {
+
+// The state of one run, filled in by the steps in order; the content points
+// into the lists and the comparison, so it stays where it was made.
+struct ReportRun {
+  std::string list_file, reference_file;
+  ListReading list;
+  std::optional<ListReading> reference;
+  std::optional<KeywordComparison> keywords;
+  ReportContent content;
+};
+
+// The list, and the reference with --compare; false (said on `err`) when
+// one cannot be read.
+bool read_lists(const ReportOptions& options, ReportRun& run, std::ostream& err) {
+  run.list_file = list_path(options.list);
+  run.list = read_frequency_list(run.list_file);
+  if (!run.list.ok()) {
+    err << kProgram << ": " << describe_list_error(run.list.error, run.list_file) << "\n";
+    return false;
+  }
+  if (!options.reference) return true;
+  run.reference_file = list_path(options.reference);
+  run.reference = read_frequency_list(run.reference_file);
+  if (!run.reference->ok()) {
+    err << kProgram << ": the reference: " << describe_list_error(run.reference->error, run.reference_file)
+        << "\n";
+    return false;
+  }
+  return true;
+}
+
+// Each list's encoding, selection and figures, and the keywords of the two;
+// false (said on `err`) when the lists cannot be compared.
+bool gather_content(bool words_only, ReportRun& run, std::ostream& err) {
+  ReportContent& content = run.content;
+  content.here = prepare_list(run.list.list, run.list_file, words_only);
+  if (!run.reference) return true;
+  content.reference = prepare_list(run.reference->list, run.reference_file, words_only);
+  std::string error;
+  run.keywords = KeywordComparison::compare({*content.here.list, content.here.encoding},
+                                            {*content.reference->list, content.reference->encoding}, error);
+  if (!run.keywords) {
+    err << kProgram << ": cannot compare \"" << run.list_file << "\" with \"" << run.reference_file
+        << "\": " << error << "\n";
+    return false;
+  }
+  content.keywords = &*run.keywords;
+  return true;
+}
+
+// The summary on standard output, the warnings of an unsegmented text on
+// standard error.
+void print_summary(const ReportContent& content, std::ostream& out, std::ostream& err) {
+  for (const auto& [name, value] : report_summary_lines(content, Digits::plain)) out << name << ": " << value << "\n";
+  for (const auto& [name, value] : keyword_summary_lines(content)) out << name << ": " << value << "\n";
+  out.flush();
+  for (const ReportedList* reported : {&content.here, content.reference ? &*content.reference : nullptr})
+    if (reported != nullptr && looks_unsegmented(*reported))
+      err << kProgram << ": " << unsegmented_message(*reported) << "\n";
+}
+
+// The page and the tables beside the list, all replaced together; the exit
+// status.
+int write_files(const ReportRun& run, OutputHost& host, std::ostream& out, std::ostream& err) {
+  const ReportContent& content = run.content;
+  const std::string page_path = beside(run.list_file, kPageName);
+  const std::string table_path = beside(run.list_file, kWordTableName);
+  const std::string keyword_path = beside(run.list_file, kKeywordTableName);
+  OutputSet files(host);
+  if (OutputFile* page = files.begin(page_path, "the page")) page->append(render_page(content));
+  if (OutputFile* table = files.begin(table_path, "the word table")) {
+    WordDecoder words(content.here.encoding);
+    write_word_table(*table, *content.here.list, content.here.figures.tokens, words);
+  }
+  if (run.keywords) {
+    if (OutputFile* table = files.begin(keyword_path, "the keyword table")) write_keyword_table(*table, *run.keywords);
+  } else {
+    files.remove_at_commit(keyword_path, "the keyword table of an earlier run");
+  }
+  if (std::optional<OutputFailure> failure = files.commit()) {
+    err << kProgram << ": cannot write " << failure->what << " \"" << failure->path
+        << "\": " << std::strerror(failure->error) << "; no file was replaced\n";
+    return kExitNotWritten;
+  }
+  out << "page: " << page_path << "\n";
+  out << "word table: " << table_path << "\n";
+  if (run.keywords) out << "keyword table: " << keyword_path << "\n";
+  return kExitDone;
+}
+
+}  // namespace
+
 int run_report(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                OutputHost& host) {
   const OptionReading reading = read_options(arguments);
@@ -121,70 +214,10 @@ int run_report(const std::vector<std::string>& arguments, std::ostream& out, std
     out << kProgram << " " << kVersion << "\n";
     return kExitDone;
   }
-  const std::string list_file = list_path(options.list);
-  ListReading list_reading = read_frequency_list(list_file);
-  if (!list_reading.ok()) {
-    err << kProgram << ": " << describe_list_error(list_reading.error, list_file) << "\n";
-    return kExitBadInput;
-  }
-  std::optional<ListReading> reference_reading;
-  std::string reference_file;
-  if (options.reference) {
-    reference_file = list_path(options.reference);
-    reference_reading = read_frequency_list(reference_file);
-    if (!reference_reading->ok()) {
-      err << kProgram << ": the reference: " << describe_list_error(reference_reading->error, reference_file)
-          << "\n";
-      return kExitBadInput;
-    }
-  }
-
-  ReportContent content;
-  content.here = prepare_list(list_reading.list, list_file, options.words_only);
-  std::optional<KeywordComparison> keywords;
-  if (reference_reading) {
-    content.reference = prepare_list(reference_reading->list, reference_file, options.words_only);
-    std::string error;
-    keywords = KeywordComparison::compare({*content.here.list, content.here.encoding},
-                                          {*content.reference->list, content.reference->encoding}, error);
-    if (!keywords) {
-      err << kProgram << ": cannot compare \"" << list_file << "\" with \"" << reference_file << "\": " << error
-          << "\n";
-      return kExitBadInput;
-    }
-    content.keywords = &*keywords;
-  }
-
-  for (const auto& [name, value] : report_summary_lines(content, Digits::plain)) out << name << ": " << value << "\n";
-  for (const auto& [name, value] : keyword_summary_lines(content)) out << name << ": " << value << "\n";
-  out.flush();
-  for (const ReportedList* reported : {&content.here, content.reference ? &*content.reference : nullptr})
-    if (reported != nullptr && looks_unsegmented(*reported))
-      err << kProgram << ": " << unsegmented_message(*reported) << "\n";
-
-  const std::string page_path = beside(list_file, kPageName);
-  const std::string table_path = beside(list_file, kWordTableName);
-  const std::string keyword_path = beside(list_file, kKeywordTableName);
-  OutputSet files(host);
-  if (OutputFile* page = files.begin(page_path, "the page")) page->append(render_page(content));
-  if (OutputFile* table = files.begin(table_path, "the word table")) {
-    WordDecoder words(content.here.encoding);
-    write_word_table(*table, *content.here.list, content.here.figures.tokens, words);
-  }
-  if (keywords) {
-    if (OutputFile* table = files.begin(keyword_path, "the keyword table")) write_keyword_table(*table, *keywords);
-  } else {
-    files.remove_at_commit(keyword_path, "the keyword table of an earlier run");
-  }
-  if (std::optional<OutputFailure> failure = files.commit()) {
-    err << kProgram << ": cannot write " << failure->what << " \"" << failure->path
-        << "\": " << std::strerror(failure->error) << "; no file was replaced\n";
-    return kExitNotWritten;
-  }
-  out << "page: " << page_path << "\n";
-  out << "word table: " << table_path << "\n";
-  if (keywords) out << "keyword table: " << keyword_path << "\n";
-  return kExitDone;
+  ReportRun run;
+  if (!read_lists(options, run, err) || !gather_content(options.words_only, run, err)) return kExitBadInput;
+  print_summary(run.content, out, err);
+  return write_files(run, host, out, err);
 }
 
 }  // namespace wrdfrq::report

@@ -10,6 +10,8 @@ namespace wrdfrq::report {
 
 namespace {
 
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the process's umask
+
 class PosixOutputHost : public OutputHost {
  public:
   Kind kind(const std::string& path) override {
@@ -19,7 +21,7 @@ class PosixOutputHost : public OutputHost {
     return S_ISREG(info.st_mode) ? Kind::file : Kind::other;
   }
   int create_new(const std::string& path, int& fd) override {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
     return fd < 0 ? errno : 0;
   }
   int write(int fd, const char* data, std::size_t size) override {
@@ -32,6 +34,13 @@ class PosixOutputHost : public OutputHost {
       size -= static_cast<std::size_t>(wrote);
     }
     return 0;
+  }
+  int commit(int fd) override {
+    int result;
+    do {
+      result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
   }
   int close(int fd) override { return ::close(fd) == 0 ? 0 : errno; }
   int rename(const std::string& from, const std::string& to) override {
@@ -66,6 +75,7 @@ void OutputFile::flush() {
 
 int OutputFile::finish() {
   flush();
+  if (error_ == 0 && fd_ >= 0) error_ = host_.commit(fd_);
   if (fd_ >= 0) {
     int error = host_.close(fd_);
     fd_ = -1;
@@ -101,9 +111,9 @@ void OutputSet::remove_at_commit(const std::string& target, const std::string& w
 void OutputSet::discard_temporaries() {
   for (Entry& entry : entries_)
     if (entry.file && !entry.placed) {
-      entry.file->finish();
-      host_.remove(entry.file->temporary());
-      entry.file.reset();
+      const std::string temporary = entry.file->temporary();
+      entry.file.reset();  // closed unwritten: nothing of it is kept
+      host_.remove(temporary);
     }
 }
 

@@ -1,7 +1,8 @@
 // The files a run writes, replaced all together or not at all. Each is
-// written under a temporary name beside its target and renamed into place
-// at the end; a failure anywhere leaves every earlier file as it was and
-// removes the temporaries.
+// written under a temporary name beside its target, created anew (never
+// through a link planted under that name), committed to storage and then
+// renamed into place at the end; a failure anywhere leaves every earlier
+// file as it was and removes the temporaries.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +21,11 @@ class OutputHost {
   enum class Kind { none, file, directory, other };
   virtual ~OutputHost() = default;
   virtual Kind kind(const std::string& path) = 0;
-  virtual int create_new(const std::string& path, int& fd) = 0;  // fails if it exists
+  // A new file, mode 0666 less the umask; fails (EEXIST) if the name
+  // exists, even as a link.
+  virtual int create_new(const std::string& path, int& fd) = 0;
   virtual int write(int fd, const char* data, std::size_t size) = 0;  // all of it
+  virtual int commit(int fd) = 0;  // to storage (fsync)
   virtual int close(int fd) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int link(const std::string& from, const std::string& to) = 0;
@@ -58,7 +62,8 @@ class OutputFile : public TextSink {
     buffer_.append(text);
     if (buffer_.size() >= kBlock) flush();
   }
-  // Writes what is left and closes; the first error, or 0.
+  // Writes what is left, commits it to storage and closes; the first
+  // error, or 0.
   int finish();
   const std::string& temporary() const { return temporary_; }
 

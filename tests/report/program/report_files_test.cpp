@@ -2,6 +2,10 @@
 // each step of the writing is made to fail in turn through the host layer.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -17,27 +21,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Step { create, write, close, rename, link, remove_backup };
+enum class Step { none, create, write, commit, close, rename, link, remove_backup };
 
-// The host of the program with one step failing on its n-th call.
+// The host of the program with one step failing on its n-th call; it keeps
+// the order of the calls that make, commit and place the files, each by the
+// file's name ("create NAME", "write NAME", "commit NAME", "close NAME",
+// "rename FROM TO", names relative to the directory of the run).
 class FaultyHost : public OutputHost {
  public:
   FaultyHost(Step step, int nth, int error) : step_(step), nth_(nth), error_(error) {}
   Kind kind(const std::string& path) override { return posix().kind(path); }
   int create_new(const std::string& path, int& fd) override {
     if (int error = fault(Step::create)) return error;
-    return posix().create_new(path, fd);
+    int error = posix().create_new(path, fd);
+    if (error == 0) {
+      names_[fd] = path;
+      log("create " + name_of(path));
+    }
+    return error;
   }
   int write(int fd, const char* data, std::size_t size) override {
     if (int error = fault(Step::write)) return error;
+    log("write " + name_of(names_[fd]));
     return posix().write(fd, data, size);
   }
+  int commit(int fd) override {
+    if (int error = fault(Step::commit)) return error;
+    log("commit " + name_of(names_[fd]));
+    return posix().commit(fd);
+  }
   int close(int fd) override {
+    log("close " + name_of(names_[fd]));
     int error = posix().close(fd);
     return error != 0 ? error : fault(Step::close);
   }
   int rename(const std::string& from, const std::string& to) override {
     if (int error = fault(Step::rename)) return error;
+    log("rename " + name_of(from) + " " + name_of(to));
     return posix().rename(from, to);
   }
   int link(const std::string& from, const std::string& to) override {
@@ -46,17 +66,23 @@ class FaultyHost : public OutputHost {
   }
   int remove(const std::string& path) override { return posix().remove(path); }
 
+  const std::vector<std::string>& calls() const { return calls_; }
+
  private:
   static OutputHost& posix() { return posix_output_host(); }
+  static std::string name_of(const std::string& path) { return fs::path(path).filename().string(); }
+  void log(std::string call) { calls_.push_back(std::move(call)); }
   int fault(Step step) {
     if (step != step_ || failed_) return 0;
-    if (++calls_ < nth_) return 0;
+    if (++calls_made_ < nth_) return 0;
     failed_ = true;
     return error_;
   }
   Step step_;
-  int nth_, error_, calls_ = 0;
+  int nth_, error_, calls_made_ = 0;
   bool failed_ = false;
+  std::map<int, std::string> names_;
+  std::vector<std::string> calls_;
 };
 
 std::map<std::string, std::string> files_in(const std::string& directory) {
@@ -83,6 +109,8 @@ TEST(ReportFiles, AFailureAnywhereLeavesEveryEarlierFileAsItWas) {
        "cannot write the word table \"DIR/wrdfrq-report.tsv\": Permission denied"},
       {"the page's first block is not written", Step::write, 1, "cannot write the page"},
       {"the table's last block is not written", Step::write, 2, "cannot write the word table"},
+      {"the page cannot be committed", Step::commit, 1, "cannot write the page"},
+      {"the table cannot be committed", Step::commit, 2, "cannot write the word table"},
       {"the table fails at its close", Step::close, 2, "cannot write the word table"},
       {"the old table cannot be set aside", Step::rename, 1,
        "cannot write the keyword table of an earlier run \"DIR/wrdfrq-report-keywords.tsv\""},
@@ -122,6 +150,68 @@ TEST(ReportFiles, WithoutHardLinksTheFilesAreReplacedAllTheSame) {
   EXPECT_NE(dir.read("wrdfrq-report.html"), "earlier page");
   std::map<std::string, std::string> after = files_in(dir.path());
   EXPECT_EQ(after.size(), 3u);  // the list, the page, the table
+}
+
+// A crash after the rename must not leave an empty or partial page where
+// the earlier one was: each file reaches storage before it takes the name.
+TEST(ReportFiles, EachFileIsCommittedBeforeItIsRenamedIntoPlace) {
+  wrdfrq::testing::TempDirectory dir;
+  dir.put("wrdfrq.txt", testing::list_file({{3, "a"}, {1, "b"}}));
+  dir.put("reference.txt", testing::list_file({{2, "a"}, {2, "c"}}));
+  FaultyHost host(Step::none, 0, 0);
+  std::ostringstream out, err;
+  ASSERT_EQ(run_report({"--compare", dir.path() + "/reference.txt", dir.path()}, out, err, host), kExitDone)
+      << err.str();
+  const std::vector<std::string>& calls = host.calls();
+  const std::string pid = std::to_string(::getpid());
+  for (std::string target : {"wrdfrq-report.html", "wrdfrq-report.tsv", "wrdfrq-report-keywords.tsv"}) {
+    const std::string temporary = "." + target + "." + pid + ".tmp";
+    auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
+    const auto last_write = std::find(calls.rbegin(), calls.rend(), "write " + temporary);
+    ASSERT_NE(last_write, calls.rend()) << target;
+    const auto written = calls.rend() - last_write - 1;
+    const auto committed = at("commit " + temporary), closed = at("close " + temporary),
+               renamed = at("rename " + temporary + " " + target);
+    ASSERT_LT(renamed, static_cast<std::ptrdiff_t>(calls.size())) << target;
+    EXPECT_LT(written, committed) << target;
+    EXPECT_LT(committed, closed) << target;
+    EXPECT_LT(closed, renamed) << target;
+  }
+}
+
+// The temporary's name is known in advance (the process number): a link
+// planted there is replaced, never written through.
+TEST(ReportFiles, ALinkPlantedAtATemporaryNameIsNotWrittenThrough) {
+  wrdfrq::testing::TempDirectory dir, elsewhere;
+  dir.put("wrdfrq.txt", testing::list_file({{3, "a"}, {1, "b"}}));
+  elsewhere.put("kept.txt", "not to be written");
+  const std::string pid = std::to_string(::getpid());
+  fs::create_symlink(elsewhere.path() + "/kept.txt", dir.path() + "/.wrdfrq-report.html." + pid + ".tmp");
+  fs::create_symlink(elsewhere.path() + "/absent.txt", dir.path() + "/.wrdfrq-report.tsv." + pid + ".tmp");
+  std::ostringstream out, err;
+  EXPECT_EQ(run_report({dir.path()}, out, err), kExitDone) << err.str();
+  EXPECT_EQ(elsewhere.read("kept.txt"), "not to be written");
+  EXPECT_FALSE(fs::exists(elsewhere.path() + "/absent.txt"));
+  EXPECT_NE(dir.read("wrdfrq-report.html").find("<html"), std::string::npos);
+  EXPECT_EQ(files_in(dir.path()).size(), 3u);  // the list, the page, the table: no link left
+  EXPECT_FALSE(fs::is_symlink(dir.path() + "/wrdfrq-report.html"));
+}
+
+TEST(ReportFiles, TheFilesTakeTheModeTheUmaskLeaves) {
+  for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{027}}) {
+    wrdfrq::testing::TempDirectory dir;
+    dir.put("wrdfrq.txt", testing::list_file({{3, "a"}, {1, "b"}}));
+    const mode_t before = ::umask(mask);
+    std::ostringstream out, err;
+    const int status = run_report({dir.path()}, out, err);
+    ::umask(before);
+    ASSERT_EQ(status, kExitDone) << err.str();
+    for (const char* name : {"wrdfrq-report.html", "wrdfrq-report.tsv"}) {
+      struct stat info {};
+      ASSERT_EQ(::stat((dir.path() + "/" + name).c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << name << " under umask " << std::oct << mask;
+    }
+  }
 }
 
 TEST(ReportFiles, ARunWithoutCompareRemovesAnEarlierKeywordTable) {
