@@ -7,7 +7,8 @@ gain of several processes.
 Cases (generated here, fixed seed, from jieba's own dictionary so that the
 words are real):
   chars-run    --chars on one unbroken run of ASCII letters, 200 k and 1.6 M
-  words-run    jieba on one unbroken run of Chinese characters, 200 k and 1.6 M
+  words-run    jieba on the same runs of letters, and on one unbroken run of
+               Chinese characters, 200 k and 1.6 M
                (linear when the 1.6 M run takes at most 1.5 x 8 times the 200 k)
   words-line   jieba on a text of 90 MB on one line: the peak memory
   jobs         jieba on 10 MB of text in lines with --jobs 1 and --jobs 4
@@ -120,12 +121,14 @@ def main():
             f.write("".join(random.Random(size).choices("abcdefghijklmnopqrstuvwxyz", k=size)))
         runs[("chars", size)] = report(f"--chars, run of {size // 1000} k letters",
                                        measure([script, "--chars", letters], out, args.repeats))
+        runs[("letters", size)] = report(f"words, run of {size // 1000} k letters",
+                                         measure([script, letters], out, args.repeats))
     for size in (200_000, 1_600_000):
         han = os.path.join(work, f"han-{size}.txt")
         write_text(han, size, punctuation=False, seed=size)
         runs[("words", size)] = report(f"words, run of {size // 1000} k characters",
                                        measure([script, han], out, args.repeats))
-    for mode in ("chars", "words"):
+    for mode in ("chars", "letters", "words"):
         ratio = runs[(mode, 1_600_000)] / runs[(mode, 200_000)]
         print(f"{mode}: 1.6 M / 200 k = {ratio:.1f} (linear: 8, the target at most 12)")
 
