@@ -307,6 +307,7 @@ class Blocks(unittest.TestCase):
                 parallel.BLOCK_CHARACTERS = saved
             return out.getvalue()
         self.assertEqual(run(3), run(1))
+        self.assertGreater(len(run(1)), 0)
 
 
 class FakeTerminal(io.StringIO):

@@ -15,9 +15,12 @@ BLOCK_PIECES = 4096
 _work = None
 
 
-def blocks_of(pairs, characters=BLOCK_CHARACTERS, pieces=BLOCK_PIECES):
+def blocks_of(pairs, characters=None, pieces=None):
     """The (piece, text to cut) pairs in lists of about `characters`
-    characters, at piece ends (line ends but in lines too long to hold)."""
+    characters (BLOCK_CHARACTERS) or `pieces` pieces (BLOCK_PIECES), at
+    piece ends (line ends but in lines too long to hold)."""
+    characters = characters or BLOCK_CHARACTERS
+    pieces = pieces or BLOCK_PIECES
     block, size = [], 0
     for pair in pairs:
         block.append(pair)
