@@ -413,10 +413,18 @@ class NothingLost(unittest.TestCase):
         self.check_nothing_lost(run(["--chars", self.source, self.target]), 2, [b"raw.txt", b"neither UTF-8"])
 
     def test_standard_output_gets_the_message_and_the_status(self):
-        result = run(["--chars", self.source], limits=[(resource.RLIMIT_AS, 40 << 20)])
-        self.assertIn(result.returncode, (0, 1))  # the limit may be enough for the characters
         result = run([self.source], limits=[(resource.RLIMIT_AS, 60 << 20)])
         self.assertEqual((result.returncode, result.stderr), (1, b"wrdfrq-segment: out of memory\n"))
+        # A full disk under standard output: no temporary, the message and status 1.
+        listing = os.path.join(self.work.name, "listing.txt")
+        with open(listing, "wb") as out:
+            def limit():
+                resource.setrlimit(resource.RLIMIT_FSIZE, (100_000, 100_000))
+            result = subprocess.run([SCRIPT, "--chars", self.source], stdout=out, stderr=subprocess.PIPE,
+                                    preexec_fn=limit, env=dict(os.environ, XDG_CACHE_HOME=CACHE_HOME), timeout=300)
+        self.assertEqual(result.returncode, 1)
+        self.assertRegex(result.stderr, rb"^wrdfrq-segment: standard output: File too large\n$")
+        self.assertEqual(sorted(os.listdir(self.work.name)), ["TEXT.txt", "listing.txt", "raw.txt"])
 
     def test_a_symbolic_link_as_output_is_replaced_and_its_target_kept(self):
         other = os.path.join(self.work.name, "elsewhere.txt")

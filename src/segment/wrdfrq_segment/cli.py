@@ -172,8 +172,8 @@ def report_breaks(tally):
         f"{fitting.LINE_LIMIT} bytes, {where}, so that wrdfrq reads every word")
 
 
-def run_segmentation(args):
-    """The work of a run whose options are good; Failure on any failure."""
+def check_before_reading(args):
+    """What can be refused before the input is opened."""
     if same_file(args.input, args.output):
         raise Failure(f"{args.input}: the output would overwrite the input", EXIT_BAD_INPUT)
     if args.encoding is not None:
@@ -184,47 +184,59 @@ def run_segmentation(args):
     if args.traditional and not traditional.available():
         raise Failure("the converter OpenCC is missing: install the package opencc "
                       "(--traditional needs its command opencc)", EXIT_BAD_INPUT)
-    spans_of = tokenizer(args)
 
-    input_label = "standard input" if args.input == "-" else args.input
+
+def detect_encoding(stream, args, input_label):
+    """The input's encoding; said on standard error when the output is
+    written in another one."""
+    try:
+        encoding = decoding.choose_encoding(stream, args.encoding)
+    except decoding.DecodingError as error:
+        raise Failure(f"{input_label} {error}", EXIT_BAD_INPUT) from None
+    except OSError as error:
+        raise Failure(f"{input_label}: {error.strerror}", EXIT_BAD_INPUT) from None
+    if decoding.output_encoding(encoding) == "utf-8" and encoding not in (decoding.UTF8_SIG, "utf-8"):
+        say(f"{input_label} is in {encoding}, which does not write the blank as one byte: written in UTF-8")
+    return encoding
+
+
+def write_segmented(stream, encoding, spans_of, args, input_label):
+    """The segmented text to standard output or through a temporary file
+    to OUTPUT, with progress; the breaks made."""
     output_label = "standard output" if args.output == "-" else args.output
+    shown = progress.Progress(stream_size(stream), sys.stderr)
+    try:
+        if args.output == "-":
+            tally = segment_stream(stream, sys.stdout.buffer, encoding, spans_of, args.jobs, args.traditional,
+                                   shown.advance)
+            sys.stdout.buffer.flush()
+            return tally
+        with output.OutputFile(args.output) as writer:
+            return segment_stream(stream, writer, encoding, spans_of, args.jobs, args.traditional, shown.advance)
+    except traditional.ConverterFailed as error:
+        raise Failure(str(error), EXIT_BAD_INPUT) from None
+    except UnicodeDecodeError as error:
+        raise Failure(f"{input_label}: a byte {encoding} cannot read ({error.reason})", EXIT_BAD_INPUT) from None
+    except OSError as error:
+        if isinstance(error, BrokenPipeError) and args.output == "-":
+            raise
+        raise Failure(f"{output_label}: {error.strerror or error}", EXIT_WRITE_FAILED) from None
+    finally:
+        shown.finish()
+
+
+def run_segmentation(args):
+    """The work of a run whose options are good; Failure on any failure."""
+    check_before_reading(args)
+    spans_of = tokenizer(args)
+    input_label = "standard input" if args.input == "-" else args.input
     try:
         stream = open_input(args.input)
     except OSError as error:
         raise Failure(f"{input_label}: {error.strerror}", EXIT_BAD_INPUT) from None
     with stream:
-        try:
-            encoding = decoding.choose_encoding(stream, args.encoding)
-        except decoding.DecodingError as error:
-            raise Failure(f"{input_label} {error}", EXIT_BAD_INPUT) from None
-        except OSError as error:
-            raise Failure(f"{input_label}: {error.strerror}", EXIT_BAD_INPUT) from None
-        out_encoding = decoding.output_encoding(encoding)
-        if out_encoding == "utf-8" and encoding not in (decoding.UTF8_SIG, "utf-8"):
-            say(f"{input_label} is in {encoding}, which does not write the blank as one byte: "
-                f"written in UTF-8")
-        shown = progress.Progress(stream_size(stream), sys.stderr)
-        try:
-            try:
-                if args.output == "-":
-                    tally = segment_stream(stream, sys.stdout.buffer, encoding, spans_of, args.jobs,
-                                           args.traditional, shown.advance)
-                    sys.stdout.buffer.flush()
-                else:
-                    with output.OutputFile(args.output) as writer:
-                        tally = segment_stream(stream, writer, encoding, spans_of, args.jobs,
-                                               args.traditional, shown.advance)
-            finally:
-                shown.finish()
-        except traditional.ConverterFailed as error:
-            raise Failure(str(error), EXIT_BAD_INPUT) from None
-        except UnicodeDecodeError as error:
-            raise Failure(f"{input_label}: a byte {encoding} cannot read ({error.reason})",
-                          EXIT_BAD_INPUT) from None
-        except OSError as error:
-            if isinstance(error, BrokenPipeError) and args.output == "-":
-                raise
-            raise Failure(f"{output_label}: {error.strerror or error}", EXIT_WRITE_FAILED) from None
+        encoding = detect_encoding(stream, args, input_label)
+        tally = write_segmented(stream, encoding, spans_of, args, input_label)
     report_breaks(tally)
 
 
