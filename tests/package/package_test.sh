@@ -36,6 +36,7 @@ done
 if [ -d "$source_dir/src/segment" ]; then
   grep -qx python3 <<< "$depends" || fail "Depends lacks python3: $(field Depends)"
   field Recommends | names | grep -qx python3-jieba || fail "Recommends lacks python3-jieba: '$(field Recommends)'"
+  field Suggests | names | grep -qx opencc || fail "Suggests lacks opencc: '$(field Suggests)'"
 fi
 
 root="$work/root"
