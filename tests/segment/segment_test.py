@@ -276,7 +276,7 @@ class Options(unittest.TestCase):
 
     def test_an_unknown_option_gives_the_usage_on_standard_error_and_status_2(self):
         for args in (["--bogus"], ["-x"], ["--cha"], ["a", "b", "c"], ["--jobs", "0"], ["--jobs", "x"],
-                     ["--dict"]):
+                     ["--dict"], ["--chars", "--dict", "user.dict"]):
             with self.subTest(args=args):
                 result = run(args, "中文".encode())
                 self.assertEqual(result.returncode, 2)

@@ -86,7 +86,10 @@ def parse_arguments(argv):
     parser.add_argument("--version", action="store_true")
     parser.add_argument("input", nargs="?", default="-")
     parser.add_argument("output", nargs="?", default="-")
-    return parser.parse_args(argv)
+    args = parser.parse_args(argv)
+    if args.chars and args.dict is not None:
+        raise UsageError("--dict is for words: it does nothing with --chars")
+    return args
 
 
 def say(message):
