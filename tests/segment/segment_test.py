@@ -7,6 +7,7 @@ Run by ctest with the configured script in WRDFRQ_SEGMENT and the project's
 version in WRDFRQ_VERSION."""
 
 import os
+import pty
 import re
 import resource
 import shutil
@@ -436,6 +437,38 @@ class NothingLost(unittest.TestCase):
             self.assertEqual(f.read(), b"earlier output\n")
         with open(self.target, "rb") as f:
             self.assertTrue(f.read().startswith("我 来 到".encode()))
+
+
+class Progress(unittest.TestCase):
+    def test_a_line_updated_in_place_on_a_terminal_and_erased(self):
+        with tempfile.TemporaryDirectory() as work:
+            source = os.path.join(work, "raw.txt")
+            line = ("我来到北京清华大学，中文分词很有用。" * 4 + "\n").encode()
+            with open(source, "wb") as f:
+                f.write(line * (11_000_000 // len(line) + 1))
+            controller, terminal = pty.openpty()
+            try:
+                result = subprocess.run([SCRIPT, "--chars", source, os.path.join(work, "TEXT.txt")],
+                                        stderr=terminal, timeout=300)
+                os.close(terminal)
+                terminal = None
+                shown = b""
+                while True:
+                    try:
+                        data = os.read(controller, 65536)
+                    except OSError:  # the terminal's other side is closed
+                        break
+                    if not data:
+                        break
+                    shown += data
+            finally:
+                if terminal is not None:
+                    os.close(terminal)
+                os.close(controller)
+        self.assertEqual(result.returncode, 0)
+        self.assertRegex(shown, rb"^\r\x1b\[Kwrdfrq-segment: +[0-9.]+% of 11\.0 MB, [0-9.]+ MB/s")
+        self.assertTrue(shown.endswith(b"\r\x1b[K"), shown)
+        self.assertNotIn(b"\n", shown)
 
 
 class Manual(unittest.TestCase):
