@@ -9,7 +9,7 @@ import stat
 import tempfile
 import unittest
 
-from wrdfrq_segment import characters, cli, decoding, fitting, output, parallel, pieces, progress, words
+from wrdfrq_segment import characters, cli, decoding, fitting, output, parallel, pieces, progress, traditional, words
 
 
 def stream_of(data):
@@ -286,6 +286,23 @@ class Dictionary(unittest.TestCase):
         with self.assertRaises(words.DictionaryError) as caught:
             self.read("好\n".encode("utf-8") + "词\n".encode("gb18030"))
         self.assertIn(":2: not UTF-8", str(caught.exception))
+
+
+class Traditional(unittest.TestCase):
+    PIECES = [pieces.Piece(f"臺灣語言{n}", "\n", "\n", True) for n in range(2000)]
+
+    def test_each_piece_comes_back_with_its_conversion_in_order(self):
+        if not traditional.available():
+            self.skipTest("no opencc")
+        got = list(traditional.converted_pieces(iter(self.PIECES)))
+        self.assertEqual([piece for piece, _ in got], self.PIECES)
+        self.assertEqual([text for _, text in got], [f"台湾语言{n}" for n in range(2000)])
+
+    def test_a_converter_that_fails_is_said(self):
+        self.assertEqual([text for _, text in traditional.converted_pieces(iter(self.PIECES[:3]), ("cat",))],
+                         [piece.text for piece in self.PIECES[:3]])
+        with self.assertRaises(traditional.ConverterFailed):
+            list(traditional.converted_pieces(iter(self.PIECES[:3]), ("false",)))
 
 
 class Blocks(unittest.TestCase):

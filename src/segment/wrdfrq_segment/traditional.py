@@ -11,10 +11,6 @@ import threading
 COMMAND = ("opencc", "-c", "t2s.json")
 
 
-class ConverterMissing(Exception):
-    pass
-
-
 class ConverterFailed(Exception):
     pass
 
@@ -22,9 +18,8 @@ class ConverterFailed(Exception):
 def converted_pieces(pieces, command=COMMAND):
     """(piece, its text in simplified characters) for each piece, in order.
     A thread feeds the converter while this one reads what it gives back;
-    OpenCC answers line by line, so only the pieces in the pipes are held."""
-    if shutil.which(command[0]) is None:
-        raise ConverterMissing()
+    OpenCC answers line by line, so only the pieces in the pipes are held.
+    The caller has made sure the command is there (`available`)."""
     converter = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE)
     waiting = collections.deque()
