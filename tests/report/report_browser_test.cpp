@@ -10,6 +10,7 @@
 
 #include "files/temp_directory.h"
 #include "report/list_lines.h"
+#include "missing_package.h"
 
 namespace wrdfrq::report {
 namespace {
@@ -46,7 +47,7 @@ class ReportInBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
     chromium_ = chromium_path();
-    if (chromium_.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install -y chromium)";
+    if (chromium_.empty()) WRDFRQ_SKIP_WITHOUT_PACKAGE("chromium", "no headless browser");
     // A list of 300 words, a word that looks like a script and Chinese words.
     std::string list = testing::list_line(40, "<script>document.title='x'</script>") +
                        testing::list_line(30, "\xe8\xaf\x8d\xe9\xa2\x91");  // 词频
