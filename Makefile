@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all build programs demo test test-asan install package bench clean
+.PHONY: all build programs demo test test-asan install uninstall package bench clean
 
 all: build
 
@@ -39,8 +39,13 @@ programs:
 
 # Puts the programs and the manual pages under PREFIX (DESTDIR=STAGE stages
 # them for a package; STRIP=1 strips the programs). Builds no test.
+# `make uninstall` with the same PREFIX and DESTDIR takes them away again,
+# with the directories the install made (tools/install-tree).
 install: programs
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) $(if $(STRIP),--strip)
+	@tools/install-tree install $(BUILD) "$(DESTDIR)" $(abspath $(PREFIX)) $(if $(STRIP),--strip)
+
+uninstall: programs
+	@tools/install-tree uninstall $(BUILD) "$(DESTDIR)" $(abspath $(PREFIX))
 
 # The Debian package of the programs and manual pages: $(BUILD)/package/.
 package: NEED_FOR = package
