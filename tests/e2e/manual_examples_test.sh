@@ -7,11 +7,8 @@
 # Usage: manual_examples_test.sh BUILD_DIRECTORY MANUAL_PAGE README
 set -u
 build=$1 page=$2 readme=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../shell_test_helpers.sh"
 export XDG_CACHE_HOME="$work/cache"
-failures=0
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
 
 # Each example block of the EXAMPLES section as a script of its own.
 sed -n '/^\.SH EXAMPLES$/,/^\.SH /p' "$page" |
@@ -44,5 +41,4 @@ bash "$work/example2.sh" > "$work/out2" 2> "$work/err2" || fail "example 2 ended
 grep -qx "tokens: 6" "$work/out2" || fail "example 2: the summary is not of mytext.txt: $(cat "$work/out2")"
 [ -s wrdfrq-report.html ] || fail "example 2 made no wrdfrq-report.html"
 
-[ $failures -eq 0 ] || exit 1
-echo "PASS"
+finish

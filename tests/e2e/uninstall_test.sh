@@ -6,10 +6,7 @@
 # Usage: uninstall_test.sh SOURCE_DIRECTORY BUILD_DIRECTORY
 set -u
 source_dir=$1 build=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../shell_test_helpers.sh"
 tree() { (cd "$1" && find . -mindepth 1 -printf '%P %y %m\n' | sort); }
 run_make() {  # target, make variables...
   make --no-print-directory -C "$source_dir" "$@" BUILD="$build" > "$work/make.log" 2>&1 ||
@@ -41,5 +38,4 @@ run_make uninstall DESTDIR="$stage" PREFIX=/usr
 run_make uninstall PREFIX="$prefix"
 tree "$prefix" | diff "$work/before" - || fail "a second uninstall changed the prefix"
 
-[ $failures -eq 0 ] || exit 1
-echo "PASS"
+finish

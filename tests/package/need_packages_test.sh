@@ -7,11 +7,8 @@
 set -u
 source_dir=$1
 need="$source_dir/tools/need-packages"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-chmod 755 "$work"
-failures=0
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../shell_test_helpers.sh"
+chmod 755 "$work"  # for nobody
 
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: the install step is tried as root (and the message as nobody)"; exit 77; }
 
@@ -110,5 +107,4 @@ for case in "demo python3" "test python3-jieba"; do
     "$work/out" || fail "make $target as nobody: $(cat "$work/out")"
 done
 
-[ $failures -eq 0 ] || exit 1
-echo "PASS"
+finish

@@ -7,10 +7,7 @@
 # Usage: skipped_tests_test.sh SOURCE_DIRECTORY PYTHON
 set -u
 source_dir=$1 python=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../shell_test_helpers.sh"
 
 mkdir "$work/project"
 cat > "$work/project/CMakeLists.txt" <<'CMAKE'
@@ -46,5 +43,4 @@ status=$?
 [ $status -eq 2 ] || fail "under CI the check without data ends with status $status, not 2"
 grep -q "unicode-data" "$work/err" || fail "under CI the check does not name the package: $(cat "$work/err")"
 
-[ $failures -eq 0 ] || exit 1
-echo "PASS"
+finish
