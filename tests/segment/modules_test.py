@@ -292,8 +292,6 @@ class Traditional(unittest.TestCase):
     PIECES = [pieces.Piece(f"臺灣語言{n}", "\n", "\n", True) for n in range(2000)]
 
     def test_each_piece_comes_back_with_its_conversion_in_order(self):
-        if not traditional.available():
-            self.skipTest("no opencc")
         got = list(traditional.converted_pieces(iter(self.PIECES)))
         self.assertEqual([piece for piece, _ in got], self.PIECES)
         self.assertEqual([text for _, text in got], [f"台湾语言{n}" for n in range(2000)])

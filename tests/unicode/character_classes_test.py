@@ -33,6 +33,9 @@ class CharacterClasses(unittest.TestCase):
         data = os.path.join(DATA_DIR, "UnicodeData.txt")
         readme = os.path.join(DATA_DIR, "ReadMe.txt")
         if not (os.path.exists(data) and os.path.exists(readme)):
+            # Under CI every package of packages.txt is installed.
+            if os.environ.get("CI") == "true":
+                self.fail("no Unicode data installed (under CI every package is there: apt-get install unicode-data)")
             self.skipTest("no Unicode data installed (package unicode-data)")
         with open(readme, encoding="utf-8", errors="replace") as text:
             if f"Version {classes.UNICODE_VERSION} of" not in text.read():
