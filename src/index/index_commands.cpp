@@ -109,7 +109,7 @@ bool create_index_over(std::string_view name, std::string_view key_expression, n
 
   std::optional<KeyExpression> expression = KeyExpression::parse(key_expression, area->fields());
   while (!expression) {
-    if (raise_operation_error(kBaseSubsystem, generic::kNoVariable, sub_code::kNoVariable,
+    if (raise_operation_error(generic::kNoVariable, sub_code::kNoVariable,
                               KeyExpression::field_name_of(key_expression), Offer{true, true}) != Answer::Retry)
       return false;
     expression = KeyExpression::parse(key_expression, area->fields());
@@ -156,7 +156,7 @@ bool seek(const Value& value) {
     return false;
   }
   if (std::holds_alternative<Empty>(value)) {
-    raise_operation_error(kCommandSubsystem, generic::kArgument, ntx::sub_code::kSeekArgument, kOperation,
+    raise_operation_error(generic::kArgument, sub_code::kSeekArgument, kOperation,
                           Offer{});
     return false;
   }

@@ -54,7 +54,7 @@ void WorkAreas::select(std::string_view text) {
         return;
       }
     }
-    if (raise_operation_error(kBaseSubsystem, generic::kNoAlias, sub_code::kAliasNotFound, alias,
+    if (raise_operation_error(generic::kNoAlias, sub_code::kAliasNotFound, alias,
                               Offer{true, false}) != Answer::Retry)
       return;
   }
@@ -68,7 +68,7 @@ bool WorkAreas::install(std::unique_ptr<TableFile> table, bool with_alias) {
     bool refused = false;
     if (!alias_is_legal(alias)) {
       refused = true;
-      raise_operation_error(kCommandSubsystem, generic::kIllegalAlias, sub_code::kIllegalAlias,
+      raise_operation_error(generic::kIllegalAlias, sub_code::kIllegalAlias,
                             alias, Offer{false, true});
     } else {
       bool in_use = alias_is_reserved(alias);
@@ -76,7 +76,7 @@ bool WorkAreas::install(std::unique_ptr<TableFile> table, bool with_alias) {
         in_use = areas_[n] && areas_[n]->alias() == alias;
       if (in_use) {
         refused = true;
-        raise_operation_error(kCommandSubsystem, generic::kAliasInUse, sub_code::kAliasInUse, alias,
+        raise_operation_error(generic::kAliasInUse, sub_code::kAliasInUse, alias,
                               Offer{false, true});
       }
     }
