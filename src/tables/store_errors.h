@@ -19,29 +19,22 @@ inline constexpr const char* kCommandSubsystem = "DBCMD";
 inline constexpr const char* kBaseSubsystem = "BASE";
 
 // The sub-codes of the commands ("DBCMD") and of the base ("BASE"), each a
-// type of its own (see driver_codes.h).
-enum class CommandCode : int {};
-enum class BaseCode : int {};
+// type of its own beside the driver's (driver_codes.h).
+enum class CommandCode : int {
+  kSeekArgument = 1001,  // a seek without a value
+  kIllegalAlias = 1010,
+  kAliasInUse = 1011,
+  kArgument = 1014,
+  kNotInUse = 2001,
+};
+enum class BaseCode : int {
+  kAliasNotFound = 1002,
+  kNoVariable = 1003,
+};
 
-// The sub-codes of the store beside those of the driver (driver_codes.h).
 namespace sub_code {
-inline constexpr DriverCode kOpen{1001};
-inline constexpr DriverCode kCreate{1004};
-inline constexpr DriverCode kBadType{1020};
-inline constexpr DriverCode kDataType{1020};
-inline constexpr DriverCode kDataWidth{1021};
-inline constexpr DriverCode kTooLong{1021};
-inline constexpr DriverCode kExclusiveRequired{1023};
-inline constexpr DriverCode kWriteNotAllowed{1025};
-
-inline constexpr CommandCode kIllegalAlias{1010};
-inline constexpr CommandCode kAliasInUse{1011};
-inline constexpr CommandCode kArgument{1014};
-inline constexpr CommandCode kNotInUse{2001};
-inline constexpr CommandCode kSeekArgument{1001};  // a seek without a value
-
-inline constexpr BaseCode kAliasNotFound{1002};
-inline constexpr BaseCode kNoVariable{1003};
+using enum CommandCode;
+using enum BaseCode;
 }  // namespace sub_code
 
 struct Offer {
