@@ -1,0 +1,483 @@
+#include "report/program/corpus_views.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+
+#include "corpus/corpus.h"
+#include "corpus/line_ids.h"
+#include "corpus/listed_counts.h"
+#include "corpus/ngram_counter.h"
+#include "corpus/word_ids.h"
+#include "report/figures/association.h"
+#include "report/figures/dispersion.h"
+#include "report/selection/list_selection.h"
+#include "report/figures/number_format.h"
+#include "report/render/word_table.h"
+
+namespace wrdfrq::report {
+
+namespace {
+
+constexpr std::uint64_t kDefaultNgramMinimum = 2;
+constexpr std::uint64_t kDefaultCollocateMinimum = 3;
+// The n-gram sorts' memory for a run (of the 512 MB the report may take):
+// a text of 160 MB sorts its bigrams in two or three runs.
+constexpr std::size_t kNgramSortBytes = std::size_t{160} << 20;
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool to_gb18030(const std::string& utf8, std::string& out) {
+  iconv_t cd = ::iconv_open("GB18030", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string buffer(utf8.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* at = buffer.data();
+  std::size_t out_left = buffer.size();
+  const bool done = ::iconv(cd, &in, &in_left, &at, &out_left) != static_cast<std::size_t>(-1);
+  ::iconv_close(cd);
+  if (!done) return false;
+  out.assign(buffer.data(), buffer.size() - out_left);
+  return true;
+}
+
+bool is_wide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+         (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+}  // namespace
+
+std::string ngram_table_name(std::size_t n) { return "wrdfrq-report-ngrams-" + std::to_string(n) + ".tsv"; }
+
+bool word_in_list_encoding(const std::string& typed, WordEncoding encoding, std::string& bytes) {
+  bytes.clear();
+  switch (encoding) {
+    case WordEncoding::utf8:
+      bytes = typed;
+      break;
+    case WordEncoding::gb18030:
+      if (!to_gb18030(typed, bytes)) return false;
+      break;
+    case WordEncoding::escaped_bytes:
+      for (std::size_t i = 0; i < typed.size(); ++i) {
+        if (typed[i] == '\\' && i + 3 < typed.size() && typed[i + 1] == 'x' && hex_digit(typed[i + 2]) >= 0 &&
+            hex_digit(typed[i + 3]) >= 0) {
+          bytes += static_cast<char>(hex_digit(typed[i + 2]) * 16 + hex_digit(typed[i + 3]));
+          i += 3;
+        } else {
+          bytes += typed[i];
+        }
+      }
+      break;
+  }
+  if (bytes.size() > corpus::kWordsWordWidth) bytes.resize(corpus::kWordsWordWidth);
+  return true;
+}
+
+std::size_t display_cells(std::string_view utf8) {
+  std::size_t cells = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    cells += is_wide(c) ? 2 : 1;
+    i += length;
+  }
+  return cells;
+}
+
+namespace {
+
+// The text of the view: the tokens line by line with a dense id each, the
+// frequency of every word, and whether a word is a non-word for
+// --words-only; the list's counts checked at the end.
+class ViewText {
+ public:
+  ViewText(FrequencyList& list, WordEncoding encoding, bool words_only)
+      : encoding_(encoding), words_only_(words_only), decoder_(encoding) {
+    for (const ListEntry& entry : list.entries()) listed_.push_back({list.word(entry), entry.count});
+    for (const ListEntry& entry : list.wide_count_entries()) listed_.push_back({list.word(entry), std::nullopt});
+    ids_ = corpus::WordIds(listed_.size());
+    for (const corpus::ListedWord& word : listed_) id_of_.push_back(ids_.add_borrowed(word.word));
+  }
+
+  corpus::WordIds& ids() { return ids_; }
+  std::uint64_t frequency(std::uint32_t id) const { return id < counts_.size() ? counts_[id] : 0; }
+  bool excluded(std::uint32_t id) {
+    if (!words_only_) return false;
+    if (id >= non_word_.size()) non_word_.resize(std::max<std::size_t>(id + 1, non_word_.size() * 2), -1);
+    if (non_word_[id] < 0) non_word_[id] = is_non_word_word(decoder_.decode(ids_.word(id)), encoding_) ? 1 : 0;
+    return non_word_[id] == 1;
+  }
+  WordDecoder& decoder() { return decoder_; }
+
+  // Reads the text; on_line gets each line and its tokens' ids.
+  bool read(corpus::Corpus& text, const std::function<void(const corpus::CorpusLine&,
+                                                            const std::vector<std::uint32_t>&)>& on_line,
+            std::string& problem) {
+    std::vector<std::uint32_t> line_ids;
+    corpus::LineIds resolver(ids_, [&](const corpus::CorpusLine& line, std::span<const std::uint32_t> ids) {
+      line_ids.assign(ids.begin(), ids.end());
+      for (const std::uint32_t id : ids) {
+        if (id >= counts_.size()) counts_.resize(std::max<std::size_t>(id + 1, counts_.size() * 2), 0);
+        ++counts_[id];
+      }
+      on_line(line, line_ids);
+    });
+    if (!text.read([&](const corpus::CorpusLine& line) { resolver.add(line); }, problem)) return false;
+    resolver.finish();
+    std::vector<std::uint64_t> listed_counts;
+    for (std::uint32_t id : id_of_) listed_counts.push_back(frequency(id));
+    if (std::optional<std::size_t> differing = corpus::first_differing(listed_, listed_counts)) {
+      problem = corpus::differing_count_message(word_plain(listed_[*differing].word, encoding_),
+                                                listed_[*differing].count, listed_counts[*differing],
+                                                text.words_table());
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  WordEncoding encoding_;
+  bool words_only_;
+  WordDecoder decoder_;
+  std::vector<corpus::ListedWord> listed_;
+  std::vector<std::uint32_t> id_of_;
+  corpus::WordIds ids_;
+  std::vector<std::uint64_t> counts_;
+  std::vector<signed char> non_word_;
+};
+
+int commit_view(OutputSet& files, std::ostream& err) {
+  if (std::optional<OutputFailure> failure = files.commit()) {
+    err << kProgramName << ": cannot write " << failure->what << " \"" << failure->path
+        << "\": " << std::strerror(failure->error) << "; no file was replaced\n";
+    return kExitNotWritten;
+  }
+  return kExitDone;
+}
+
+// --- Concordance --------------------------------------------------------
+
+struct KwicLine {
+  std::uint64_t position = 0, line = 0;
+  std::vector<std::uint32_t> left;   // L1, L2, ...
+  std::vector<std::uint32_t> right;  // R1, R2, ...
+};
+
+int run_kwic(const ReportOptions& options, const std::string& list_file, ViewText& view, corpus::Corpus& text,
+             const std::string& node, std::ostream& out, std::ostream& err, OutputHost& host) {
+  const std::uint32_t node_id = view.ids().find_or_add(node);
+  const bool node_left_out = view.excluded(node_id);
+  std::vector<KwicLine> found;
+  std::string problem;
+  const bool read = view.read(
+      text,
+      [&](const corpus::CorpusLine& line, const std::vector<std::uint32_t>& ids) {
+        if (node_left_out) return;
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+          if (ids[k] != node_id) continue;
+          KwicLine hit{line.first_position + k, line.number, {}, {}};
+          for (std::size_t j = k; j-- > 0 && hit.left.size() < options.context;)
+            if (!view.excluded(ids[j])) hit.left.push_back(ids[j]);
+          for (std::size_t j = k + 1; j < ids.size() && hit.right.size() < options.context; ++j)
+            if (!view.excluded(ids[j])) hit.right.push_back(ids[j]);
+          found.push_back(std::move(hit));
+        }
+      },
+      problem);
+  if (!read) {
+    err << kProgramName << ": " << problem << "\n";
+    return kExitBadInput;
+  }
+  auto word_less = [&](std::uint32_t a, std::uint32_t b) { return view.ids().word(a) < view.ids().word(b); };
+  auto sequence_less = [&](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), word_less);
+  };
+  if (options.order != KwicOrder::position)
+    std::stable_sort(found.begin(), found.end(), [&](const KwicLine& a, const KwicLine& b) {
+      return options.order == KwicOrder::left ? sequence_less(a.left, b.left) : sequence_less(a.right, b.right);
+    });
+
+  WordDecoder& words = view.decoder();
+  auto joined = [&](const std::vector<std::uint32_t>& ids, bool reversed) {
+    std::string text;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (i) text += ' ';
+      words.append_plain(view.ids().word(ids[reversed ? ids.size() - 1 - i : i]), text);
+    }
+    return text;
+  };
+  const std::string node_shown = words.plain(node);
+  const std::size_t most_cells = options.context * kCellsPerContextToken;
+  std::vector<std::string> lefts;
+  std::size_t width = 0;
+  for (const KwicLine& hit : found) {
+    lefts.push_back(joined(hit.left, true));
+    // A left context wider than the column keeps its end, next to the node.
+    while (display_cells(lefts.back()) > most_cells) {
+      std::size_t cut = 1;
+      while (cut < lefts.back().size() && (static_cast<unsigned char>(lefts.back()[cut]) & 0xC0) == 0x80) ++cut;
+      lefts.back().erase(0, cut);
+    }
+    width = std::max(width, display_cells(lefts.back()));
+  }
+
+  OutputSet files(host);
+  const std::string table_path = beside(list_file, kKwicTableName);
+  OutputFile* table = files.begin(table_path, "the concordance");
+  if (table != nullptr) table->append(kKwicHeader);
+  std::string line;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const std::string right = joined(found[i].right, false);
+    out << std::string(width - display_cells(lefts[i]), ' ') << lefts[i] << ' ' << node_shown << ' ' << right << '\n';
+    if (table != nullptr) {
+      line.clear();
+      append_count(line, found[i].position);
+      line += '\t';
+      append_count(line, found[i].line);
+      line += '\t' + joined(found[i].left, true) + '\t' + node_shown + '\t' + right + '\n';
+      table->append(line);
+    }
+  }
+  out.flush();
+  if (found.empty())
+    err << kProgramName << ": \"" << node_shown << "\" "
+        << (node_left_out ? "is a punctuation or symbol word, which --words-only leaves out"
+                          : "is not in \"" + text.words_table() + "\"")
+        << "\n";
+  return commit_view(files, err);
+}
+
+// --- N-grams ------------------------------------------------------------
+
+int run_ngrams(const ReportOptions& options, const std::string& list_file, ViewText& view, corpus::Corpus& text,
+               std::ostream& out, std::ostream& err, OutputHost& host) {
+  const std::vector<std::uint64_t> starts = part_starts(text.token_count());
+  ntx::SortLimits limits;
+  limits.memory_bytes = kNgramSortBytes;
+  corpus::NgramCounter counter(options.ngram_length, starts, file_system(), limits);
+  std::string problem;
+  const bool read = view.read(
+      text,
+      [&](const corpus::CorpusLine& line, const std::vector<std::uint32_t>& ids) {
+        if (!options.words_only) {
+          counter.add_line(ids, line.first_position);
+          return;
+        }
+        std::unique_ptr<bool[]> flags(new bool[ids.size()]);
+        for (std::size_t k = 0; k < ids.size(); ++k) flags[k] = view.excluded(ids[k]);
+        counter.add_line(ids, line.first_position, std::span<const bool>(flags.get(), ids.size()));
+      },
+      problem);
+  if (!read) {
+    err << kProgramName << ": " << problem << "\n";
+    return kExitBadInput;
+  }
+  const auto min_count = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      options.min_count.value_or(kDefaultNgramMinimum), std::numeric_limits<std::uint32_t>::max()));
+  if (!counter.finish(min_count, view.ids())) {
+    err << kProgramName << ": the n-grams could not be sorted: the temporary file in $TMPDIR (else /tmp) failed\n";
+    return kExitNotWritten;
+  }
+  out << options.ngram_length << "-gram instances: " << counter.instances() << "\n";
+  out << options.ngram_length << "-gram types: " << counter.types() << "\n";
+
+  OutputSet files(host);
+  const std::string table_path = beside(list_file, ngram_table_name(options.ngram_length));
+  OutputFile* table = files.begin(table_path, "the n-gram table");
+  if (table != nullptr) table->append(kNgramHeader);
+  std::vector<std::uint64_t> sizes = counter.part_instances();
+  corpus::RankedNgram ngram;
+  std::string line, shown;
+  std::uint64_t rank = 0;
+  WordDecoder& words = view.decoder();
+  while (counter.next(ngram)) {
+    ++rank;
+    shown.clear();
+    for (std::size_t w = 0; w < ngram.words.size(); ++w) {
+      if (w) shown += ' ';
+      words.append_plain(ngram.words[w], shown);
+    }
+    const Dispersion spread =
+        dispersion(std::span<const std::uint32_t>(ngram.parts.data(), sizes.size()), sizes);
+    line.clear();
+    append_count(line, rank);
+    line += '\t' + shown + '\t';
+    append_count(line, ngram.count);
+    line += '\t';
+    append_ratio(line, Wide{ngram.count} * 1000000, counter.instances(), 2);
+    line += '\t';
+    append_count(line, spread.range);
+    append_optional_figure(line, spread.dp);
+    line += '\n';
+    if (table != nullptr) table->append(line);
+    if (rank <= kTopShown) out << line;
+  }
+  if (counter.failed()) {
+    err << kProgramName << ": the n-grams could not be sorted: the temporary file in $TMPDIR (else /tmp) failed\n";
+    return kExitNotWritten;
+  }
+  out.flush();
+  return commit_view(files, err);
+}
+
+// --- Collocates ---------------------------------------------------------
+
+struct CollocateCell {
+  std::uint64_t observed = 0, left = 0, right = 0;
+};
+
+int run_collocates(const ReportOptions& options, const std::string& list_file, ViewText& view,
+                   corpus::Corpus& text, const std::string& node, std::ostream& out, std::ostream& err,
+                   OutputHost& host) {
+  const std::uint32_t node_id = view.ids().find_or_add(node);
+  const bool node_left_out = view.excluded(node_id);
+  std::unordered_map<std::uint32_t, CollocateCell> cells;
+  std::uint64_t span_positions = 0;
+  std::vector<char> taken;
+  std::string problem;
+  const bool read = view.read(
+      text,
+      [&](const corpus::CorpusLine&, const std::vector<std::uint32_t>& ids) {
+        if (node_left_out) return;
+        bool any = false;
+        for (std::size_t k = 0; k < ids.size() && !any; ++k) any = ids[k] == node_id;
+        if (!any) return;
+        taken.assign(ids.size(), 0);
+        auto take = [&](std::size_t j, bool left) {
+          if (taken[j]) return;
+          taken[j] = 1;
+          ++span_positions;
+          CollocateCell& cell = cells[ids[j]];
+          ++cell.observed;
+          ++(left ? cell.left : cell.right);
+        };
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+          if (ids[k] != node_id) continue;
+          std::size_t counted = 0;
+          for (std::size_t j = k; j-- > 0 && counted < options.span_left;)
+            if (!view.excluded(ids[j])) {
+              ++counted;
+              take(j, true);
+            }
+          counted = 0;
+          for (std::size_t j = k + 1; j < ids.size() && counted < options.span_right; ++j)
+            if (!view.excluded(ids[j])) {
+              ++counted;
+              take(j, false);
+            }
+        }
+      },
+      problem);
+  if (!read) {
+    err << kProgramName << ": " << problem << "\n";
+    return kExitBadInput;
+  }
+  const std::uint64_t minimum = options.min_count.value_or(kDefaultCollocateMinimum);
+  const std::uint64_t node_frequency = view.frequency(node_id);
+  struct Row {
+    std::uint32_t id;
+    CollocateCell cell;
+    Association measures;
+  };
+  std::vector<Row> rows;
+  for (const auto& [id, cell] : cells)
+    if (cell.observed >= minimum)
+      rows.push_back({id, cell,
+                      associate(cell.observed, span_positions, view.frequency(id), node_frequency,
+                                text.token_count())});
+  std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    if (a.measures.log_dice != b.measures.log_dice) return a.measures.log_dice > b.measures.log_dice;
+    return view.ids().word(a.id) < view.ids().word(b.id);
+  });
+
+  WordDecoder& words = view.decoder();
+  const std::string node_shown = words.plain(node);
+  OutputSet files(host);
+  OutputFile* table = files.begin(beside(list_file, kCollocateTableName), "the collocate table");
+  if (table != nullptr) table->append(kCollocateHeader);
+  out << "collocates of " << node_shown << ": frequency " << node_frequency << ", span " << options.span_left << ":"
+      << options.span_right << ", " << span_positions << " span positions\n";
+  if (!rows.empty()) out << kCollocateHeader;
+  std::string line;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    line.clear();
+    words.append_plain(view.ids().word(row.id), line);
+    for (std::uint64_t count : {row.cell.observed, row.cell.left, row.cell.right, view.frequency(row.id)}) {
+      line += '\t';
+      append_count(line, count);
+    }
+    for (double figure : {row.measures.expected, row.measures.mi, row.measures.t_score, row.measures.log_dice,
+                          row.measures.log_likelihood}) {
+      line += '\t';
+      append_rounded(line, figure, 4);
+    }
+    line += '\n';
+    if (table != nullptr) table->append(line);
+    if (i < kTopShown) out << line;
+  }
+  out.flush();
+  if (node_frequency == 0 || node_left_out)
+    err << kProgramName << ": \"" << node_shown << "\" "
+        << (node_left_out ? "is a punctuation or symbol word, which --words-only leaves out"
+                          : "is not in \"" + text.words_table() + "\"")
+        << "\n";
+  return commit_view(files, err);
+}
+
+}  // namespace
+
+int run_view(const ReportOptions& options, const std::string& list_file, FrequencyList& list, std::ostream& out,
+             std::ostream& err, OutputHost& host) {
+  const WordEncoding encoding = choose_encoding(list);
+  std::string node;
+  if ((options.mode == ReportMode::kwic || options.mode == ReportMode::collocates) &&
+      !word_in_list_encoding(options.node, encoding, node)) {
+    err << kProgramName << ": \"" << options.node << "\" cannot be written in the list's encoding ("
+        << encoding_name(encoding) << ")\n";
+    return kExitBadInput;
+  }
+  corpus::CorpusOptions corpus_options;
+  corpus_options.directory = beside(list_file, "");
+  corpus_options.base_name = options.text_base;
+  corpus_options.line_ends_required = true;
+  std::string problem;
+  std::unique_ptr<corpus::Corpus> text = corpus::Corpus::open(corpus_options, problem);
+  if (!text) {
+    err << kProgramName << ": " << problem << "\n";
+    return kExitBadInput;
+  }
+  ViewText view(list, encoding, options.words_only);
+  switch (options.mode) {
+    case ReportMode::kwic:
+      return run_kwic(options, list_file, view, *text, node, out, err, host);
+    case ReportMode::ngrams:
+      return run_ngrams(options, list_file, view, *text, out, err, host);
+    case ReportMode::collocates:
+      return run_collocates(options, list_file, view, *text, node, out, err, host);
+    case ReportMode::plain:
+      break;
+  }
+  return kExitBadInput;
+}
+
+}  // namespace wrdfrq::report

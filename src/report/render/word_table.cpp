@@ -1,0 +1,50 @@
+#include "report/render/word_table.h"
+
+#include "report/figures/number_format.h"
+
+namespace wrdfrq::report {
+
+void append_optional_figure(std::string& line, const std::optional<double>& figure) {
+  line += '\t';
+  if (figure) append_rounded(line, *figure, 4);
+}
+
+void write_word_table(TextSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words,
+                      const CorpusFigures* corpus) {
+  if (corpus == nullptr) {
+    out.append(kWordTableHeader);
+  } else {
+    std::string header = kWordTableHeader;
+    header.insert(header.size() - 1, kDispersionColumns);
+    out.append(header);
+  }
+  std::string line;
+  std::uint64_t rank = 0, cumulative = 0;
+  for (const ListEntry& entry : list.entries()) {
+    cumulative += entry.count;
+    line.clear();
+    append_count(line, ++rank);
+    line += '\t';
+    words.append_plain(list.word(entry), line);
+    line += '\t';
+    append_count(line, entry.count);
+    line += '\t';
+    append_ratio(line, Wide{entry.count} * 1000000, tokens, 2);
+    line += '\t';
+    append_ratio(line, Wide{entry.count} * 100, tokens, 4);
+    line += '\t';
+    append_ratio(line, Wide{cumulative} * 100, tokens, 4);
+    if (corpus != nullptr) {
+      const Dispersion dispersion = corpus->dispersion_of(list.word(entry)).value_or(Dispersion{});
+      line += '\t';
+      append_count(line, dispersion.range);
+      append_optional_figure(line, dispersion.dp);
+      append_optional_figure(line, dispersion.dp_norm);
+      append_optional_figure(line, dispersion.juilland_d);
+    }
+    line += '\n';
+    out.append(line);
+  }
+}
+
+}  // namespace wrdfrq::report
