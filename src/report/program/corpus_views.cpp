@@ -1,9 +1,6 @@
 #include "report/program/corpus_views.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -17,9 +14,9 @@
 #include "corpus/word_ids.h"
 #include "report/figures/association.h"
 #include "report/figures/dispersion.h"
+#include "report/lists/typed_words.h"
+#include "report/render/view_tables.h"
 #include "report/selection/list_selection.h"
-#include "report/figures/number_format.h"
-#include "report/render/word_table.h"
 
 namespace wrdfrq::report {
 
@@ -30,80 +27,6 @@ constexpr std::uint64_t kDefaultCollocateMinimum = 3;
 // The n-gram sorts' memory for a run (of the 512 MB the report may take):
 // a text of 160 MB sorts its bigrams in two or three runs.
 constexpr std::size_t kNgramSortBytes = std::size_t{160} << 20;
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool to_gb18030(const std::string& utf8, std::string& out) {
-  iconv_t cd = ::iconv_open("GB18030", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string buffer(utf8.size() * 4 + 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  std::size_t in_left = utf8.size();
-  char* at = buffer.data();
-  std::size_t out_left = buffer.size();
-  const bool done = ::iconv(cd, &in, &in_left, &at, &out_left) != static_cast<std::size_t>(-1);
-  ::iconv_close(cd);
-  if (!done) return false;
-  out.assign(buffer.data(), buffer.size() - out_left);
-  return true;
-}
-
-bool is_wide(char32_t c) {
-  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
-         (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-}  // namespace
-
-std::string ngram_table_name(std::size_t n) { return "wrdfrq-report-ngrams-" + std::to_string(n) + ".tsv"; }
-
-bool word_in_list_encoding(const std::string& typed, WordEncoding encoding, std::string& bytes) {
-  bytes.clear();
-  switch (encoding) {
-    case WordEncoding::utf8:
-      bytes = typed;
-      break;
-    case WordEncoding::gb18030:
-      if (!to_gb18030(typed, bytes)) return false;
-      break;
-    case WordEncoding::escaped_bytes:
-      for (std::size_t i = 0; i < typed.size(); ++i) {
-        if (typed[i] == '\\' && i + 3 < typed.size() && typed[i + 1] == 'x' && hex_digit(typed[i + 2]) >= 0 &&
-            hex_digit(typed[i + 3]) >= 0) {
-          bytes += static_cast<char>(hex_digit(typed[i + 2]) * 16 + hex_digit(typed[i + 3]));
-          i += 3;
-        } else {
-          bytes += typed[i];
-        }
-      }
-      break;
-  }
-  if (bytes.size() > corpus::kWordsWordWidth) bytes.resize(corpus::kWordsWordWidth);
-  return true;
-}
-
-std::size_t display_cells(std::string_view utf8) {
-  std::size_t cells = 0;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    cells += is_wide(c) ? 2 : 1;
-    i += length;
-  }
-  return cells;
-}
-
-namespace {
 
 // The text of the view: the tokens line by line with a dense id each, the
 // frequency of every word, and whether a word is a non-word for
@@ -226,35 +149,28 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
     return text;
   };
   const std::string node_shown = words.plain(node);
+  // A left context wider than the column keeps its end, next to the node.
   const std::size_t most_cells = options.context * kCellsPerContextToken;
   std::vector<std::string> lefts;
   std::size_t width = 0;
   for (const KwicLine& hit : found) {
-    lefts.push_back(joined(hit.left, true));
-    // A left context wider than the column keeps its end, next to the node.
-    while (display_cells(lefts.back()) > most_cells) {
-      std::size_t cut = 1;
-      while (cut < lefts.back().size() && (static_cast<unsigned char>(lefts.back()[cut]) & 0xC0) == 0x80) ++cut;
-      lefts.back().erase(0, cut);
-    }
+    lefts.push_back(keep_end_within(joined(hit.left, true), most_cells));
     width = std::max(width, display_cells(lefts.back()));
   }
 
   OutputSet files(host);
-  const std::string table_path = beside(list_file, kKwicTableName);
-  OutputFile* table = files.begin(table_path, "the concordance");
+  OutputFile* table = files.begin(beside(list_file, kKwicTableName), "the concordance");
   if (table != nullptr) table->append(kKwicHeader);
-  std::string line;
+  std::string shown, row;
   for (std::size_t i = 0; i < found.size(); ++i) {
     const std::string right = joined(found[i].right, false);
-    out << std::string(width - display_cells(lefts[i]), ' ') << lefts[i] << ' ' << node_shown << ' ' << right << '\n';
+    shown.clear();
+    append_kwic_line(shown, lefts[i], width, node_shown, right);
+    out << shown;
     if (table != nullptr) {
-      line.clear();
-      append_count(line, found[i].position);
-      line += '\t';
-      append_count(line, found[i].line);
-      line += '\t' + joined(found[i].left, true) + '\t' + node_shown + '\t' + right + '\n';
-      table->append(line);
+      row.clear();
+      append_kwic_row(row, found[i].position, found[i].line, joined(found[i].left, true), node_shown, right);
+      table->append(row);
     }
   }
   out.flush();
@@ -319,15 +235,7 @@ int run_ngrams(const ReportOptions& options, const std::string& list_file, ViewT
     const Dispersion spread =
         dispersion(std::span<const std::uint32_t>(ngram.parts.data(), sizes.size()), sizes);
     line.clear();
-    append_count(line, rank);
-    line += '\t' + shown + '\t';
-    append_count(line, ngram.count);
-    line += '\t';
-    append_ratio(line, Wide{ngram.count} * 1000000, counter.instances(), 2);
-    line += '\t';
-    append_count(line, spread.range);
-    append_optional_figure(line, spread.dp);
-    line += '\n';
+    append_ngram_row(line, rank, shown, ngram.count, counter.instances(), spread);
     if (table != nullptr) table->append(line);
     if (rank <= kTopShown) out << line;
   }
@@ -421,17 +329,8 @@ int run_collocates(const ReportOptions& options, const std::string& list_file, V
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
     line.clear();
-    words.append_plain(view.ids().word(row.id), line);
-    for (std::uint64_t count : {row.cell.observed, row.cell.left, row.cell.right, view.frequency(row.id)}) {
-      line += '\t';
-      append_count(line, count);
-    }
-    for (double figure : {row.measures.expected, row.measures.mi, row.measures.t_score, row.measures.log_dice,
-                          row.measures.log_likelihood}) {
-      line += '\t';
-      append_rounded(line, figure, 4);
-    }
-    line += '\n';
+    append_collocate_row(line, words.plain(view.ids().word(row.id)),
+                         {row.cell.observed, row.cell.left, row.cell.right, view.frequency(row.id)}, row.measures);
     if (table != nullptr) table->append(line);
     if (i < kTopShown) out << line;
   }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "report/figures/association.h"
-#include "report/program/corpus_views.h"
 
 namespace wrdfrq::report {
 namespace {
@@ -33,24 +32,6 @@ TEST(Association, HandComputedTables) {
     EXPECT_NEAR(got.log_dice, c.log_dice, 1e-12);
     EXPECT_NEAR(got.log_likelihood, c.g2, 1e-9);
   }
-}
-
-TEST(ViewWords, TypedWordsInTheListsEncodingAndTheirWidth) {
-  std::string bytes;
-  ASSERT_TRUE(word_in_list_encoding("\xe4\xb8\xad", WordEncoding::utf8, bytes));
-  EXPECT_EQ(bytes, "\xe4\xb8\xad");
-  ASSERT_TRUE(word_in_list_encoding("\xe4\xb8\xad", WordEncoding::gb18030, bytes));
-  EXPECT_EQ(bytes, "\xd6\xd0");  // 中 in GB18030
-  ASSERT_TRUE(word_in_list_encoding("a\\xFFb\\x5C\\xz", WordEncoding::escaped_bytes, bytes));
-  EXPECT_EQ(bytes, "a\xff" "b\\\\xz");
-  ASSERT_TRUE(word_in_list_encoding(std::string(60, 'w'), WordEncoding::utf8, bytes));
-  EXPECT_EQ(bytes.size(), 50u);
-  EXPECT_FALSE(word_in_list_encoding("\xff", WordEncoding::gb18030, bytes));
-
-  EXPECT_EQ(display_cells("abc"), 3u);
-  EXPECT_EQ(display_cells("\xe4\xb8\xad\xe6\x96\x87" "ab"), 6u);  // 中文ab
-  EXPECT_EQ(display_cells("\xef\xbc\x8c"), 2u);                    // a fullwidth comma
-  EXPECT_EQ(display_cells("\xc3\xa9"), 1u);                        // é
 }
 
 }  // namespace
