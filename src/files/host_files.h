@@ -65,6 +65,9 @@ struct FileStamp {
 struct OpenResult {
   std::unique_ptr<HostFile> file;  // null on failure
   int os_code = 0;
+  // The name no longer leads to the file this layer made under it (a link
+  // or another file stands there); os_code is then 5.
+  bool not_the_file_made = false;
 };
 
 class FileSystem {
@@ -76,15 +79,21 @@ class FileSystem {
   // An ordinary, non-hidden file of that name (letter case ignored); not a
   // directory. Names beginning with '.' are hidden.
   virtual bool exists(const std::string& name) = 0;
-  // Read-write, exclusive; an existing file is emptied to length 0, unless
-  // another holder has it: then it is left untouched and the call fails with 32.
+  // Read-write, exclusive; a new, empty file under exactly that name. What
+  // stood there before is removed, not written: a link's target stays as it
+  // was. An ordinary file another holder has is left untouched and the call
+  // fails with 32; a read-only one with 5; a name that keeps coming back
+  // while it is removed, with 5 after three tries.
   virtual OpenResult create(const std::string& name) = 0;
   // Read-write, exclusive; fails with 2 when missing, 5 when refused (no
-  // permission, not an ordinary file), 32 when another holder has it.
+  // permission, not an ordinary file), 32 when another holder has it. A
+  // file this layer created is opened only if the name still leads to it,
+  // not through a link (else 5, marked not_the_file_made).
   virtual OpenResult open_exclusive(const std::string& name) = 0;
   // Read-only, shared with other readers; fails with 2 when missing, 5 when
   // refused (no read permission, not an ordinary file), 32 when held
-  // exclusively.
+  // exclusively. A file this layer created as open_exclusive says; any other
+  // is found through links.
   virtual OpenResult open_shared_read(const std::string& name) = 0;
   // A new file in the host's temporary directory (TMPDIR, else /tmp) under
   // an unpredictable name; HostFile::name() is its full path.
@@ -100,7 +109,8 @@ class FileSystem {
 // The host's own file system (POSIX). Names are used as given, relative to
 // the current directory or absolute. When no entry of the exact name exists,
 // an entry of the same directory whose name equals it ignoring the case of
-// A-Z is used instead (the first such in byte order). Exclusive use is an
+// A-Z is used instead (the first such in byte order), except by create,
+// which makes its file under the exact name. Exclusive use is an
 // advisory lock (flock) taken at open and create: a file held by another
 // process, or through another open in this one, gives OS code 32.
 FileSystem& posix_file_system();

@@ -351,14 +351,16 @@ TEST_F(PosixFiles, LetterCaseIsIgnoredWhenNoExactNameExists) {
   EXPECT_EQ(read_all(*opened.file), "input");
   opened.file.reset();
 
-  // Creating under another case uses the existing file and keeps its name.
+  // Creating makes the file under the exact name given: a file of the name
+  // in another case is not taken (it could have been planted there).
   dir_.put("records.dbf", "old");
   OpenResult created = host_.create(dir_ / "RECORDS.DBF");
   ASSERT_TRUE(created.file);
-  EXPECT_EQ(created.file->name(), dir_ / "records.dbf");
+  EXPECT_EQ(created.file->name(), dir_ / "RECORDS.DBF");
   created.file.reset();
-  EXPECT_FALSE(dir_.has("RECORDS.DBF"));
-  EXPECT_EQ(dir_.read("records.dbf"), "");
+  EXPECT_TRUE(dir_.has("RECORDS.DBF"));
+  EXPECT_EQ(dir_.read("records.dbf"), "old");
+  EXPECT_TRUE(host_.erase(dir_ / "RECORDS.DBF"));
 
   // A new file takes the case it was created under.
   OpenResult fresh = host_.create(dir_ / "Words.DBF");
