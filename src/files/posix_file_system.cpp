@@ -361,7 +361,10 @@ OpenResult open_locked(const std::string& path, int flags, int lock_kind,
     close_quietly(fd);
     return result;
   }
-  if (expected && identity_of(st) != *expected) {
+  // One link only: a file the program made has no other name, and another
+  // name planted for it (which might even have taken the freed inode
+  // number) would lead somewhere else.
+  if (expected && (identity_of(st) != *expected || st.st_nlink != 1)) {
     result.os_code = os_code::kAccessDenied;
     result.not_the_file_made = true;
     close_quietly(fd);

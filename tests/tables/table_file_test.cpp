@@ -238,6 +238,32 @@ TEST_F(TableFileTest, MissingFileIsAnOpenErrorWithTheHostCode) {
   EXPECT_TRUE(handler_.records[0].can_retry);
 }
 
+// A table the store made that a link has replaced is not the table it made:
+// an "Open error" with 5 is shown, not passed over as a table in use, and
+// the link's target is not touched.
+TEST_F(TableFileTest, ATableMadeThatALinkReplacedIsAnOpenErrorShown) {
+  TempDirectory outside;
+  create_table("t", {character("a", 3)});
+  close_all_areas();
+  const std::string table = bytes("t.dbf");
+  outside.put("t.dbf", table);
+  std::filesystem::remove("t.dbf");
+  std::filesystem::create_symlink(outside / "t.dbf", "t.dbf");
+  for (bool shared : {false, true}) {
+    handler_.records.clear();
+    if (shared) {
+      EXPECT_FALSE(TableFile::open("t", OpenMode::SharedReadOnly));
+    } else {
+      EXPECT_FALSE(use_table("t"));
+    }
+    ASSERT_EQ(handler_.records.size(), 1u);
+    EXPECT_EQ(handler_.records[0].generic_code, 21);
+    EXPECT_EQ(handler_.records[0].file_name, "t.dbf");
+    EXPECT_EQ(handler_.records[0].os_code, 5);
+  }
+  EXPECT_EQ(outside.read("t.dbf"), table);
+}
+
 TEST_F(TableFileTest, CreateErrorsForTooManyFieldsAndTooLongRecords) {
   std::vector<Field> many;
   for (int i = 0; i < 2047; ++i) many.push_back(character("F" + std::to_string(i), 1));
