@@ -55,6 +55,15 @@ std::int64_t monotonic_ms() {
 
 bool fd_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
+// Puts the null device on descriptor `fd`, which is closed.
+void open_on_null_device(int fd) {
+  const int null_device = ::open("/dev/null", O_RDWR);
+  if (null_device >= 0 && null_device != fd) {
+    ::dup2(null_device, fd);
+    ::close(null_device);
+  }
+}
+
 // Writes everything or gives up quietly: console output never fails visibly.
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -460,6 +469,13 @@ std::unique_ptr<ConsoleBackend> open_console_backend(int* failure_code,
   };
   const bool input_open = fd_open(kInputFd);
   const bool output_open = fd_open(kOutputFd);
+  // A standard descriptor left closed would be taken by the next file
+  // opened, a table, and every report meant for standard error would be
+  // written into it: each closed one is opened on /dev/null before anything
+  // else is opened. Input and output are still needed as the console.
+  for (int fd : {kInputFd, kOutputFd, kErrorFd}) {
+    if (!fd_open(fd)) open_on_null_device(fd);
+  }
   if (!input_open && !output_open) return fail(kFailure);
   if (!output_open) return fail(kFailureOutput);
   if (!input_open) return fail(kFailureInput);
