@@ -6,6 +6,7 @@
 // found, 4 too many open files, 5 access denied, 6 invalid handle, 32 in use.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,9 @@ inline constexpr int kInUse = 32;
 // Not in the table of codes: the host's own number for a full disk, passed
 // through as the host gives it.
 inline constexpr int kDiskFull = 28;
+// The host's own number for a file grown past what it may be (EFBIG: past
+// the file-size limit, or past what a file format's offsets can address).
+inline constexpr int kFileTooLarge = EFBIG;
 }  // namespace os_code
 
 // The program's number for a host error number (errno): ENOENT 2, ENOTDIR 3,

@@ -41,6 +41,7 @@ bool IndexFile::reset() {
   free_head_ = 0;
   root_ = 0;
   end_of_file_.reset();
+  past_largest_offset_ = false;
   index_changed_ = true;
   root_changed_ = true;
   full_header_due_ = true;
@@ -74,7 +75,15 @@ PageRef IndexFile::page(std::uint32_t offset) { return PageRef(cached(offset), &
 
 std::uint32_t IndexFile::take_end_of_file() {
   if (!end_of_file_) end_of_file_ = file_->size();
-  std::uint64_t offset = *end_of_file_;
+  const std::uint64_t offset = *end_of_file_;
+  if (offset > largest_page_offset_) {
+    // The offset would not fit its 4 bytes: a page there would be written
+    // over the file's first pages. The file is written no further.
+    failed_ = true;
+    past_largest_offset_ = true;
+    raise_fatal(driver_error(generic::kWrite, sub_code::kWrite, file_name_, os_code::kFileTooLarge));
+    return 0;
+  }
   *end_of_file_ += kPageSize;
   return static_cast<std::uint32_t>(offset);
 }
@@ -105,12 +114,14 @@ void IndexFile::give_up(PageRef& p) {
 
 std::uint32_t IndexFile::store_sequential(const std::uint8_t* bytes) {
   std::uint32_t offset = take_end_of_file();
+  if (past_largest_offset_) return offset;
   sequential_.add(offset, bytes);
   index_changed_ = true;
   return offset;
 }
 
 bool IndexFile::write_block(std::uint64_t offset, const std::uint8_t* data, std::size_t length) {
+  if (past_largest_offset_) return false;
   ++write_calls_;
   cache_.written(offset, length);
   written_ = true;

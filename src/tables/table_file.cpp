@@ -153,6 +153,15 @@ bool TableFile::write_bytes(std::uint64_t offset, const char* data, std::size_t 
   return true;
 }
 
+bool TableFile::count_appended_record() {
+  if (record_count_ >= largest_record_count_) {
+    raise_write_error(os_code::kFileTooLarge);
+    return false;
+  }
+  ++record_count_;
+  return true;
+}
+
 void TableFile::raise_write_error(int os_code) {
   // Marked first: the handler may close every table before it answers, and
   // a failed file must not be written (or reported) again.

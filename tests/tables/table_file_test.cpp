@@ -1,5 +1,6 @@
 // The table file on disk: creation, the checks of an open, the header
 // rewrite, the end-of-file mark, and the buffered record reads and writes.
+#include <cerrno>
 #include <filesystem>
 
 #include "files/fault_file_system.h"
@@ -293,6 +294,24 @@ TEST_F(TableFileTest, RefusedCreationIsRetriedAndThenSucceeds) {
   EXPECT_TRUE(handler_.records[0].can_default);
   table->close();
   EXPECT_EQ(bytes("t.dbf").size(), 34u + 32u + 1u);
+}
+
+// The record count is 4 bytes in the header: a record past what it holds is
+// never appended; the append is the write error "file too large" (the limit
+// set low here for the format's).
+TEST_F(TableFileTest, ARecordPastTheLargestCountIsAWriteError) {
+  create_table("t", {character("a", 1)});
+  work_areas().current()->table().set_largest_record_count(3);
+  handler_.trace_ends = false;
+  for (int i = 0; i < 3; ++i) append_blank();
+  EXPECT_TRUE(handler_.records.empty());
+  EXPECT_THROW(append_blank(), ProgramEnd);
+  ASSERT_EQ(handler_.records.size(), 1u);
+  EXPECT_EQ(handler_.records[0].generic_code, 24);
+  EXPECT_EQ(handler_.records[0].sub_code, 1011);
+  EXPECT_EQ(handler_.records[0].file_name, "t.dbf");
+  EXPECT_EQ(handler_.records[0].os_code, EFBIG);
+  EXPECT_EQ(record_count(), 3u);
 }
 
 TEST_F(TableFileTest, DiskFullIsAWriteErrorAndTheFailedTableClosesQuietly) {
