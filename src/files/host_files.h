@@ -41,13 +41,18 @@ struct IoResult {
   int os_code = 0;        // 0 unless the host reported an error
 };
 
+struct SizeResult {
+  std::uint64_t bytes = 0;  // the file's size; 0 when the host could not tell
+  int os_code = 0;          // 0 unless the host reported an error
+};
+
 class HostFile {
  public:
   virtual ~HostFile() = default;
   virtual IoResult read_at(std::uint64_t offset, void* buffer, std::size_t length) = 0;
   virtual IoResult write_at(std::uint64_t offset, const void* buffer, std::size_t length) = 0;
   virtual int truncate(std::uint64_t length) = 0;  // cut or extend; returns OS code
-  virtual std::uint64_t size() = 0;
+  virtual SizeResult size() = 0;
   virtual int commit() = 0;                         // to storage (fsync); returns OS code
   virtual const std::string& name() const = 0;      // the name as found or created on disk
 };

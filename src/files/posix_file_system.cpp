@@ -261,10 +261,10 @@ class PosixHostFile final : public HostFile {
     return result == 0 ? os_code::kNone : last_os_code();
   }
 
-  std::uint64_t size() override {
+  SizeResult size() override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return 0;
-    return static_cast<std::uint64_t>(st.st_size);
+    if (::fstat(fd_, &st) != 0) return {0, last_os_code()};
+    return {static_cast<std::uint64_t>(st.st_size), os_code::kNone};
   }
 
   int commit() override {

@@ -161,7 +161,9 @@ class IndexFile : private PageStore {
   bool written_ = false;
   bool failed_ = false;
   std::uint64_t largest_page_offset_ = kLargestPageOffset;
-  bool past_largest_offset_ = false;  // nothing more is written to the file
+  // Past the largest offset, or the end of the file unknown: nothing more
+  // is written to the file.
+  bool stopped_writing_ = false;
 
   PageCache cache_{*this};
   SequentialPageWriter sequential_{*this};  // the pages of the bulk build

@@ -67,8 +67,9 @@ class TableFile {
   static constexpr std::uint32_t kLargestRecordCount = UINT32_MAX;
   // Tests: a smaller largest count stands for the format's.
   void set_largest_record_count(std::uint32_t count) { largest_record_count_ = count; }
-  // Shared tables: the count recomputed from the file size.
-  void refresh_record_count();
+  // The count recomputed from the file size (at open, and for shared
+  // tables); false when the size could not be had (a read error raised).
+  bool refresh_record_count();
   void mark_header_pending() { header_pending_ = true; }
 
   // Nothing written since open, and nothing waiting to be written.

@@ -29,7 +29,7 @@ class PosixFiles : public ::testing::Test {
 };
 
 std::string read_all(HostFile& file) {
-  std::string content(file.size(), '\0');
+  std::string content(file.size().bytes, '\0');
   const IoResult r = file.read_at(0, content.data(), content.size());
   content.resize(r.bytes);
   return content;
@@ -42,11 +42,11 @@ TEST_F(PosixFiles, CreateWriteReadAtOffsetsTruncateCommit) {
   ASSERT_TRUE(created.file) << created.os_code;
   HostFile& f = *created.file;
   EXPECT_EQ(f.name(), dir_ / "words.dbf");
-  EXPECT_EQ(f.size(), 0u);
+  EXPECT_EQ(f.size().bytes, 0u);
 
   EXPECT_EQ(f.write_at(0, "hello", 5).bytes, 5u);
   EXPECT_EQ(f.write_at(10, "world", 5).bytes, 5u);  // leaves a hole of zeros
-  EXPECT_EQ(f.size(), 15u);
+  EXPECT_EQ(f.size().bytes, 15u);
   char buffer[20] = {};
   IoResult r = f.read_at(3, buffer, 4);
   EXPECT_EQ(r.bytes, 4u);
@@ -60,9 +60,9 @@ TEST_F(PosixFiles, CreateWriteReadAtOffsetsTruncateCommit) {
   EXPECT_EQ(f.read_at(100, buffer, 10).bytes, 0u);
 
   EXPECT_EQ(f.truncate(7), 0);
-  EXPECT_EQ(f.size(), 7u);
+  EXPECT_EQ(f.size().bytes, 7u);
   EXPECT_EQ(f.truncate(4096), 0);  // extend
-  EXPECT_EQ(f.size(), 4096u);
+  EXPECT_EQ(f.size().bytes, 4096u);
   EXPECT_EQ(f.commit(), 0);
   created.file.reset();
   EXPECT_EQ(fs::file_size(dir_ / "words.dbf"), 4096u);
@@ -72,7 +72,7 @@ TEST_F(PosixFiles, CreateReplacesAnExistingFile) {
   dir_.put("temp.dbf", "old content");
   OpenResult created = host_.create(dir_ / "temp.dbf");
   ASSERT_TRUE(created.file);
-  EXPECT_EQ(created.file->size(), 0u);
+  EXPECT_EQ(created.file->size().bytes, 0u);
   created.file.reset();
   EXPECT_EQ(dir_.read("temp.dbf"), "");
 }
@@ -297,7 +297,7 @@ TEST_F(PosixFiles, AnErasedLargeFileIsGoneAtOnce) {
   EXPECT_FALSE(host_.exists(dir_ / "records.dbf"));
   OpenResult again = host_.create(dir_ / "records.dbf");  // the name is free for a new file
   ASSERT_TRUE(again.file) << again.os_code;
-  EXPECT_EQ(again.file->size(), 0u);
+  EXPECT_EQ(again.file->size().bytes, 0u);
 }
 
 TEST_F(PosixFiles, AStampChangesWithEveryWriteEvenWithinOneClockTick) {
