@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -159,14 +160,35 @@ WriteCounts& write_counts() {
   return counts;
 }
 
+// Which file an open descriptor is: device and inode, and the birth time
+// where the host keeps one, since a removed file's inode number is soon
+// given to the next new file.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
+  std::int64_t born_s = 0;
+  std::uint32_t born_ns = 0;
+  bool born_known = false;
+  std::uint32_t links = 0;
+  bool same_file(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode &&
+           (!born_known || !other.born_known || (born_s == other.born_s && born_ns == other.born_ns));
+  }
 };
 
-FileIdentity identity_of(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+std::optional<FileIdentity> identity_of(int fd) {
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_NLINK | STATX_BTIME, &sx) != 0) return std::nullopt;
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(::makedev(sx.stx_dev_major, sx.stx_dev_minor));
+  identity.inode = sx.stx_ino;
+  identity.links = sx.stx_nlink;
+  if ((sx.stx_mask & STATX_BTIME) != 0) {
+    identity.born_known = true;
+    identity.born_s = sx.stx_btime.tv_sec;
+    identity.born_ns = sx.stx_btime.tv_nsec;
+  }
+  return identity;
 }
 
 // The files create made, by name (absolute, the last component's A-Z folded,
@@ -362,9 +384,9 @@ OpenResult open_locked(const std::string& path, int flags, int lock_kind,
     return result;
   }
   // One link only: a file the program made has no other name, and another
-  // name planted for it (which might even have taken the freed inode
-  // number) would lead somewhere else.
-  if (expected && (identity_of(st) != *expected || st.st_nlink != 1)) {
+  // name planted for it would lead somewhere else.
+  const std::optional<FileIdentity> found = expected ? identity_of(fd) : std::nullopt;
+  if (expected && (!found || !found->same_file(*expected) || found->links != 1)) {
     result.os_code = os_code::kAccessDenied;
     result.not_the_file_made = true;
     close_quietly(fd);
@@ -488,13 +510,13 @@ class PosixFileSystem final : public FileSystem {
       close_quietly(fd);
       return {nullptr, code};
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
+    const std::optional<FileIdentity> identity = identity_of(fd);
+    if (!identity) {
       const int code = last_os_code();
       close_quietly(fd);
       return {nullptr, code};
     }
-    made_files().note(name, identity_of(st));
+    made_files().note(name, *identity);
     return {std::make_unique<PosixHostFile>(fd, name), os_code::kNone};
   }
 
