@@ -452,8 +452,9 @@ class PosixFileSystem final : public FileSystem {
     if (!is_usable_name(name)) return false;
     const std::string path = name_on_disk(name);
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      const int fd = open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // A link is removed as a name; what it leads to is never opened.
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      const int fd = open_retrying(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
       if (fd >= 0) {
         // A file held by anyone stays. The lock is kept until the entry is
         // gone, so nobody can take the file in between.

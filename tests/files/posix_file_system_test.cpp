@@ -460,6 +460,19 @@ TEST_F(PosixFiles, CreateMakesANewFileWhereALinkStoodAndLeavesItsTargetAlone) {
   }
 }
 
+// The erasure before a creation removes a planted link as a name: what it
+// leads to is neither opened nor removed, even when someone holds it.
+TEST_F(PosixFiles, EraseRemovesALinkWithoutOpeningWhatItLeadsTo) {
+  TempDirectory outside;
+  outside.put("target", "keep me");
+  OpenResult held = host_.open_exclusive(outside / "target");
+  ASSERT_TRUE(held.file);
+  fs::create_symlink(outside / "target", dir_ / "word.ndx");
+  EXPECT_TRUE(host_.erase(dir_ / "word.ndx"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "word.ndx")));
+  EXPECT_EQ(outside.read("target"), "keep me");
+}
+
 TEST_F(PosixFiles, CreateNeverTakesAFileOfTheNameInAnotherLetterCase) {
   TempDirectory outside;
   outside.put("target", "keep me");
