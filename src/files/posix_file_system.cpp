@@ -13,9 +13,9 @@
 // is never written through a name that was there before: create removes the
 // exact name (a link goes, its target stays as it was) and makes a new file
 // under it with O_EXCL and O_NOFOLLOW; and a file the program made is opened
-// again only when the name still leads to that very file (device and inode
-// noted at its creation), never through a link. The input texts are opened
-// as any file is, links followed.
+// again only when the name still leads to that very file (device, inode and
+// birth time noted at its creation, one link only), never through a link.
+// The input texts are opened as any file is, links followed.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
