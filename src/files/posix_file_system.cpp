@@ -429,7 +429,9 @@ int refusal_to_replace(const std::string& name, int& held) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return os_code::kNone;
   if (S_ISDIR(st.st_mode)) return path == name ? os_code::kAccessDenied : os_code::kNone;
-  if (!S_ISREG(st.st_mode)) return os_code::kNone;  // a link, a FIFO: only its name goes
+  // A symlink, a hard link of a file named elsewhere too, a FIFO: only the
+  // name goes, and what it leads to is never opened.
+  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return os_code::kNone;
   const int fd = open_retrying(path.c_str(), (path == name ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC |
                                                  O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {

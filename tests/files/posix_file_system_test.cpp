@@ -179,6 +179,23 @@ TEST_F(PosixFiles, ReadOnlyFileOpensAndCreatesAs5) {
   });
 }
 
+// A hard link planted to a file the user may not write is only a name: it
+// is removed and the new file made, the target untouched.
+TEST_F(PosixFiles, AHardLinkToAFileNotOursIsReplacedByCreate) {
+  TempDirectory outside;
+  outside.put("profile", "keep me");
+  fs::permissions(outside / "profile", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_hard_link(outside / "profile", dir_ / "wrdfrq.txt");
+  run_unprivileged(dir_, [&]() -> std::string {
+    OpenResult created = posix_file_system().create(dir_ / "wrdfrq.txt");
+    if (!created.file) return "create gave " + std::to_string(created.os_code);
+    if (created.file->write_at(0, "list", 4).bytes != 4) return "the new file cannot be written";
+    return "";
+  });
+  EXPECT_EQ(outside.read("profile"), "keep me");
+  EXPECT_EQ(dir_.read("wrdfrq.txt"), "list");
+}
+
 TEST_F(PosixFiles, UnreadableFileSharedOpenIs5) {
   run_unprivileged(dir_, [&]() -> std::string {
     dir_.put("TEXT.txt", "data");
