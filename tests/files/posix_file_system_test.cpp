@@ -101,6 +101,8 @@ TEST(OsCodes, FromErrno) {
 TEST_F(PosixFiles, FailuresCarryTheirOsCodes) {
   dir_.put("plain", "x");
   fs::create_directory(dir_ / "folder.dbf");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.txt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir_ / "device.txt");
   struct Case {
     const char* what;
     OpenResult result;
@@ -115,6 +117,8 @@ TEST_F(PosixFiles, FailuresCarryTheirOsCodes) {
       {"create over a directory", host_.create(dir_ / "folder.dbf"), os_code::kAccessDenied},
       {"open a directory", host_.open_exclusive(dir_ / "folder.dbf"), os_code::kAccessDenied},
       {"shared open a directory", host_.open_shared_read(dir_ / "folder.dbf"), os_code::kAccessDenied},
+      {"shared open a FIFO", host_.open_shared_read(dir_ / "fifo.txt"), os_code::kAccessDenied},
+      {"shared open a device", host_.open_shared_read(dir_ / "device.txt"), os_code::kAccessDenied},
       {"a name with a NUL", host_.open_exclusive(dir_ / std::string("plain\0x", 7)), os_code::kNotFound},
   };
   for (Case& c : cases) {
@@ -342,6 +346,8 @@ TEST_F(PosixFiles, ExistsSeesOnlyOrdinaryVisibleFiles) {
   dir_.put(".hidden.txt", "");
   fs::create_directory(dir_ / "folder.txt");
   fs::create_symlink(dir_ / "stopword.txt", dir_ / "link.txt");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.txt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir_ / "device.txt");
   struct Case {
     std::string name;
     bool exists;
@@ -349,7 +355,8 @@ TEST_F(PosixFiles, ExistsSeesOnlyOrdinaryVisibleFiles) {
   const std::vector<Case> cases = {
       {"stopword.txt", true},  {"STOPWORD.TXT", true}, {"stopword", false},
       {".hidden.txt", false},  {"folder.txt", false},  {"missing.txt", false},
-      {"link.txt", true},      {"stopword.txt/", false},
+      {"link.txt", true},      {"stopword.txt/", false}, {"fifo.txt", false},
+      {"device.txt", false},
   };
   for (const auto& c : cases) EXPECT_EQ(host_.exists(dir_ / c.name), c.exists) << c.name;
 }
