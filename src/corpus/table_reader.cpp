@@ -51,7 +51,12 @@ std::unique_ptr<TableReader> TableReader::open(const std::string& path, std::str
   }
   // What the file holds decides, as for the store: a header count left
   // behind by a program that stopped is not trusted.
-  const std::uint64_t size = reader->file_->size();
+  const SizeResult size_result = reader->file_->size();
+  if (size_result.os_code != 0) {
+    problem = "cannot be read (its size is not known: OS code " + std::to_string(size_result.os_code) + ")";
+    return nullptr;
+  }
+  const std::uint64_t size = size_result.bytes;
   reader->record_count_ = size > reader->header_length_ ? (size - reader->header_length_) / reader->record_length_ : 0;
   return reader;
 }
