@@ -70,6 +70,8 @@ std::string_view word_of_field(const char* field, std::size_t width) {
   return {field, length};
 }
 
+std::string words_table_path(const std::string& directory) { return in_directory(directory, kWordsTableName); }
+
 std::vector<std::string> find_base_name_tables(const std::string& directory, FileSystem& files) {
   std::vector<std::string> found;
   std::error_code error;
@@ -89,7 +91,7 @@ std::unique_ptr<Corpus> Corpus::open(const CorpusOptions& options, std::string& 
   auto corpus = std::unique_ptr<Corpus>(new Corpus);
   FileSystem& files = options.files != nullptr ? *options.files : file_system();
   corpus->files_ = &files;
-  const std::string words_path = in_directory(options.directory, kWordsTableName);
+  const std::string words_path = words_table_path(options.directory);
   std::string why;
   corpus->words_ = TableReader::open(words_path, why, files);
   if (!corpus->words_) {

@@ -52,6 +52,9 @@ struct CorpusOptions {
   FileSystem* files = nullptr;            // null: the host's
 };
 
+// The words table of `directory` ("" the current one).
+std::string words_table_path(const std::string& directory);
+
 // Base-name tables in `directory`: its tables whose fields are exactly
 // LINE C 3839 and NR C 6, by name.
 std::vector<std::string> find_base_name_tables(const std::string& directory, FileSystem& files);

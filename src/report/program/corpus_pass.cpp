@@ -11,19 +11,10 @@ struct CorpusPass {
   static CorpusReading run(FrequencyList& list, const CorpusRequest& request);
 };
 
-namespace {
-
-std::string in_directory(const std::string& directory, const char* name) {
-  if (directory.empty()) return name;
-  return directory.back() == '/' ? directory + name : directory + "/" + name;
-}
-
-}  // namespace
-
 CorpusReading CorpusPass::run(FrequencyList& list, const CorpusRequest& request) {
   CorpusReading reading;
   FileSystem& files = request.files != nullptr ? *request.files : file_system();
-  if (!files.exists(in_directory(request.directory, corpus::kWordsTableName))) return reading;
+  if (!files.exists(corpus::words_table_path(request.directory))) return reading;
   corpus::CorpusOptions options;
   options.directory = request.directory;
   options.base_name = request.base_name;
