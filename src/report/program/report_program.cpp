@@ -27,12 +27,12 @@ constexpr const char* kUsage =
     "       wrdfrq-report --help | --version\n"
     "Reads the word list wrdfrq.txt (in the current directory, in DIRECTORY, or the file LIST),\n"
     "prints a summary and writes beside the list the page wrdfrq-report.html and the whole\n"
-    "list as wrdfrq-report.tsv.\n"
+    "list as wrdfrq-report.tsv, each table also as a workbook for spreadsheets (.xlsx).\n"
     "  --words-only          leave out the words made only of punctuation, symbols, spaces\n"
     "                        and control characters\n"
     "  --compare REFERENCE   compare with a reference list (a directory holding wrdfrq.txt,\n"
     "                        or a list file): keywords in the summary, on the page and in\n"
-    "                        wrdfrq-report-keywords.tsv\n"
+    "                        wrdfrq-report-keywords.tsv (and .xlsx)\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
 
