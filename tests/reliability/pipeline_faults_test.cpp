@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,18 +18,14 @@
 #include "files/fault_file_system.h"
 #include "files/forwarding_file_system.h"
 #include "files/host_files.h"
-#include "files/temp_directory.h"
 #include "index/ntx_index.h"
-#include "pipeline/program.h"
-#include "pipeline/scripted_console.h"
-#include "reliability/box_answering_backend.h"
+#include "console/scripted_backend.h"
 #include "reliability/run_files.h"
+#include "reliability/whole_run_fixture.h"
 
 namespace wrdfrq {
 namespace {
 
-using reliability::BoxAnsweringBackend;
-using testing::typed;
 using testing::operator+;
 
 // Passes everything on, but the first `absent` existence tests of one name
@@ -50,36 +47,20 @@ class AppearsLater final : public ForwardingFileSystem {
   int absent_;
 };
 
-class PipelineFaults : public ::testing::Test {
+class PipelineFaults : public reliability::WholeRunTest {
  protected:
   void SetUp() override {
-    previous_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
+    WholeRunFixture::SetUp();
     dir_.put("TEXT.txt", reliability::sample_text(400));
     dir_.put("stopword.txt", reliability::sample_stopwords());
     text_ = dir_.read("TEXT.txt");
     stopwords_ = dir_.read("stopword.txt");
-    previous_files_ = set_file_system(&faults_);
+    install_file_system(faults_);
   }
   void TearDown() override {
-    set_file_system(previous_files_);
     ntx::set_sort_limits({});
-    std::filesystem::current_path(previous_dir_);
+    WholeRunFixture::TearDown();
   }
-
-  // Runs the program with the default base name; `answers` are the keys
-  // given to the message boxes, one per box, in turn.
-  int run(std::vector<int> answers = {}) {
-    auto backend = std::make_unique<BoxAnsweringBackend>(std::vector<int>{' '} + typed(""), std::move(answers));
-    backend_ = backend.get();
-    console_ = std::make_unique<Console>(std::move(backend));
-    return run_program_on(*console_);
-  }
-  // The n-th message box shown (from 0), as it stood when it was answered.
-  std::string box(std::size_t n) const {
-    return n < backend_->boxes.size() ? backend_->boxes[n] : std::string("(no box ") + std::to_string(n) + ")";
-  }
-  const std::string& reports() const { return backend_->error_bytes; }
 
   // What must hold after every faulty run: the inputs are as they were, and
   // every table on disk is whole, except the ones an error named.
@@ -93,15 +74,8 @@ class PipelineFaults : public ::testing::Test {
     }
   }
 
-  testing::TempDirectory dir_;
   FaultFileSystem faults_{file_system()};
   std::string text_, stopwords_;
-  BoxAnsweringBackend* backend_ = nullptr;
-  std::unique_ptr<Console> console_;
-
- private:
-  std::filesystem::path previous_dir_;
-  FileSystem* previous_files_ = nullptr;
 };
 
 // --- The disk filling in each stage -----------------------------------------
@@ -463,6 +437,54 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"DescriptorsCutShort", table_header(3, 34 + 32 * 5) + std::string(40, 'S'),
                     "Error DBFNTX/1012  Corruption detected: stopword.dbf"}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+// --- Memory running out -------------------------------------------------------
+
+// Passes everything on, but the `nth` creation of one name runs out of
+// memory, as an allocation anywhere in the stage that makes it could.
+class MemoryRunsOutAtCreation final : public ForwardingFileSystem {
+ public:
+  MemoryRunsOutAtCreation(FileSystem& inner, std::string name, int nth)
+      : ForwardingFileSystem(inner), name_(std::move(name)), left_(nth) {}
+  OpenResult create(const std::string& name) override {
+    if (name == name_ && --left_ == 0) throw std::bad_alloc();
+    return inner().create(name);
+  }
+
+ private:
+  std::string name_;
+  int left_;
+};
+
+struct OutOfMemoryCase {
+  const char* stage;
+  const char* file;  // created in the stage
+  int nth;           // its creation that runs out
+  const char* line;  // the one line on standard error
+};
+
+class MemoryRunsOut : public PipelineFaults, public ::testing::WithParamInterface<OutOfMemoryCase> {};
+
+// One line naming the stage, status 1, every table closed whole, the
+// console given back; never an abort.
+TEST_P(MemoryRunsOut, OneLineNamingTheStageAndTheTablesClosed) {
+  MemoryRunsOutAtCreation files(faults_, GetParam().file, GetParam().nth);
+  EXPECT_EQ(run({}, &files), 1);
+  EXPECT_EQ(reports(), GetParam().line);
+  EXPECT_TRUE(backend_->boxes.empty()) << box(0);
+  EXPECT_GE(backend_->restores, 1);
+  expect_inputs_untouched_and_tables_whole({});
+  EXPECT_EQ(run(), 0) << reports();  // and a rerun completes
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, MemoryRunsOut,
+    ::testing::Values(OutOfMemoryCase{"Import", "tempstru.dbf", 1, "\r\nout of memory in the import stage\r\n"},
+                      OutOfMemoryCase{"Split", "word.ntx", 1, "\r\nout of memory in the split stage\r\n"},
+                      OutOfMemoryCase{"Count", "wrdfrq.dbf", 1, "\r\nout of memory in the count stage\r\n"},
+                      OutOfMemoryCase{"StopWords", "word.ntx", 2, "\r\nout of memory in the stop-word stage\r\n"},
+                      OutOfMemoryCase{"Rank", "freq.ntx", 1, "\r\nout of memory in the rank stage\r\n"}),
+    [](const ::testing::TestParamInfo<OutOfMemoryCase>& info) { return std::string(info.param.stage); });
 
 }  // namespace
 }  // namespace wrdfrq
