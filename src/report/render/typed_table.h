@@ -26,8 +26,10 @@ struct TableLayout {
   std::string_view header;   // the column names joined by tabs, with its line end
   std::span<const CellKind> kinds;  // one per column
 
-  // The header names as many columns as there are kinds (checked where each
-  // layout is declared, by static_assert).
+  // The header names as many columns as there are kinds: checked by
+  // static_assert where a layout is a constant; a layout made at run time
+  // (columns that only some runs have) need only outlive the call that
+  // starts its table.
   constexpr bool consistent() const {
     std::size_t columns = 1;
     for (char c : header) columns += c == '\t';

@@ -56,7 +56,10 @@ std::string workbook_name(std::string_view tsv_name) {
 }
 
 WorkbookTable::WorkbookTable(const std::string& path, const TableLayout& layout, std::uint32_t rows_per_sheet)
-    : layout_(layout), rows_per_sheet_(rows_per_sheet < 2 ? 2 : rows_per_sheet) {
+    : sheet_name_(layout.sheet),
+      header_(layout.header),
+      kinds_(layout.kinds.begin(), layout.kinds.end()),
+      rows_per_sheet_(rows_per_sheet < 2 ? 2 : rows_per_sheet) {
   if (const char* directory = std::getenv("TMPDIR"); directory != nullptr && *directory != '\0')
     temporary_directory_ = directory;
   lxw_workbook_options options{};
@@ -79,7 +82,7 @@ void WorkbookTable::fail(std::string reason) {
 }
 
 void WorkbookTable::start_sheet() {
-  std::string name(layout_.sheet);
+  std::string name = sheet_name_;
   if (++sheets_ > 1) name += " " + std::to_string(sheets_);
   errno = 0;
   sheet_ = workbook_add_worksheet(workbook_, name.c_str());
@@ -93,7 +96,7 @@ void WorkbookTable::start_sheet() {
   }
   row_ = 0;
   worksheet_freeze_panes(sheet_, 1, 0);  // the header stays in view
-  std::string_view header = layout_.header;
+  std::string_view header = header_;
   if (header.ends_with('\n')) header.remove_suffix(1);
   std::uint32_t column = 0;
   for (std::size_t start = 0;; ++column) {
@@ -128,7 +131,7 @@ void WorkbookTable::write_row(std::string_view cells) {
 void WorkbookTable::write_cell(std::uint32_t column, std::string_view cell) {
   if (cell.empty()) return;  // an empty cell stays blank
   const auto at = static_cast<lxw_col_t>(column);
-  const bool number_column = column < layout_.kinds.size() && layout_.kinds[column] == CellKind::number;
+  const bool number_column = column < kinds_.size() && kinds_[column] == CellKind::number;
   lxw_error error = LXW_NO_ERROR;
   if (double value = 0; number_column && read_number(cell, value)) {
     error = worksheet_write_number(sheet_, row_, at, value, nullptr);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/render/typed_table.h"
 
@@ -45,7 +46,9 @@ class WorkbookTable : public TableSink {
   void write_cell(std::uint32_t column, std::string_view cell);
   void fail(std::string reason);
 
-  const TableLayout& layout_;
+  // The layout's pieces, kept: a layout may be made for one run.
+  const std::string sheet_name_, header_;
+  const std::vector<CellKind> kinds_;
   const std::uint32_t rows_per_sheet_;
   std::string temporary_directory_;
   lxw_workbook* workbook_ = nullptr;
