@@ -15,12 +15,20 @@ namespace {
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
-// In a workbook's text "_xHHHH_" stands for the character U+HHHH; a word
-// that holds those seven characters keeps them by writing its "_" as
-// "_x005F_".
+// A workbook's text is XML, with an escape of its own: "_xHHHH_" stands for
+// U+HHHH. The library writes the controls so; U+FFFE and U+FFFF, which XML
+// cannot hold either, are written so here; and a word that holds those
+// seven characters itself keeps them by writing its "_" as "_x005F_".
 void append_workbook_text(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && is_hex(text[i + 2]) && is_hex(text[i + 3]) &&
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
+      out += static_cast<unsigned char>(text[i + 2]) == 0xBE ? "_xFFFE_" : "_xFFFF_";
+      i += 2;
+      continue;
+    }
+    if (byte == '_' && i + 6 < text.size() && text[i + 1] == 'x' && is_hex(text[i + 2]) && is_hex(text[i + 3]) &&
         is_hex(text[i + 4]) && is_hex(text[i + 5]) && text[i + 6] == '_')
       out += "_x005F";
     out += text[i];

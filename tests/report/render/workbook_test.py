@@ -108,9 +108,10 @@ class Twins(unittest.TestCase):
     # Words a spreadsheet opening the TSV would take for a formula, a
     # number, a missing value or a truth value, Chinese, the report's
     # escapes (a tab, a backslash, an ideographic space, a literal "U+"),
-    # markup, and the workbook's own escape written as a word.
+    # markup, the workbook's own escape written as a word, and the
+    # characters the TSV shows as they are but XML cannot hold.
     WORDS = ["=1+1", "+cmd", "@x", "-3", "007", "NA", "TRUE", "null", "1e5", "3.14", "词语", "a\tb", "\\",
-             "\u3000", "U+0041", "_x0041_", "<a&b>", 'say"hi']
+             "\u3000", "U+0041", "_x0041_", "<a&b>", 'say"hi', "a\uffffb", "x\ufffe"]
 
     def test_every_word_comes_back_as_the_tsvs_text_and_every_figure_as_a_number(self):
         self.put("wrdfrq.txt", list_file([(len(self.WORDS) - i, w.encode()) for i, w in enumerate(self.WORDS)]))
@@ -184,6 +185,12 @@ class Sheets(unittest.TestCase):
     def test_text_columns_never_become_numbers(self):
         sheets = self.write(10, "list", "tn", ["word\tcount", "007\t1", "-3\t2", "1e5\t3"])
         self.assertEqual(sheets[0][1][1:], [("007", 1), ("-3", 2), ("1e5", 3)])
+
+    def test_a_control_character_reaches_the_spreadsheet_as_itself(self):
+        # The report escapes controls in words; a table's writer that did
+        # not would still give a workbook a spreadsheet can open.
+        sheets = self.write(10, "list", "tn", ["word\tcount", "a\x01b\t1", "\x1f\t2"])
+        self.assertEqual([(spreadsheet_text(w), c) for w, c in sheets[0][1][1:]], [("a\x01b", 1), ("\x1f", 2)])
 
 
 if __name__ == "__main__":
