@@ -90,8 +90,8 @@ class ViewText {
 
 int commit_view(OutputSet& files, std::ostream& err) {
   if (std::optional<OutputFailure> failure = files.commit()) {
-    err << kProgramName << ": cannot write " << failure->what << " \"" << failure->path
-        << "\": " << std::strerror(failure->error) << "; no file was replaced\n";
+    err << kProgramName << ": cannot write " << failure->what << " \"" << failure->path << "\": " << failure->why()
+        << "; no file was replaced\n";
     return kExitNotWritten;
   }
   return kExitDone;
@@ -159,8 +159,7 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
   }
 
   OutputSet files(host);
-  OutputFile* table = files.begin(beside(list_file, kKwicTableName), "the concordance");
-  if (table != nullptr) table->append(kKwicHeader);
+  TableSink* table = files.begin_table(beside(list_file, kKwicTableName), "the concordance", kKwicTable);
   std::string shown, row;
   for (std::size_t i = 0; i < found.size(); ++i) {
     const std::string right = joined(found[i].right, false);
@@ -170,7 +169,7 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
     if (table != nullptr) {
       row.clear();
       append_kwic_row(row, found[i].position, found[i].line, joined(found[i].left, true), node_shown, right);
-      table->append(row);
+      table->add_row(row);
     }
   }
   out.flush();
@@ -218,8 +217,7 @@ int run_ngrams(const ReportOptions& options, const std::string& list_file, ViewT
 
   OutputSet files(host);
   const std::string table_path = beside(list_file, ngram_table_name(options.ngram_length));
-  OutputFile* table = files.begin(table_path, "the n-gram table");
-  if (table != nullptr) table->append(kNgramHeader);
+  TableSink* table = files.begin_table(table_path, "the n-gram table", kNgramTable);
   std::vector<std::uint64_t> sizes = counter.part_instances();
   corpus::RankedNgram ngram;
   std::string line, shown;
@@ -236,8 +234,8 @@ int run_ngrams(const ReportOptions& options, const std::string& list_file, ViewT
         dispersion(std::span<const std::uint32_t>(ngram.parts.data(), sizes.size()), sizes);
     line.clear();
     append_ngram_row(line, rank, shown, ngram.count, counter.instances(), spread);
-    if (table != nullptr) table->append(line);
-    if (rank <= kTopShown) out << line;
+    if (table != nullptr) table->add_row(line);
+    if (rank <= kTopShown) out << line << '\n';
   }
   if (counter.failed()) {
     err << kProgramName << ": the n-grams could not be sorted: the temporary file in $TMPDIR (else /tmp) failed\n";
@@ -320,8 +318,7 @@ int run_collocates(const ReportOptions& options, const std::string& list_file, V
   WordDecoder& words = view.decoder();
   const std::string node_shown = words.plain(node);
   OutputSet files(host);
-  OutputFile* table = files.begin(beside(list_file, kCollocateTableName), "the collocate table");
-  if (table != nullptr) table->append(kCollocateHeader);
+  TableSink* table = files.begin_table(beside(list_file, kCollocateTableName), "the collocate table", kCollocateTable);
   out << "collocates of " << node_shown << ": frequency " << node_frequency << ", span " << options.span_left << ":"
       << options.span_right << ", " << span_positions << " span positions\n";
   if (!rows.empty()) out << kCollocateHeader;
@@ -331,8 +328,8 @@ int run_collocates(const ReportOptions& options, const std::string& list_file, V
     line.clear();
     append_collocate_row(line, words.plain(view.ids().word(row.id)),
                          {row.cell.observed, row.cell.left, row.cell.right, view.frequency(row.id)}, row.measures);
-    if (table != nullptr) table->append(line);
-    if (i < kTopShown) out << line;
+    if (table != nullptr) table->add_row(line);
+    if (i < kTopShown) out << line << '\n';
   }
   out.flush();
   if (node_frequency == 0 || node_left_out)

@@ -62,7 +62,6 @@ void append_kwic_row(std::string& out, std::uint64_t position, std::uint64_t lin
     out += '\t';
     out += field;
   }
-  out += '\n';
 }
 
 void append_ngram_row(std::string& out, std::uint64_t rank, std::string_view ngram, std::uint32_t count,
@@ -77,7 +76,6 @@ void append_ngram_row(std::string& out, std::uint64_t rank, std::string_view ngr
   out += '\t';
   append_count(out, spread.range);
   append_optional_figure(out, spread.dp);
-  out += '\n';
 }
 
 void append_collocate_row(std::string& out, std::string_view collocate, const CollocateCounts& counts,
@@ -91,7 +89,6 @@ void append_collocate_row(std::string& out, std::string_view collocate, const Co
     out += '\t';
     append_rounded(out, figure, 4);
   }
-  out += '\n';
 }
 
 }  // namespace wrdfrq::report

@@ -1,7 +1,9 @@
 // The views' lines and rows: the concordance aligned in display cells on
-// standard output and its TSV rows, the n-gram and collocate rows (the same
-// on standard output and in their TSV files). Tab-separated as the list's
-// table, words shown with its escapes, figures with 4 decimals.
+// standard output and its table's rows, the n-gram and collocate rows (the
+// same on standard output and in their tables). Each table is written as a
+// TSV file and its workbook (report/render/typed_table.h); rows are
+// tab-separated as the list's table, without a line end, words shown with
+// its escapes, figures with 4 decimals.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +13,7 @@
 
 #include "report/figures/association.h"
 #include "report/figures/dispersion.h"
+#include "report/render/typed_table.h"
 
 namespace wrdfrq::report {
 
@@ -20,6 +23,19 @@ inline constexpr const char* kNgramHeader = "rank\tngram\tcount\tper_million\tra
 inline constexpr const char* kCollocateTableName = "wrdfrq-report-collocates.tsv";
 inline constexpr const char* kCollocateHeader =
     "collocate\tcount\tleft\tright\tfrequency\texpected\tmi\tt_score\tlog_dice\tlog_likelihood\n";
+inline constexpr CellKind kKwicKinds[] = {CellKind::number, CellKind::number, CellKind::text, CellKind::text,
+                                          CellKind::text};
+inline constexpr TableLayout kKwicTable{"concordance", kKwicHeader, kKwicKinds};
+static_assert(kKwicTable.consistent());
+inline constexpr CellKind kNgramKinds[] = {CellKind::number, CellKind::text,   CellKind::number,
+                                           CellKind::number, CellKind::number, CellKind::number};
+inline constexpr TableLayout kNgramTable{"ngrams", kNgramHeader, kNgramKinds};
+static_assert(kNgramTable.consistent());
+inline constexpr CellKind kCollocateKinds[] = {CellKind::text,   CellKind::number, CellKind::number, CellKind::number,
+                                               CellKind::number, CellKind::number, CellKind::number, CellKind::number,
+                                               CellKind::number, CellKind::number};
+inline constexpr TableLayout kCollocateTable{"collocates", kCollocateHeader, kCollocateKinds};
+static_assert(kCollocateTable.consistent());
 inline constexpr std::size_t kTopShown = 20;
 // A left context takes at most this many display cells per token of context.
 inline constexpr std::size_t kCellsPerContextToken = 12;

@@ -4,20 +4,17 @@
 
 namespace wrdfrq::report {
 
+const TableLayout& word_table_layout(const CorpusFigures* corpus) {
+  return corpus != nullptr ? kDispersionWordTable : kWordTable;
+}
+
 void append_optional_figure(std::string& line, const std::optional<double>& figure) {
   line += '\t';
   if (figure) append_rounded(line, *figure, 4);
 }
 
-void write_word_table(TextSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words,
+void write_word_table(TableSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words,
                       const CorpusFigures* corpus) {
-  if (corpus == nullptr) {
-    out.append(kWordTableHeader);
-  } else {
-    std::string header = kWordTableHeader;
-    header.insert(header.size() - 1, kDispersionColumns);
-    out.append(header);
-  }
   std::string line;
   std::uint64_t rank = 0, cumulative = 0;
   for (const ListEntry& entry : list.entries()) {
@@ -42,8 +39,7 @@ void write_word_table(TextSink& out, const FrequencyList& list, std::uint64_t to
       append_optional_figure(line, dispersion.dp_norm);
       append_optional_figure(line, dispersion.juilland_d);
     }
-    line += '\n';
-    out.append(line);
+    out.add_row(line);
   }
 }
 

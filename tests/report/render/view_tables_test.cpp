@@ -21,7 +21,7 @@ TEST(ViewTables, AConcordanceLineAlignsItsLeftContextAndKeepsItsEnd) {
   EXPECT_EQ(keep_end_within("\xe4\xb8\xad\xe6\x96\x87", 3), "\xe6\x96\x87");
   std::string row;
   append_kwic_row(row, 12, 3, "a b", "x", "");
-  EXPECT_EQ(row, "12\t3\ta b\tx\t\n");
+  EXPECT_EQ(row, "12\t3\ta b\tx\t");
 }
 
 }  // namespace
