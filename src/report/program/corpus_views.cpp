@@ -11,6 +11,7 @@
 #include "corpus/line_ids.h"
 #include "corpus/listed_counts.h"
 #include "corpus/ngram_counter.h"
+#include "corpus/record_spill.h"
 #include "corpus/word_ids.h"
 #include "report/figures/association.h"
 #include "report/figures/dispersion.h"
@@ -99,17 +100,78 @@ int commit_view(OutputSet& files, std::ostream& err) {
 
 // --- Concordance --------------------------------------------------------
 
-struct KwicLine {
-  std::uint64_t position = 0, line = 0;
-  std::vector<std::uint32_t> left;   // L1, L2, ...
-  std::vector<std::uint32_t> right;  // R1, R2, ...
+// One line of the concordance as the spill keeps it: its place, the
+// display cells its left context takes, and the ids of its contexts (L1,
+// L2, ... then R1, R2, ...; `context` places each side).
+class KwicRecord {
+ public:
+  explicit KwicRecord(std::size_t context) : context_(context), bytes_(kIdsOffset + 8 * context) {}
+  std::size_t size() const { return bytes_.size(); }
+  char* data() { return bytes_.data(); }
+  // The record's fields, read from `at` (a record of this shape).
+  struct View {
+    const char* at;
+    std::size_t context;
+    std::uint64_t position() const { return load<std::uint64_t>(kPositionOffset); }
+    std::uint64_t line() const { return load<std::uint64_t>(kLineOffset); }
+    std::uint32_t left_cells() const { return load<std::uint32_t>(kCellsOffset); }
+    std::vector<std::uint32_t> left() const { return ids(load<std::uint16_t>(kLeftOffset), 0); }
+    std::vector<std::uint32_t> right() const { return ids(load<std::uint16_t>(kRightOffset), context); }
+    template <class T>
+    T load(std::size_t offset) const {
+      T value;
+      std::memcpy(&value, at + offset, sizeof value);
+      return value;
+    }
+    std::vector<std::uint32_t> ids(std::size_t count, std::size_t from) const {
+      std::vector<std::uint32_t> out(count);
+      std::memcpy(out.data(), at + kIdsOffset + 4 * from, 4 * count);
+      return out;
+    }
+  };
+  void set(std::uint64_t position, std::uint64_t line, std::uint32_t left_cells, const std::vector<std::uint32_t>& left,
+           const std::vector<std::uint32_t>& right) {
+    const std::uint16_t left_count = static_cast<std::uint16_t>(left.size());
+    const std::uint16_t right_count = static_cast<std::uint16_t>(right.size());
+    std::memcpy(data() + kPositionOffset, &position, 8);
+    std::memcpy(data() + kLineOffset, &line, 8);
+    std::memcpy(data() + kLeftOffset, &left_count, 2);
+    std::memcpy(data() + kRightOffset, &right_count, 2);
+    std::memcpy(data() + kCellsOffset, &left_cells, 4);
+    std::memcpy(data() + kIdsOffset, left.data(), 4 * left.size());
+    std::memcpy(data() + kIdsOffset + 4 * context_, right.data(), 4 * right.size());
+  }
+
+ private:
+  static constexpr std::size_t kPositionOffset = 0, kLineOffset = 8, kLeftOffset = 16, kRightOffset = 18,
+                               kCellsOffset = 20, kIdsOffset = 24;
+  std::size_t context_;
+  std::vector<char> bytes_;
 };
+
+// The concordance's lines are kept in this much memory; past it they wait
+// in a temporary file, in text order.
+constexpr std::size_t kKwicMemoryBytes = std::size_t{128} << 20;
 
 int run_kwic(const ReportOptions& options, const std::string& list_file, ViewText& view, corpus::Corpus& text,
              const std::string& node, std::ostream& out, std::ostream& err, OutputHost& host) {
   const std::uint32_t node_id = view.ids().find_or_add(node);
   const bool node_left_out = view.excluded(node_id);
-  std::vector<KwicLine> found;
+  WordDecoder& words = view.decoder();
+  auto joined = [&](const std::vector<std::uint32_t>& ids, bool reversed) {
+    std::string shown;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (i) shown += ' ';
+      words.append_plain(view.ids().word(ids[reversed ? ids.size() - 1 - i : i]), shown);
+    }
+    return shown;
+  };
+  // A left context wider than the column keeps its end, next to the node.
+  const std::size_t most_cells = options.context * kCellsPerContextToken;
+  KwicRecord record(options.context);
+  corpus::RecordSpill found(record.size(), kKwicMemoryBytes, file_system());
+  std::size_t width = 0;
+  std::vector<std::uint32_t> left, right;
   std::string problem;
   const bool read = view.read(
       text,
@@ -117,12 +179,16 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
         if (node_left_out) return;
         for (std::size_t k = 0; k < ids.size(); ++k) {
           if (ids[k] != node_id) continue;
-          KwicLine hit{line.first_position + k, line.number, {}, {}};
-          for (std::size_t j = k; j-- > 0 && hit.left.size() < options.context;)
-            if (!view.excluded(ids[j])) hit.left.push_back(ids[j]);
-          for (std::size_t j = k + 1; j < ids.size() && hit.right.size() < options.context; ++j)
-            if (!view.excluded(ids[j])) hit.right.push_back(ids[j]);
-          found.push_back(std::move(hit));
+          left.clear();
+          right.clear();
+          for (std::size_t j = k; j-- > 0 && left.size() < options.context;)
+            if (!view.excluded(ids[j])) left.push_back(ids[j]);
+          for (std::size_t j = k + 1; j < ids.size() && right.size() < options.context; ++j)
+            if (!view.excluded(ids[j])) right.push_back(ids[j]);
+          const std::size_t cells = display_cells(keep_end_within(joined(left, true), most_cells));
+          width = std::max(width, cells);
+          record.set(line.first_position + k, line.number, static_cast<std::uint32_t>(cells), left, right);
+          found.add(record.data());
         }
       },
       problem);
@@ -130,50 +196,62 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
     err << kProgramName << ": " << problem << "\n";
     return kExitBadInput;
   }
-  auto word_less = [&](std::uint32_t a, std::uint32_t b) { return view.ids().word(a) < view.ids().word(b); };
-  auto sequence_less = [&](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), word_less);
-  };
-  if (options.order != KwicOrder::position)
-    std::stable_sort(found.begin(), found.end(), [&](const KwicLine& a, const KwicLine& b) {
-      return options.order == KwicOrder::left ? sequence_less(a.left, b.left) : sequence_less(a.right, b.right);
-    });
-
-  WordDecoder& words = view.decoder();
-  auto joined = [&](const std::vector<std::uint32_t>& ids, bool reversed) {
-    std::string text;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-      if (i) text += ' ';
-      words.append_plain(view.ids().word(ids[reversed ? ids.size() - 1 - i : i]), text);
-    }
-    return text;
-  };
   const std::string node_shown = words.plain(node);
-  // A left context wider than the column keeps its end, next to the node.
-  const std::size_t most_cells = options.context * kCellsPerContextToken;
-  std::vector<std::string> lefts;
-  std::size_t width = 0;
-  for (const KwicLine& hit : found) {
-    lefts.push_back(keep_end_within(joined(hit.left, true), most_cells));
-    width = std::max(width, display_cells(lefts.back()));
+  if (found.failed()) {
+    err << kProgramName << ": the concordance of \"" << node_shown
+        << "\" could not be kept: the temporary file in $TMPDIR (else /tmp) failed\n";
+    return kExitNotWritten;
+  }
+
+  // The order: text order as kept; by a side, the records in memory sorted.
+  std::vector<const char*> ordered;
+  if (options.order != KwicOrder::position) {
+    if (found.spilled()) {
+      err << kProgramName << ": the concordance of \"" << node_shown << "\" has " << found.size()
+          << " lines, more than --sort left or right orders in " << (kKwicMemoryBytes >> 20)
+          << " MB; --sort position writes them all\n";
+      return kExitNotWritten;
+    }
+    for (const char* at = found.next(); at != nullptr; at = found.next()) ordered.push_back(at);
+    auto word_less = [&](std::uint32_t a, std::uint32_t b) { return view.ids().word(a) < view.ids().word(b); };
+    auto side = [&](const char* at) {
+      const KwicRecord::View hit{at, options.context};
+      return options.order == KwicOrder::left ? hit.left() : hit.right();
+    };
+    std::stable_sort(ordered.begin(), ordered.end(), [&](const char* a, const char* b) {
+      const std::vector<std::uint32_t> x = side(a), y = side(b);
+      return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), word_less);
+    });
   }
 
   OutputSet files(host);
   TableSink* table = files.begin_table(beside(list_file, kKwicTableName), "the concordance", kKwicTable);
   std::string shown, row;
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    const std::string right = joined(found[i].right, false);
+  std::size_t index = 0;
+  found.rewind();
+  for (;;) {
+    const char* at = options.order == KwicOrder::position ? found.next()
+                                                          : (index < ordered.size() ? ordered[index++] : nullptr);
+    if (at == nullptr) break;
+    const KwicRecord::View hit{at, options.context};
+    const std::string whole_left = joined(hit.left(), true);
+    const std::string right_shown = joined(hit.right(), false);
     shown.clear();
-    append_kwic_line(shown, lefts[i], width, node_shown, right);
+    append_kwic_line(shown, keep_end_within(whole_left, most_cells), width, node_shown, right_shown);
     out << shown;
     if (table != nullptr) {
       row.clear();
-      append_kwic_row(row, found[i].position, found[i].line, joined(found[i].left, true), node_shown, right);
+      append_kwic_row(row, hit.position(), hit.line(), whole_left, node_shown, right_shown);
       table->add_row(row);
     }
   }
   out.flush();
-  if (found.empty())
+  if (found.failed()) {
+    err << kProgramName << ": the concordance of \"" << node_shown
+        << "\" could not be read back: the temporary file in $TMPDIR (else /tmp) failed\n";
+    return kExitNotWritten;
+  }
+  if (found.size() == 0)
     err << kProgramName << ": \"" << node_shown << "\" "
         << (node_left_out ? "is a punctuation or symbol word, which --words-only leaves out"
                           : "is not in \"" + text.words_table() + "\"")
