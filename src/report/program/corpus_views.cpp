@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "corpus/corpus.h"
@@ -88,6 +89,17 @@ class ViewText {
   std::vector<std::uint64_t> counts_;
   std::vector<signed char> non_word_;
 };
+
+// A view's table is its TSV file alone: a view makes its file and nothing
+// else (the workbook twin of a 1.5-million-row n-gram table would take
+// longer than the counting).
+TableSink* begin_view_table(OutputSet& files, const std::string& path, const std::string& what,
+                            const TableLayout& layout, std::optional<TsvTable>& table) {
+  OutputFile* file = files.begin(path, what);
+  if (file == nullptr) return nullptr;
+  table.emplace(*file, layout);
+  return &*table;
+}
 
 int commit_view(OutputSet& files, std::ostream& err) {
   if (std::optional<OutputFailure> failure = files.commit()) {
@@ -225,7 +237,8 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
   }
 
   OutputSet files(host);
-  TableSink* table = files.begin_table(beside(list_file, kKwicTableName), "the concordance", kKwicTable);
+  std::optional<TsvTable> tsv;
+  TableSink* table = begin_view_table(files, beside(list_file, kKwicTableName), "the concordance", kKwicTable, tsv);
   std::string shown, row;
   std::size_t index = 0;
   found.rewind();
@@ -295,7 +308,8 @@ int run_ngrams(const ReportOptions& options, const std::string& list_file, ViewT
 
   OutputSet files(host);
   const std::string table_path = beside(list_file, ngram_table_name(options.ngram_length));
-  TableSink* table = files.begin_table(table_path, "the n-gram table", kNgramTable);
+  std::optional<TsvTable> tsv;
+  TableSink* table = begin_view_table(files, table_path, "the n-gram table", kNgramTable, tsv);
   std::vector<std::uint64_t> sizes = counter.part_instances();
   corpus::RankedNgram ngram;
   std::string line, shown;
@@ -396,7 +410,9 @@ int run_collocates(const ReportOptions& options, const std::string& list_file, V
   WordDecoder& words = view.decoder();
   const std::string node_shown = words.plain(node);
   OutputSet files(host);
-  TableSink* table = files.begin_table(beside(list_file, kCollocateTableName), "the collocate table", kCollocateTable);
+  std::optional<TsvTable> tsv;
+  TableSink* table =
+      begin_view_table(files, beside(list_file, kCollocateTableName), "the collocate table", kCollocateTable, tsv);
   out << "collocates of " << node_shown << ": frequency " << node_frequency << ", span " << options.span_left << ":"
       << options.span_right << ", " << span_positions << " span positions\n";
   if (!rows.empty()) out << kCollocateHeader;
