@@ -137,7 +137,7 @@ class KwicRecord {
     }
     std::vector<std::uint32_t> ids(std::size_t count, std::size_t from) const {
       std::vector<std::uint32_t> out(count);
-      std::memcpy(out.data(), at + kIdsOffset + 4 * from, 4 * count);
+      if (count > 0) std::memcpy(out.data(), at + kIdsOffset + 4 * from, 4 * count);
       return out;
     }
   };
@@ -150,8 +150,9 @@ class KwicRecord {
     std::memcpy(data() + kLeftOffset, &left_count, 2);
     std::memcpy(data() + kRightOffset, &right_count, 2);
     std::memcpy(data() + kCellsOffset, &left_cells, 4);
-    std::memcpy(data() + kIdsOffset, left.data(), 4 * left.size());
-    std::memcpy(data() + kIdsOffset + 4 * context_, right.data(), 4 * right.size());
+    // An empty context's data() may be null, which memcpy must not get.
+    if (!left.empty()) std::memcpy(data() + kIdsOffset, left.data(), 4 * left.size());
+    if (!right.empty()) std::memcpy(data() + kIdsOffset + 4 * context_, right.data(), 4 * right.size());
   }
 
  private:
