@@ -313,8 +313,9 @@ TEST_F(IndexStoreTest, PackRebuildsTheIndexAsAFreshBuildWould) {
 }
 
 // The second build of an index over a table unchanged since the first one
-// takes the file the first one left (every byte written again); any change
-// in between, to the table, the index or the request, builds anew.
+// takes the file the first one left as it is (nothing written, nothing to
+// commit); any change in between, to the table, the index or the request,
+// builds anew.
 struct SecondBuildCase {
   const char* name;
   std::function<void(IndexStoreTest&)> between;  // after the first close, before the second open
@@ -387,6 +388,8 @@ TEST_F(SecondBuild, ReusesOnlyWhatIsProvablyUnchanged) {
     close_area();
     set_file_system(previous);
     if (c.reused) {
+      EXPECT_EQ(faults.bytes_written(), 0u);
+      EXPECT_EQ(std::find(calls.begin(), calls.end(), "commit word.ntx"), calls.end());
       EXPECT_EQ(second, first);
       EXPECT_EQ(bytes("word.ntx"), first);
     }
