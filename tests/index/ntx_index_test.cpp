@@ -567,6 +567,28 @@ TEST(KeyEvaluation, ShortcutGivesTheBytesOfTheGeneralPath) {
   }
 }
 
+// A character key as wide as its field is the field's bytes; narrower or
+// wider, it is cut or padded as the general path does it.
+TEST(KeyEvaluation, CharacterShortcutGivesTheBytesOfTheGeneralPath) {
+  for (const std::string bytes : {"word      ", "          ", "a b c  d e", "\x01\xff\x80 ....."}) {
+    const int width = static_cast<int>(bytes.size());
+    std::vector<Field> fields = {numeric("NR", 2), Field{"WORD", FieldType::Character, width, 0, 3}};
+    auto expression = ntx::KeyExpression::parse("word", fields);
+    ASSERT_TRUE(expression.has_value());
+    const std::string record = "   " + bytes + "??";
+    for (int length : {width, width - 3, 1}) {
+      SCOPED_TRACE("\"" + bytes + "\" length " + std::to_string(length));
+      const ntx::KeyDescription key{ntx::KeyType::Character, length, 0};
+      std::string fast(static_cast<std::size_t>(length), '?');
+      std::string general(static_cast<std::size_t>(length), '?');
+      expression->evaluate(record.data(), key, fast.data());
+      expression->evaluate_by_value(record.data(), key, general.data());
+      EXPECT_EQ(fast, general);
+      EXPECT_EQ(fast, bytes.substr(0, static_cast<std::size_t>(length)));
+    }
+  }
+}
+
 TEST(KeyEvaluation, CountsGiveTheirFixedWidthKeys) {
   std::vector<Field> fields = {numeric("NR", 6)};
   fields[0].offset = 1;
