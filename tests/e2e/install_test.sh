@@ -19,6 +19,10 @@ for root in "$work/prefix" "$work/stage/usr/local"; do
     [ -x "$root/bin/$program" ] || fail "no $root/bin/$program"
   done
   [ -f "$root/share/man/man1/wrdfrq.1" ] || fail "no $root/share/man/man1/wrdfrq.1"
+  # The segmenter finds its modules and its table relative to itself.
+  out=$(printf '\xe4\xb8\xad\xe6\x96\x87 ok\n' | "$root/bin/wrdfrq-segment" --chars 2>&1) ||
+    fail "$root/bin/wrdfrq-segment: $out"
+  [ "$out" = "$(printf '\xe4\xb8\xad \xe6\x96\x87 ok')" ] || fail "$root/bin/wrdfrq-segment wrote '$out'"
 done
 page="$work/prefix/share/man/man1/wrdfrq.1"
 
@@ -41,11 +45,13 @@ fi
 [ ! -s "$work/warnings" ] || { cat "$work/warnings"; fail "the page gives warnings"; }
 
 for section in NAME SYNOPSIS DESCRIPTION "THE DIALOGUE" FILES "PIPED USE" ENVIRONMENT "EXIT STATUS" LIMITS \
-  "SEE ALSO"; do
+  EXAMPLES "SEE ALSO"; do
   grep -qx "$section" "$work/text" || fail "no section $section"
 done
-# SEE ALSO names the companion program.
-sed -n '/^SEE ALSO$/,$p' "$work/text" | grep -qw "wrdfrq-report" || fail "SEE ALSO does not name wrdfrq-report"
+# SEE ALSO names both companion programs' pages.
+for companion in wrdfrq-report wrdfrq-segment; do
+  sed -n '/^SEE ALSO$/,$p' "$work/text" | grep -qF "$companion(1)" || fail "SEE ALSO does not name $companion(1)"
+done
 # Every file the program reads or writes is named.
 for name in TEXT.txt stopword.txt wrdfrq.txt words.dbf wrdfrq.dbf temp.dbf stopword.dbf nr.ntx word.ntx \
   wrdfrq.ntx freq.ntx; do

@@ -1,0 +1,101 @@
+// Two corpora compared: which words one list has notably more or less often
+// than a reference list, by the log-likelihood statistic G2.
+//
+// For a word with count a here and b in the reference, where c and d are the
+// sums of the readable counts of the two lists: E1 = c(a+b)/(c+d),
+// E2 = d(a+b)/(c+d), G2 = 2 [a ln(a/E1) + b ln(b/E2)] (natural logarithm, a
+// term 0 when its count is 0). The log ratio is log2((a/c) / (b/d)) with a
+// zero count, and only a zero count, taken as 0.5. The direction is "+" when
+// a/c > b/d, "-" when below, "=" when equal.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/lists/frequency_list.h"
+#include "report/lists/word_display.h"
+
+namespace wrdfrq::report {
+
+// G2 above this is significant at p < 0.05 (chi-square, one degree of freedom).
+inline constexpr double kSignificantG2 = 3.84;
+
+double log_likelihood(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d);
+double log_ratio(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d);
+char direction(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d);
+
+// One side of the comparison: a list with the encoding its page shows it in.
+struct ComparedList {
+  const FrequencyList& list;
+  WordEncoding encoding;
+};
+
+// The words of one list as compared: the words themselves, or converted to
+// UTF-8 from GB18030; by the list's readable entries in order.
+class ComparisonKeys {
+ public:
+  ComparisonKeys(const ComparedList& side, bool as_code_points);
+  std::string_view key(std::uint32_t entry) const {
+    if (offsets_.empty()) return list_->word(list_->entries()[entry]);
+    return std::string_view(converted_).substr(offsets_[entry], offsets_[entry + 1] - offsets_[entry]);
+  }
+  std::uint32_t count(std::uint32_t entry) const { return list_->entries()[entry].count; }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(list_->entries().size()); }
+
+ private:
+  const FrequencyList* list_;
+  std::string converted_;
+  std::vector<std::uint32_t> offsets_;  // size() + 1 of them when converted
+};
+
+// A word of either list: 24 bytes, so that two lists of a million words
+// each stay within the memory the lists take.
+struct KeywordRow {
+  double g2;
+  std::uint32_t a, b;
+  std::uint32_t entry : 31;       // the word's entry in the list that shows it
+  std::uint32_t from_reference : 1;  // in the reference only: shown as the reference shows it
+  std::uint32_t key_rank;         // the word's place in the byte order of all words
+};
+
+class KeywordComparison {
+ public:
+  // Each list is decoded on its own; when both are text, words are compared
+  // as code points (words that then coincide are one word, their counts
+  // summed), otherwise by their bytes.
+  static std::optional<KeywordComparison> compare(const ComparedList& here, const ComparedList& reference,
+                                                  std::string& error);
+
+  std::uint64_t here_tokens() const { return c_; }
+  std::uint64_t reference_tokens() const { return d_; }
+  bool by_bytes() const { return by_bytes_; }
+  // Every word of either list, G2 descending, equal G2 in the words' byte
+  // order.
+  const std::vector<KeywordRow>& rows() const { return rows_; }
+
+  std::string_view key(const KeywordRow& row) const {
+    return (row.from_reference ? reference_keys_ : here_keys_).key(row.entry);
+  }
+  // The word as shown on the page and in the table.
+  std::string plain(const KeywordRow& row) const { return decoder_for(row).plain(key(row)); }
+  std::string html(const KeywordRow& row) const { return decoder_for(row).html(key(row)); }
+  void append_plain(const KeywordRow& row, std::string& out) const { decoder_for(row).append_plain(key(row), out); }
+
+ private:
+  KeywordComparison(const ComparedList& here, const ComparedList& reference, bool by_bytes);
+  WordDecoder& decoder_for(const KeywordRow& row) const {
+    return *(row.from_reference ? reference_words_ : here_words_);
+  }
+
+  std::uint64_t c_ = 0, d_ = 0;
+  bool by_bytes_;
+  ComparisonKeys here_keys_, reference_keys_;
+  std::vector<KeywordRow> rows_;
+  std::unique_ptr<WordDecoder> here_words_, reference_words_;
+};
+
+}  // namespace wrdfrq::report

@@ -1,0 +1,432 @@
+// The program through its binary: what it prints, the page it writes, and
+// how it refuses bad input.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "files/temp_directory.h"
+#include "report/list_lines.h"
+
+namespace wrdfrq::report {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::list_file;
+using testing::list_line;
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ReportProgram : public ::testing::Test {
+ protected:
+  // Runs `command` (a shell command line) in `cwd`, output captured.
+  RunResult run_in(const std::string& cwd, const std::string& command) {
+    std::string line = "cd '" + cwd + "' && " + command + " > '" + (out_ / "out") + "' 2> '" + (out_ / "err") + "'";
+    int raw = std::system(line.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out_ / "out"), read_file(out_ / "err")};
+  }
+  RunResult report(const std::string& cwd, const std::string& arguments = "") {
+    return run_in(cwd, std::string("'") + WRDFRQ_REPORT_BINARY + "' " + arguments);
+  }
+  wrdfrq::testing::TempDirectory dir_, out_;
+};
+
+const char* kHandListSummary =
+    "tokens: 10\n"
+    "types: 4\n"
+    "hapax legomena: 2 (50.0% of types)\n"
+    "type/token ratio: 0.4000\n"
+    "top words covering 50% of tokens: 1\n"
+    "top words covering 80% of tokens: 2\n"
+    "top words covering 90% of tokens: 3\n"
+    "top words covering 95% of tokens: 4\n"
+    "Zipf exponent: 1.387\n"
+    "Zipf fit: ranks 1 to 3 in 3 bins\n"
+    "counts of ****** left out: 0\n";
+
+TEST_F(ReportProgram, PrintsTheSummaryAndWritesThePageBesideTheList) {
+  dir_.put("wrdfrq.txt", list_file({{5, "the"}, {3, "cat"}, {1, "sat"}, {1, "mat"}}));
+  RunResult run = report(dir_.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, std::string(kHandListSummary) + "page: wrdfrq-report.html\nword table: wrdfrq-report.tsv\n");
+  EXPECT_EQ(run.err, "");
+  std::string page = dir_.read("wrdfrq-report.html");
+  EXPECT_NE(page.find("<td class=\"word\">cat</td>"), std::string::npos);
+  EXPECT_NE(page.find("</html>\n"), std::string::npos);
+}
+
+TEST_F(ReportProgram, TheArgumentNamesTheDirectoryOrTheList) {
+  fs::create_directories(dir_ / "corpus");
+  dir_.put("corpus/wrdfrq.txt", list_file({{5, "the"}, {3, "cat"}, {1, "sat"}, {1, "mat"}}));
+  dir_.put("corpus/other.txt", list_file({{2, "a"}}));
+
+  RunResult by_directory = report(dir_.path(), "corpus");
+  EXPECT_EQ(by_directory.status, 0) << by_directory.err;
+  EXPECT_EQ(by_directory.out, std::string(kHandListSummary) +
+                                  "page: corpus/wrdfrq-report.html\nword table: corpus/wrdfrq-report.tsv\n");
+  EXPECT_TRUE(dir_.has("corpus/wrdfrq-report.html"));
+  EXPECT_FALSE(dir_.has("wrdfrq-report.html"));
+
+  fs::remove(dir_ / "corpus/wrdfrq-report.html");
+  RunResult by_file = report(dir_.path(), "corpus/other.txt");
+  EXPECT_EQ(by_file.status, 0) << by_file.err;
+  EXPECT_NE(by_file.out.find("tokens: 2\n"), std::string::npos);
+  EXPECT_NE(by_file.out.find("page: corpus/wrdfrq-report.html\n"), std::string::npos);
+  EXPECT_NE(dir_.read("corpus/wrdfrq-report.html").find("corpus/other.txt"), std::string::npos);
+}
+
+struct BadInput {
+  const char* what;
+  std::string list;  // written as wrdfrq.txt unless empty
+  bool list_is_directory;
+  const char* message;
+};
+
+// Nothing is written on bad input: an earlier page stays as it was.
+TEST_F(ReportProgram, BadInputIsNamedOnStandardErrorWithStatus2) {
+  std::string bad_third_line = list_line(3, "a") + list_line(2, "b") + "     1   c\n" + '\x1a';
+  const std::vector<BadInput> cases = {
+      {"no list", "", false,
+       "wrdfrq-report: no word list \"wrdfrq.txt\" (run wrdfrq there first): No such file or directory\n"},
+      {"a directory for a list", "", true,
+       "wrdfrq-report: cannot read the word list \"wrdfrq.txt\": Is a directory\n"},
+      {"a bad third line", bad_third_line, false,
+       "wrdfrq-report: \"wrdfrq.txt\", line 3: not a list line: the line is cut short (a list line is 59 "
+       "characters and CR LF)\n"},
+  };
+  for (const BadInput& bad : cases) {
+    wrdfrq::testing::TempDirectory dir;
+    dir.put("wrdfrq-report.html", "earlier page");
+    if (bad.list_is_directory) fs::create_directory(dir / "wrdfrq.txt");
+    if (!bad.list.empty()) dir.put("wrdfrq.txt", bad.list);
+    RunResult run = report(dir.path());
+    EXPECT_EQ(run.status, 2) << bad.what;
+    EXPECT_EQ(run.err, bad.message) << bad.what;
+    EXPECT_EQ(run.out, "") << bad.what;
+    EXPECT_EQ(dir.read("wrdfrq-report.html"), "earlier page") << bad.what;
+  }
+  RunResult missing_file = report(dir_.path(), "lists/mine.txt");
+  EXPECT_EQ(missing_file.status, 2);
+  EXPECT_NE(missing_file.err.find("no word list \"lists/mine.txt\""), std::string::npos);
+}
+
+TEST_F(ReportProgram, HelpVersionAndBadOptions) {
+  const std::string usage = "usage: wrdfrq-report [--words-only] [--compare REFERENCE] [DIRECTORY | LIST]\n";
+  for (const char* help_option : {"--help", "-h"}) {
+    RunResult help = report(dir_.path(), help_option);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--words-only"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+  }
+  RunResult version = report(dir_.path(), "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("wrdfrq-report ") + WRDFRQ_VERSION_TEXT + "\n");
+  EXPECT_EQ(version.err, "");
+
+  struct Bad {
+    const char* arguments;
+    const char* message;
+  };
+  const std::vector<Bad> bad = {
+      {"--frobnicate", "wrdfrq-report: unknown option \"--frobnicate\"\n"},
+      {"-x list.txt", "wrdfrq-report: unknown option \"-x\"\n"},
+      {"a b", "wrdfrq-report: one list at most\n"},
+      {"--compare", "wrdfrq-report: --compare needs a REFERENCE\n"},
+      {"--compare a --compare b", "wrdfrq-report: --compare is given twice\n"},
+  };
+  for (const Bad& b : bad) {
+    RunResult run = report(dir_.path(), b.arguments);
+    EXPECT_EQ(run.status, 2) << b.arguments;
+    EXPECT_EQ(run.out, "") << b.arguments;
+    EXPECT_EQ(run.err.rfind(b.message + usage, 0), 0u) << b.arguments << ": " << run.err;
+  }
+  // "--" ends the options: a list may be named like one.
+  dir_.put("-x", list_file({{2, "a"}}));
+  RunResult dashed = report(dir_.path(), "-- -x");
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+}
+
+// The files are written under other names and put in place at the end: a
+// page that cannot be put in place leaves the earlier table too.
+TEST_F(ReportProgram, APageThatCannotBeWrittenGivesStatus1AndReplacesNothing) {
+  dir_.put("wrdfrq.txt", list_file({{1, "a"}}));
+  dir_.put("wrdfrq-report.tsv", "earlier table");
+  fs::create_directory(dir_ / "wrdfrq-report.html");
+  RunResult run = report(dir_.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "wrdfrq-report: cannot write the page \"wrdfrq-report.html\": Is a directory; no file was replaced\n");
+  EXPECT_NE(run.out.find("tokens: 1\n"), std::string::npos);
+  EXPECT_EQ(run.out.find("page:"), std::string::npos);
+  EXPECT_EQ(dir_.read("wrdfrq-report.tsv"), "earlier table");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_.path())) ++entries;
+  EXPECT_EQ(entries, 3u);  // the list, the table, the directory: no temporary left
+}
+
+// The table read back as the README says, with Python's csv module: words
+// that readers like to turn into something else stay words.
+TEST_F(ReportProgram, TheWordTableReadsBackWithPythonsCsvReader) {
+  dir_.put("wrdfrq.txt", list_file({{8, "\""}, {4, "NA"}, {2, "null"}, {2, "007"}, {1, "TRUE"}, {1, "\\"},
+                                    {1, "say\"hi"}, {1, "a\tb"}}));
+  ASSERT_EQ(report(dir_.path()).status, 0);
+  // Each row as a Python list literal, fields between ASCII escapes.
+  const std::string script =
+      "import csv, sys\n"
+      "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+      "    for row in csv.reader(f, delimiter='\\t', quoting=csv.QUOTE_NONE):\n"
+      "        print(ascii(row))\n";
+  dir_.put("read.py", script);
+  RunResult read = run_in(dir_.path(), std::string(WRDFRQ_PYTHON) + " read.py wrdfrq-report.tsv");
+  ASSERT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out,
+            "['rank', 'word', 'count', 'per_million', 'percent', 'cumulative_percent']\n"
+            "['1', '\"', '8', '400000.00', '40.0000', '40.0000']\n"
+            "['2', 'NA', '4', '200000.00', '20.0000', '60.0000']\n"
+            "['3', 'null', '2', '100000.00', '10.0000', '70.0000']\n"
+            "['4', '007', '2', '100000.00', '10.0000', '80.0000']\n"
+            "['5', 'TRUE', '1', '50000.00', '5.0000', '85.0000']\n"
+            "['6', '\\\\x5C', '1', '50000.00', '5.0000', '90.0000']\n"
+            "['7', 'say\"hi', '1', '50000.00', '5.0000', '95.0000']\n"
+            "['8', 'a\\\\x09b', '1', '50000.00', '5.0000', '100.0000']\n");
+}
+
+// The list wrdfrq makes from the bundled sample: the report agrees with it
+// line for line.
+TEST_F(ReportProgram, ReadsTheListWrdfrqWrites) {
+  fs::copy_file(std::string(WRDFRQ_SAMPLE_DIR) + "/TEXT.txt", dir_ / "TEXT.txt");
+  RunResult made = run_in(dir_.path(), std::string("printf ' \\n' | '") + WRDFRQ_BINARY + "'");
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string list = dir_.read("wrdfrq.txt");
+  ASSERT_EQ(list.size() % 61, 1u);
+  std::uint64_t lines = list.size() / 61, tokens = 0;
+  for (std::uint64_t i = 0; i < lines; ++i) tokens += std::stoul(list.substr(i * 61, 6));
+
+  RunResult run = report(dir_.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("tokens: " + std::to_string(tokens) + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("types: " + std::to_string(lines) + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(dir_.read("wrdfrq-report.html").find("words shown as UTF-8"), std::string::npos);
+}
+
+TEST_F(ReportProgram, ComparesWithAReferenceList) {
+  fs::copy_file(std::string(WRDFRQ_SAMPLE_DIR) + "/TEXT.txt", dir_ / "TEXT.txt");
+  RunResult made = run_in(dir_.path(), std::string("printf ' \\n' | '") + WRDFRQ_BINARY + "'");
+  ASSERT_EQ(made.status, 0) << made.err;
+  fs::create_directories(dir_ / "reference");
+  // A reference with none of the sample's words but one.
+  std::string sample = dir_.read("wrdfrq.txt");
+  std::string first_word = sample.substr(9, sample.find(' ', 9) - 9);
+  dir_.put("reference/wrdfrq.txt", list_file({{500, "zzz"}, {100, first_word}, {50, "yyy"}}));
+  dir_.put("wrdfrq-report-keywords.tsv", "earlier keywords");
+
+  RunResult run = report(dir_.path(), "--compare reference");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("reference: reference/wrdfrq.txt\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("reference tokens: 650\nreference types: 3\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("keywords compared by: code points\n"), std::string::npos);
+  EXPECT_NE(run.out.find("top keywords less frequent here: zzz (G2 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("keyword table: wrdfrq-report-keywords.tsv\n"), std::string::npos);
+  EXPECT_NE(dir_.read("wrdfrq-report.html").find("<h2>Keywords against <code>reference/wrdfrq.txt</code></h2>"),
+            std::string::npos);
+
+  // Every word of either list once, read back as the README says, G2 falling.
+  dir_.put("read.py",
+           "import csv, sys\n"
+           "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+           "    rows = list(csv.reader(f, delimiter='\\t', quoting=csv.QUOTE_NONE))\n"
+           "print(rows[0])\n"
+           "g2 = [float(r[5]) for r in rows[1:]]\n"
+           "print(len(rows) - 1, len(set(r[0] for r in rows[1:])), g2 == sorted(g2, reverse=True))\n"
+           "print([r for r in rows[1:] if r[0] == 'zzz'][0][1:])\n");
+  RunResult read = run_in(dir_.path(), std::string(WRDFRQ_PYTHON) + " read.py wrdfrq-report-keywords.tsv");
+  ASSERT_EQ(read.status, 0) << read.err;
+  std::uint64_t sample_words = (sample.size() - 1) / 61;
+  std::istringstream lines(read.out);
+  std::string header, counts, zzz;
+  std::getline(lines, header);
+  std::getline(lines, counts);
+  std::getline(lines, zzz);
+  EXPECT_EQ(header, "['word', 'count', 'per_million', 'ref_count', 'ref_per_million', 'log_likelihood', "
+                    "'log_ratio', 'direction']");
+  EXPECT_EQ(counts, std::to_string(sample_words + 2) + " " + std::to_string(sample_words + 2) + " True");
+  EXPECT_EQ(zzz.rfind("['0', '0.00', '500', '769230.77', ", 0), 0u) << zzz;  // 500 of 650
+  EXPECT_EQ(zzz.substr(zzz.size() - 4), "'-']") << zzz;
+
+  // Without --compare the keyword table of this run goes.
+  ASSERT_EQ(report(dir_.path()).status, 0);
+  EXPECT_FALSE(dir_.has("wrdfrq-report-keywords.tsv"));
+}
+
+TEST_F(ReportProgram, ABadReferenceIsNamedAndNothingIsWritten) {
+  dir_.put("wrdfrq.txt", list_file({{2, "a"}}));
+  dir_.put("wrdfrq-report.html", "earlier page");
+  dir_.put("bad.txt", "not a list\r\n");
+  struct Case {
+    const char* arguments;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"--compare nowhere", "wrdfrq-report: the reference: no word list \"nowhere\" (run wrdfrq there first)"},
+      {"--compare bad.txt", "wrdfrq-report: the reference: \"bad.txt\", line 1: not a list line"},
+      {"--compare=bad.txt", "wrdfrq-report: the reference: \"bad.txt\", line 1: not a list line"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = report(dir_.path(), c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "") << c.arguments;
+    EXPECT_EQ(dir_.read("wrdfrq-report.html"), "earlier page");
+    EXPECT_FALSE(dir_.has("wrdfrq-report.tsv"));
+  }
+}
+
+// Punctuation out of every figure and export with --words-only, and the
+// page's hint without it.
+TEST_F(ReportProgram, WordsOnlyLeavesOutPunctuationEverywhere) {
+  const std::string comma = "\xef\xbc\x8c", stop = "\xe3\x80\x82", de = "\xe7\x9a\x84", mao = "\xe7\x8c\xab";
+  dir_.put("wrdfrq.txt", list_file({{8, comma}, {6, de}, {4, stop}, {2, mao}}));
+  RunResult all = report(dir_.path());
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_NE(all.out.find("tokens: 20\n"), std::string::npos);
+  EXPECT_EQ(all.out.find("words only"), std::string::npos);
+  EXPECT_NE(dir_.read("wrdfrq-report.html").find("60.0% of the tokens (12 tokens of 2 types) are words made only of"),
+            std::string::npos);
+
+  RunResult words = report(dir_.path(), "--words-only");
+  ASSERT_EQ(words.status, 0) << words.err;
+  EXPECT_NE(words.out.find("tokens: 8\ntypes: 2\n"), std::string::npos) << words.out;
+  EXPECT_NE(words.out.find("words only: 12 tokens, 2 types left out\n"), std::string::npos) << words.out;
+  EXPECT_EQ(dir_.read("wrdfrq-report.tsv"),
+            "rank\tword\tcount\tper_million\tpercent\tcumulative_percent\n"
+            "1\t" + de + "\t6\t750000.00\t75.0000\t75.0000\n"
+            "2\t" + mao + "\t2\t250000.00\t25.0000\t100.0000\n");
+  std::string page = dir_.read("wrdfrq-report.html");
+  EXPECT_NE(page.find("<h1>Word-frequency report, words only</h1>"), std::string::npos);
+  EXPECT_NE(page.find("Words only: 12 tokens of 2 types"), std::string::npos);
+  EXPECT_EQ(page.find(comma), std::string::npos);
+
+  // Both lists are filtered when compared.
+  fs::create_directories(dir_ / "ref");
+  dir_.put("ref/wrdfrq.txt", list_file({{30, comma}, {10, de}}));
+  RunResult compared = report(dir_.path(), "--words-only --compare ref");
+  ASSERT_EQ(compared.status, 0) << compared.err;
+  EXPECT_NE(compared.out.find("reference tokens: 10\n"), std::string::npos) << compared.out;
+  EXPECT_NE(compared.out.find("reference words only: 30 tokens, 1 type left out\n"), std::string::npos);
+  EXPECT_EQ(dir_.read("wrdfrq-report-keywords.tsv").find(comma), std::string::npos);
+}
+
+// A list on each side of the mark: 30% of the tokens in words of eight CJK
+// characters is unsegmented, 29.9% is not.
+TEST_F(ReportProgram, AnUnsegmentedListIsCalledSo) {
+  std::string long_word;
+  for (int i = 0; i < 8; ++i) long_word += "\xe4\xb8\xad";
+  struct Case {
+    std::uint32_t long_tokens, other_tokens;
+    bool unsegmented;
+  };
+  for (const Case& c : {Case{3, 7, true}, Case{299, 701, false}}) {
+    wrdfrq::testing::TempDirectory dir;
+    dir.put("wrdfrq.txt", list_file({{c.other_tokens, "\xe7\x9a\x84"}, {c.long_tokens, long_word}}));
+    RunResult run = report(dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string said = "looks unsegmented: ";
+    EXPECT_EQ(run.err.find(said) != std::string::npos, c.unsegmented) << run.err;
+    EXPECT_EQ(dir.read("wrdfrq-report.html").find(said) != std::string::npos, c.unsegmented);
+    if (c.unsegmented) {
+      EXPECT_EQ(run.err,
+                "wrdfrq-report: the list \"wrdfrq.txt\" looks unsegmented: 30.0% of its tokens are words of 8 or"
+                " more CJK characters or fill the 50-byte field. Segment the text with wrdfrq-segment"
+                " (wrdfrq-segment [--chars] [INPUT [OUTPUT]]) and run wrdfrq on what it writes\n");
+    }
+  }
+}
+
+// A list larger than the memory the process may take ends with a message
+// and status 1, not an abort: the program runs under an address-space
+// limit on a sparse list of 2 GiB. The sanitizers reserve address space of
+// their own, so the test runs only in the plain build.
+TEST_F(ReportProgram, AListTooLargeForMemoryEndsWithStatus1) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not suit the sanitizers";
+#else
+  {
+    std::ofstream list(dir_ / "wrdfrq.txt", std::ios::binary);
+    list << list_line(5, "a");
+  }
+  fs::resize_file(dir_ / "wrdfrq.txt", std::uintmax_t{2} << 30);
+  dir_.put("wrdfrq-report.html", "earlier page");
+  const std::string out_path = out_ / "out", err_path = out_ / "err";
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlim_t limit = rlim_t{512} << 20;
+    rlimit address_space{limit, limit};
+    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(dir_.path().c_str()) != 0 ||
+        ::setrlimit(RLIMIT_AS, &address_space) != 0)
+      ::_exit(126);
+    ::execl(WRDFRQ_REPORT_BINARY, WRDFRQ_REPORT_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(read_file(err_path),
+            "wrdfrq-report: out of memory: the list is too large for the memory available\n");
+  EXPECT_EQ(dir_.read("wrdfrq-report.html"), "earlier page");
+  EXPECT_FALSE(dir_.has("wrdfrq-report.tsv"));
+#endif
+}
+
+// The README's examples of the summary, as `make demo` and a reference of
+// three words give them.
+std::string readme_block_after(const std::string& readme, const std::string& marker) {
+  std::size_t at = readme.find(marker);
+  if (at == std::string::npos) return "no \"" + marker + "\" in the README";
+  std::size_t open = readme.find("```\n", at) + 4, close = readme.find("```\n", open);
+  return readme.substr(open, close - open);
+}
+
+TEST_F(ReportProgram, TheReadmeShowsWhatTheProgramPrints) {
+  fs::create_directories(dir_ / "build/demo");
+  fs::create_directories(dir_ / "ref");
+  for (const char* name : {"TEXT.txt", "stopword.txt"})
+    fs::copy_file(std::string(WRDFRQ_SAMPLE_DIR) + "/" + name, dir_ / ("build/demo/" + std::string(name)));
+  RunResult made = run_in(dir_ / "build/demo", std::string("printf ' \\n' | '") + WRDFRQ_BINARY + "'");
+  ASSERT_EQ(made.status, 0) << made.err;
+  dir_.put("ref/wrdfrq.txt", list_file({{30, "\xe7\x9a\x84"}, {20, "fox"}, {10, "\xe8\xaf\x8d"}}));
+  const std::string readme = read_file(WRDFRQ_README);
+
+  RunResult plain = report(dir_.path(), "build/demo");
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, readme_block_after(readme, "After `make demo`, `build/wrdfrq-report build/demo` prints"));
+
+  RunResult compared = report(dir_.path(), "--compare ref build/demo");
+  EXPECT_EQ(compared.status, 0) << compared.err;
+  std::string added = readme_block_after(readme, "build/demo` adds to the summary:");
+  // The README shows the lines the comparison adds, and the last line.
+  std::string keyword_lines = added.substr(0, added.rfind("keyword table:"));
+  EXPECT_NE(compared.out.find("counts of ****** left out: 0\n" + keyword_lines + "page: "), std::string::npos)
+      << compared.out << "---\n" << added;
+  EXPECT_NE(compared.out.find(added.substr(added.rfind("keyword table:"))), std::string::npos) << compared.out;
+}
+
+}  // namespace
+}  // namespace wrdfrq::report
