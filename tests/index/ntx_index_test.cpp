@@ -537,6 +537,18 @@ TEST_F(IndexStoreTest, KeysThatCannotBeKeysAreRefused) {
   }
 }
 
+// The key of `record` by evaluate(), with its shortcuts, which must be the
+// general path's.
+std::string key_both_ways(const ntx::KeyExpression& expression, const std::string& record,
+                          const ntx::KeyDescription& key) {
+  std::string fast(static_cast<std::size_t>(key.length), '?');
+  std::string general = fast;
+  expression.evaluate(record.data(), key, fast.data());
+  expression.evaluate_by_value(record.data(), key, general.data());
+  EXPECT_EQ(fast, general);
+  return fast;
+}
+
 // The stored bytes of a numeric field as a key: the shortcut for whole
 // numbers against the path through the number's value, for every form a
 // field can hold, plain or negated, at the field's width, wider and narrower.
@@ -556,12 +568,7 @@ TEST(KeyEvaluation, ShortcutGivesTheBytesOfTheGeneralPath) {
       const std::string record = " " + bytes;
       for (int length : {width, 10, 3, 1, 20, 40}) {
         SCOPED_TRACE("\"" + bytes + "\" negated " + std::to_string(negated) + " length " + std::to_string(length));
-        const ntx::KeyDescription key{ntx::KeyType::Numeric, length, 0};
-        std::string fast(static_cast<std::size_t>(length), '?');
-        std::string general(static_cast<std::size_t>(length), '?');
-        expression->evaluate(record.data(), key, fast.data());
-        expression->evaluate_by_value(record.data(), key, general.data());
-        EXPECT_EQ(fast, general);
+        key_both_ways(*expression, record, {ntx::KeyType::Numeric, length, 0});
       }
     }
   }
@@ -578,13 +585,8 @@ TEST(KeyEvaluation, CharacterShortcutGivesTheBytesOfTheGeneralPath) {
     const std::string record = "   " + bytes + "??";
     for (int length : {width, width - 3, 1}) {
       SCOPED_TRACE("\"" + bytes + "\" length " + std::to_string(length));
-      const ntx::KeyDescription key{ntx::KeyType::Character, length, 0};
-      std::string fast(static_cast<std::size_t>(length), '?');
-      std::string general(static_cast<std::size_t>(length), '?');
-      expression->evaluate(record.data(), key, fast.data());
-      expression->evaluate_by_value(record.data(), key, general.data());
-      EXPECT_EQ(fast, general);
-      EXPECT_EQ(fast, bytes.substr(0, static_cast<std::size_t>(length)));
+      EXPECT_EQ(key_both_ways(*expression, record, {ntx::KeyType::Character, length, 0}),
+                bytes.substr(0, static_cast<std::size_t>(length)));
     }
   }
 }
