@@ -12,6 +12,7 @@
 #include "report/render/report_content.h"
 #include "report/render/report_page.h"
 #include "report/render/word_table.h"
+#include "report/render/workbook_table.h"
 #include "report/selection/list_selection.h"
 #include "wrdfrq_version.h"
 
@@ -26,12 +27,12 @@ constexpr const char* kUsage =
     "       wrdfrq-report --help | --version\n"
     "Reads the word list wrdfrq.txt (in the current directory, in DIRECTORY, or the file LIST),\n"
     "prints a summary and writes beside the list the page wrdfrq-report.html and the whole\n"
-    "list as wrdfrq-report.tsv.\n"
+    "list as wrdfrq-report.tsv, each table also as a workbook for spreadsheets (.xlsx).\n"
     "  --words-only          leave out the words made only of punctuation, symbols, spaces\n"
     "                        and control characters\n"
     "  --compare REFERENCE   compare with a reference list (a directory holding wrdfrq.txt,\n"
     "                        or a list file): keywords in the summary, on the page and in\n"
-    "                        wrdfrq-report-keywords.tsv\n"
+    "                        wrdfrq-report-keywords.tsv (and .xlsx)\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
 
@@ -176,23 +177,28 @@ int write_files(const ReportRun& run, OutputHost& host, std::ostream& out, std::
   const std::string keyword_path = beside(run.list_file, kKeywordTableName);
   OutputSet files(host);
   if (OutputFile* page = files.begin(page_path, "the page")) page->append(render_page(content));
-  if (OutputFile* table = files.begin(table_path, "the word table")) {
+  if (TableSink* table = files.begin_table(table_path, "the word table", kWordTable)) {
     WordDecoder words(content.here.encoding);
     write_word_table(*table, *content.here.list, content.here.figures.tokens, words);
   }
   if (run.keywords) {
-    if (OutputFile* table = files.begin(keyword_path, "the keyword table")) write_keyword_table(*table, *run.keywords);
+    if (TableSink* table = files.begin_table(keyword_path, "the keyword table", kKeywordTable))
+      write_keyword_table(*table, *run.keywords);
   } else {
-    files.remove_at_commit(keyword_path, "the keyword table of an earlier run");
+    files.remove_table_at_commit(keyword_path, "the keyword table of an earlier run");
   }
   if (std::optional<OutputFailure> failure = files.commit()) {
-    err << kProgram << ": cannot write " << failure->what << " \"" << failure->path
-        << "\": " << std::strerror(failure->error) << "; no file was replaced\n";
+    err << kProgram << ": cannot write " << failure->what << " \"" << failure->path << "\": " << failure->why()
+        << "; no file was replaced\n";
     return kExitNotWritten;
   }
   out << "page: " << page_path << "\n";
   out << "word table: " << table_path << "\n";
-  if (run.keywords) out << "keyword table: " << keyword_path << "\n";
+  out << "word workbook: " << workbook_name(table_path) << "\n";
+  if (run.keywords) {
+    out << "keyword table: " << keyword_path << "\n";
+    out << "keyword workbook: " << workbook_name(keyword_path) << "\n";
+  }
   return kExitDone;
 }
 

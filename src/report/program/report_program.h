@@ -2,7 +2,8 @@
 // directory or file given as the argument), prints the summary and writes
 // beside the list the page "wrdfrq-report.html", the table of the whole
 // list "wrdfrq-report.tsv" and, with --compare, the keyword table
-// "wrdfrq-report-keywords.tsv".
+// "wrdfrq-report-keywords.tsv"; each table with its workbook beside it
+// (".xlsx").
 #pragma once
 
 #include <optional>

@@ -4,8 +4,7 @@
 
 namespace wrdfrq::report {
 
-void write_keyword_table(TextSink& out, const KeywordComparison& keywords) {
-  out.append(kKeywordTableHeader);
+void write_keyword_table(TableSink& out, const KeywordComparison& keywords) {
   const std::uint64_t here_tokens = keywords.here_tokens(), reference_tokens = keywords.reference_tokens();
   std::string line;
   auto per_million = [&](std::uint32_t count, std::uint64_t tokens) {
@@ -34,8 +33,7 @@ void write_keyword_table(TextSink& out, const KeywordComparison& keywords) {
       line += "none";
     line += '\t';
     line += direction(row.a, row.b, here_tokens, reference_tokens);
-    line += '\n';
-    out.append(line);
+    out.add_row(line);
   }
 }
 

@@ -4,8 +4,7 @@
 
 namespace wrdfrq::report {
 
-void write_word_table(TextSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words) {
-  out.append(kWordTableHeader);
+void write_word_table(TableSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words) {
   std::string line;
   std::uint64_t rank = 0, cumulative = 0;
   for (const ListEntry& entry : list.entries()) {
@@ -22,8 +21,7 @@ void write_word_table(TextSink& out, const FrequencyList& list, std::uint64_t to
     append_ratio(line, Wide{entry.count} * 100, tokens, 4);
     line += '\t';
     append_ratio(line, Wide{cumulative} * 100, tokens, 4);
-    line += '\n';
-    out.append(line);
+    out.add_row(line);
   }
 }
 

@@ -1,22 +1,27 @@
-// "wrdfrq-report.tsv": the whole list, for spreadsheets and scripts. One
-// line per readable word in list order after the header; tab-separated, LF
-// line ends, no quoting (a word never holds a tab or a line end: those are
-// escaped as on the page), plain digits and "." as the decimal point.
+// "wrdfrq-report.tsv": the whole list, for scripts, and its workbook
+// "wrdfrq-report.xlsx" for spreadsheets. One row per readable word in list
+// order after the header; tab-separated, LF line ends, no quoting (a word
+// never holds a tab or a line end: those are escaped as on the page), plain
+// digits and "." as the decimal point.
 #pragma once
 
 #include <cstdint>
 
 #include "report/lists/frequency_list.h"
 #include "report/lists/word_display.h"
-#include "report/render/output_files.h"
+#include "report/render/typed_table.h"
 
 namespace wrdfrq::report {
 
 inline constexpr const char* kWordTableName = "wrdfrq-report.tsv";
 inline constexpr const char* kWordTableHeader = "rank\tword\tcount\tper_million\tpercent\tcumulative_percent\n";
+inline constexpr CellKind kWordTableKinds[] = {CellKind::number, CellKind::text,   CellKind::number,
+                                               CellKind::number, CellKind::number, CellKind::number};
+inline constexpr TableLayout kWordTable{"list", kWordTableHeader, kWordTableKinds};
+static_assert(kWordTable.consistent());
 
 // per_million with 2 decimals, the percentages with 4, each rounded
 // exactly; `tokens` is the sum of the list's readable counts.
-void write_word_table(TextSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words);
+void write_word_table(TableSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words);
 
 }  // namespace wrdfrq::report

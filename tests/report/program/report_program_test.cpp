@@ -61,7 +61,8 @@ TEST_F(ReportProgram, PrintsTheSummaryAndWritesThePageBesideTheList) {
   dir_.put("wrdfrq.txt", list_file({{5, "the"}, {3, "cat"}, {1, "sat"}, {1, "mat"}}));
   RunResult run = report(dir_.path());
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::string(kHandListSummary) + "page: wrdfrq-report.html\nword table: wrdfrq-report.tsv\n");
+  EXPECT_EQ(run.out, std::string(kHandListSummary) +
+                         "page: wrdfrq-report.html\nword table: wrdfrq-report.tsv\nword workbook: wrdfrq-report.xlsx\n");
   EXPECT_EQ(run.err, "");
   std::string page = dir_.read("wrdfrq-report.html");
   EXPECT_NE(page.find("<td class=\"word\">cat</td>"), std::string::npos);
@@ -76,7 +77,8 @@ TEST_F(ReportProgram, TheArgumentNamesTheDirectoryOrTheList) {
   RunResult by_directory = report(dir_.path(), "corpus");
   EXPECT_EQ(by_directory.status, 0) << by_directory.err;
   EXPECT_EQ(by_directory.out, std::string(kHandListSummary) +
-                                  "page: corpus/wrdfrq-report.html\nword table: corpus/wrdfrq-report.tsv\n");
+                                  "page: corpus/wrdfrq-report.html\nword table: corpus/wrdfrq-report.tsv\n"
+                                  "word workbook: corpus/wrdfrq-report.xlsx\n");
   EXPECT_TRUE(dir_.has("corpus/wrdfrq-report.html"));
   EXPECT_FALSE(dir_.has("wrdfrq-report.html"));
 
