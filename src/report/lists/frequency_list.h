@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,6 +71,12 @@ class FrequencyList {
   const std::vector<ListEntry>& wide_count_entries() const { return wide_counts_; }
   // The list's lines, whatever was set apart since.
   std::size_t line_count() const { return lines_; }
+
+  // Gives the words whose count was asterisks their true counts (one per
+  // wide-count entry, in its order), known from elsewhere: they join the
+  // readable entries, placed as the list places words (count falling, equal
+  // counts in byte order).
+  void take_wide_counts(std::span<const std::uint32_t> counts);
 
   // Keeps the readable entries whose flag is set (one flag per entry, in
   // rank order) and the wide-count entries for which keep_wide(entry)

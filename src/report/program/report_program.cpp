@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "report/figures/keywords.h"
 #include "report/figures/list_figures.h"
 #include "report/lists/frequency_list.h"
 #include "report/lists/word_display.h"
+#include "report/program/corpus_pass.h"
+#include "report/program/corpus_views.h"
 #include "report/render/keyword_table.h"
 #include "report/render/report_content.h"
 #include "report/render/report_page.h"
@@ -20,19 +23,31 @@ namespace wrdfrq::report {
 
 namespace {
 
-constexpr const char* kProgram = "wrdfrq-report";
+constexpr const char* kProgram = kProgramName;
 
 constexpr const char* kUsage =
-    "usage: wrdfrq-report [--words-only] [--compare REFERENCE] [DIRECTORY | LIST]\n"
+    "usage: wrdfrq-report [--words-only] [--compare REFERENCE] [--text BASE] [DIRECTORY | LIST]\n"
+    "       wrdfrq-report --kwic WORD [--context N] [--sort position|left|right] [OPTIONS] [DIRECTORY | LIST]\n"
+    "       wrdfrq-report --ngrams N [--min-count K] [OPTIONS] [DIRECTORY | LIST]\n"
+    "       wrdfrq-report --collocates WORD [--span L:R] [--min-count K] [OPTIONS] [DIRECTORY | LIST]\n"
     "       wrdfrq-report --help | --version\n"
     "Reads the word list wrdfrq.txt (in the current directory, in DIRECTORY, or the file LIST),\n"
     "prints a summary and writes beside the list the page wrdfrq-report.html and the whole\n"
-    "list as wrdfrq-report.tsv, each table also as a workbook for spreadsheets (.xlsx).\n"
+    "list as wrdfrq-report.tsv, each table also as a workbook for spreadsheets (.xlsx); with\n"
+    "the run's words.dbf beside the list, also each word's dispersion through the text.\n"
     "  --words-only          leave out the words made only of punctuation, symbols, spaces\n"
     "                        and control characters\n"
     "  --compare REFERENCE   compare with a reference list (a directory holding wrdfrq.txt,\n"
     "                        or a list file): keywords in the summary, on the page and in\n"
     "                        wrdfrq-report-keywords.tsv (and .xlsx)\n"
+    "  --text BASE           the run's base-name table BASE.dbf, when several are beside the list\n"
+    "  --kwic WORD           every occurrence of WORD in its context (wrdfrq-report-kwic.tsv);\n"
+    "                        --context N tokens each side (5), --sort by position, left or right\n"
+    "  --ngrams N            the runs of N tokens (2 to 5) within a line counted at least K times\n"
+    "                        (--min-count, 2) (wrdfrq-report-ngrams-N.tsv)\n"
+    "  --collocates WORD     the words within --span L:R tokens (5:5) of WORD, counted at least K\n"
+    "                        times (--min-count, 3), with MI, t-score, log-Dice and G2\n"
+    "                        (wrdfrq-report-collocates.tsv)\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
 
@@ -55,13 +70,66 @@ bool is_directory(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+bool read_number(const std::string& text, std::uint64_t& value) {
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  value = std::stoull(text);
+  return true;
+}
+
+// The checks that need every option: modes and what goes with them.
+std::string check_together(const ReportOptions& options, const std::vector<std::string>& given) {
+  auto has = [&](const char* name) { return std::find(given.begin(), given.end(), name) != given.end(); };
+  if (options.mode != ReportMode::plain && options.reference) return "--compare goes with the plain report only";
+  if ((has("--context") || has("--sort")) && options.mode != ReportMode::kwic)
+    return std::string(has("--context") ? "--context" : "--sort") + " goes with --kwic only";
+  if (has("--span") && options.mode != ReportMode::collocates) return "--span goes with --collocates only";
+  if (has("--min-count") && options.mode != ReportMode::ngrams && options.mode != ReportMode::collocates)
+    return "--min-count goes with --ngrams or --collocates only";
+  return {};
+}
+
+}  // namespace
+
 OptionReading read_options(const std::vector<std::string>& arguments) {
   OptionReading reading;
   ReportOptions& options = reading.options;
+  std::vector<std::string> given;
   bool only_operands = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (!only_operands && argument.size() > 1 && argument[0] == '-') {
+      // An option with a value: "--name VALUE" or "--name=VALUE".
+      std::string value;
+      auto valued = [&](const char* name) {
+        const std::size_t length = std::strlen(name);
+        if (argument == name) {
+          if (i + 1 == arguments.size()) return false;
+          value = arguments[++i];
+          return true;
+        }
+        if (argument.compare(0, length, name) == 0 && argument.size() > length && argument[length] == '=') {
+          value = argument.substr(length + 1);
+          return true;
+        }
+        return false;
+      };
+      auto needs_value = [&](const char* name) {
+        const std::size_t length = std::strlen(name);
+        return argument == name || (argument.compare(0, length, name) == 0 && argument[length] == '=');
+      };
+      auto once = [&](const char* name) -> std::string {
+        if (std::find(given.begin(), given.end(), name) != given.end()) return std::string(name) + " is given twice";
+        given.push_back(name);
+        return {};
+      };
+      auto mode = [&](ReportMode wanted) -> std::string {
+        if (options.mode != ReportMode::plain) return "one of --kwic, --ngrams and --collocates at most";
+        options.mode = wanted;
+        return {};
+      };
+      std::string error;
       if (argument == "--") {
         only_operands = true;
       } else if (argument == "--help" || argument == "-h") {
@@ -70,15 +138,54 @@ OptionReading read_options(const std::vector<std::string>& arguments) {
         options.version = true;
       } else if (argument == "--words-only") {
         options.words_only = true;
-      } else if (argument == "--compare" || argument.rfind("--compare=", 0) == 0) {
+      } else if (needs_value("--compare")) {
         if (options.reference) return {options, "--compare is given twice"};
-        if (argument == "--compare") {
-          if (++i == arguments.size()) return {options, "--compare needs a REFERENCE"};
-          options.reference = arguments[i];
-        } else {
-          options.reference = argument.substr(std::strlen("--compare="));
-        }
-        if (options.reference->empty()) return {options, "--compare needs a REFERENCE"};
+        if (!valued("--compare") || value.empty()) return {options, "--compare needs a REFERENCE"};
+        options.reference = value;
+      } else if (needs_value("--text")) {
+        if (!(error = once("--text")).empty()) return {options, error};
+        if (!valued("--text") || value.empty()) return {options, "--text needs a BASE name"};
+        options.text_base = value;
+      } else if (needs_value("--kwic") || needs_value("--collocates")) {
+        const bool kwic = needs_value("--kwic");
+        const char* name = kwic ? "--kwic" : "--collocates";
+        if (!(error = mode(kwic ? ReportMode::kwic : ReportMode::collocates)).empty()) return {options, error};
+        if (!valued(name) || value.empty()) return {options, std::string(name) + " needs a WORD"};
+        options.node = value;
+      } else if (needs_value("--ngrams")) {
+        if (!(error = mode(ReportMode::ngrams)).empty()) return {options, error};
+        std::uint64_t n = 0;
+        if (!valued("--ngrams") || !read_number(value, n) || n < 2 || n > 5)
+          return {options, "--ngrams needs N from 2 to 5"};
+        options.ngram_length = static_cast<std::size_t>(n);
+      } else if (needs_value("--context")) {
+        if (!(error = once("--context")).empty()) return {options, error};
+        std::uint64_t n = 0;
+        if (!valued("--context") || !read_number(value, n) || n > 1000)
+          return {options, "--context needs a number of tokens from 0 to 1000"};
+        options.context = static_cast<std::size_t>(n);
+      } else if (needs_value("--sort")) {
+        if (!(error = once("--sort")).empty()) return {options, error};
+        if (!valued("--sort")) return {options, "--sort needs position, left or right"};
+        if (value == "position") options.order = KwicOrder::position;
+        else if (value == "left") options.order = KwicOrder::left;
+        else if (value == "right") options.order = KwicOrder::right;
+        else return {options, "--sort needs position, left or right"};
+      } else if (needs_value("--min-count")) {
+        if (!(error = once("--min-count")).empty()) return {options, error};
+        std::uint64_t k = 0;
+        if (!valued("--min-count") || !read_number(value, k) || k < 1)
+          return {options, "--min-count needs a count of 1 or more"};
+        options.min_count = k;
+      } else if (needs_value("--span")) {
+        if (!(error = once("--span")).empty()) return {options, error};
+        const std::size_t colon = valued("--span") ? value.find(':') : std::string::npos;
+        std::uint64_t left = 0, right = 0;
+        if (colon == std::string::npos || !read_number(value.substr(0, colon), left) ||
+            !read_number(value.substr(colon + 1), right) || left > 1000 || right > 1000 || left + right == 0)
+          return {options, "--span needs L:R, tokens left and right of the word (0 to 1000, not both 0)"};
+        options.span_left = static_cast<std::size_t>(left);
+        options.span_right = static_cast<std::size_t>(right);
       } else {
         return {options, "unknown option \"" + argument + "\""};
       }
@@ -88,6 +195,7 @@ OptionReading read_options(const std::vector<std::string>& arguments) {
       options.list = argument;
     }
   }
+  reading.error = check_together(options, given);
   return reading;
 }
 
@@ -115,6 +223,7 @@ struct ReportRun {
   ListReading list;
   std::optional<ListReading> reference;
   std::optional<KeywordComparison> keywords;
+  std::unique_ptr<CorpusFigures> corpus;  // the words table beside the list, when it is the list's
   ReportContent content;
 };
 
@@ -138,11 +247,27 @@ bool read_lists(const ReportOptions& options, ReportRun& run, std::ostream& err)
   return true;
 }
 
+// The words table beside the list: dispersion, and the true counts of the
+// words the list shows as "******" (before the list's figures). A table
+// that is not the list's is said on `err`, and the report goes on without.
+void read_corpus(const ReportOptions& options, ReportRun& run, std::ostream& err) {
+  CorpusRequest request;
+  request.directory = beside(run.list_file, "");
+  request.base_name = options.text_base;
+  request.encoding = choose_encoding(run.list.list);
+  request.words_only = options.words_only;
+  CorpusReading corpus = read_corpus_figures(run.list.list, request);
+  if (!corpus.problem.empty())
+    err << kProgram << ": " << corpus.problem << "; the report goes on without dispersion\n";
+  run.corpus = std::move(corpus.figures);
+}
+
 // Each list's encoding, selection and figures, and the keywords of the two;
 // false (said on `err`) when the lists cannot be compared.
 bool gather_content(bool words_only, ReportRun& run, std::ostream& err) {
   ReportContent& content = run.content;
   content.here = prepare_list(run.list.list, run.list_file, words_only);
+  content.corpus = run.corpus.get();
   if (!run.reference) return true;
   content.reference = prepare_list(run.reference->list, run.reference_file, words_only);
   std::string error;
@@ -177,9 +302,9 @@ int write_files(const ReportRun& run, OutputHost& host, std::ostream& out, std::
   const std::string keyword_path = beside(run.list_file, kKeywordTableName);
   OutputSet files(host);
   if (OutputFile* page = files.begin(page_path, "the page")) page->append(render_page(content));
-  if (TableSink* table = files.begin_table(table_path, "the word table", kWordTable)) {
+  if (TableSink* table = files.begin_table(table_path, "the word table", word_table_layout(content.corpus))) {
     WordDecoder words(content.here.encoding);
-    write_word_table(*table, *content.here.list, content.here.figures.tokens, words);
+    write_word_table(*table, *content.here.list, content.here.figures.tokens, words, content.corpus);
   }
   if (run.keywords) {
     if (TableSink* table = files.begin_table(keyword_path, "the keyword table", kKeywordTable))
@@ -221,7 +346,10 @@ int run_report(const std::vector<std::string>& arguments, std::ostream& out, std
     return kExitDone;
   }
   ReportRun run;
-  if (!read_lists(options, run, err) || !gather_content(options.words_only, run, err)) return kExitBadInput;
+  if (!read_lists(options, run, err)) return kExitBadInput;
+  if (options.mode != ReportMode::plain) return run_view(options, run.list_file, run.list.list, out, err, host);
+  read_corpus(options, run, err);
+  if (!gather_content(options.words_only, run, err)) return kExitBadInput;
   print_summary(run.content, out, err);
   return write_files(run, host, out, err);
 }

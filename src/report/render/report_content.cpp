@@ -38,6 +38,22 @@ std::vector<std::pair<std::string, std::string>> report_summary_lines(const Repo
                                                                       Digits digits) {
   auto lines = summary_lines(content.here.figures, digits);
   if (content.here.selection.words_only) lines.emplace_back("words only", left_out_text(content.here.selection, digits));
+  if (content.corpus != nullptr)
+    for (auto& line : corpus_summary_lines(*content.corpus, digits)) lines.push_back(std::move(line));
+  return lines;
+}
+
+std::vector<std::pair<std::string, std::string>> corpus_summary_lines(const CorpusFigures& corpus, Digits digits) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  lines.emplace_back("tokens in words.dbf", format_count(corpus.tokens(), digits));
+  if (corpus.recounted() > 0)
+    lines.emplace_back("recounted from words.dbf",
+                       format_count(corpus.recounted(), digits) + (corpus.recounted() == 1 ? " word" : " words"));
+  if (corpus.mattr()) {
+    std::string value = format_rounded(*corpus.mattr(), 4, digits);
+    if (corpus.tokens() < kMattrWindow) value += " (fewer tokens than one window: the type/token ratio)";
+    lines.emplace_back("MATTR (" + format_count(kMattrWindow, digits) + "-token windows)", value);
+  }
   return lines;
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "report/figures/corpus_figures.h"
 #include "report/figures/keywords.h"
 #include "report/figures/list_figures.h"
 #include "report/figures/number_format.h"
@@ -29,7 +30,11 @@ struct ReportContent {
   ReportedList here;
   std::optional<ReportedList> reference;  // with --compare
   const KeywordComparison* keywords = nullptr;
+  const CorpusFigures* corpus = nullptr;  // the words table beside the list, when it is the list's
 };
+
+// The lines the words table adds to the summary.
+std::vector<std::pair<std::string, std::string>> corpus_summary_lines(const CorpusFigures& corpus, Digits digits);
 
 // A list is called unsegmented when at least this share of its tokens are
 // words of kLongWordCharacters or more CJK characters or fill the 50-byte

@@ -4,7 +4,17 @@
 
 namespace wrdfrq::report {
 
-void write_word_table(TableSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words) {
+const TableLayout& word_table_layout(const CorpusFigures* corpus) {
+  return corpus != nullptr ? kDispersionWordTable : kWordTable;
+}
+
+void append_optional_figure(std::string& line, const std::optional<double>& figure) {
+  line += '\t';
+  if (figure) append_rounded(line, *figure, 4);
+}
+
+void write_word_table(TableSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words,
+                      const CorpusFigures* corpus) {
   std::string line;
   std::uint64_t rank = 0, cumulative = 0;
   for (const ListEntry& entry : list.entries()) {
@@ -21,6 +31,14 @@ void write_word_table(TableSink& out, const FrequencyList& list, std::uint64_t t
     append_ratio(line, Wide{entry.count} * 100, tokens, 4);
     line += '\t';
     append_ratio(line, Wide{cumulative} * 100, tokens, 4);
+    if (corpus != nullptr) {
+      const Dispersion dispersion = corpus->dispersion_of(list.word(entry)).value_or(Dispersion{});
+      line += '\t';
+      append_count(line, dispersion.range);
+      append_optional_figure(line, dispersion.dp);
+      append_optional_figure(line, dispersion.dp_norm);
+      append_optional_figure(line, dispersion.juilland_d);
+    }
     out.add_row(line);
   }
 }
