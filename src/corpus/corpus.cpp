@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -65,7 +66,14 @@ std::string in_quotes(std::string_view text) {
 }  // namespace
 
 std::string_view word_of_field(const char* field, std::size_t width) {
+  // Most words are a few bytes of the 50: the blanks after them are passed
+  // 8 at a time, then byte by byte.
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
   std::size_t length = width;
+  for (std::uint64_t piece; length >= 8; length -= 8) {
+    std::memcpy(&piece, field + length - 8, 8);
+    if (piece != kEightBlanks) break;
+  }
   while (length > 0 && field[length - 1] == ' ') --length;
   return {field, length};
 }

@@ -54,6 +54,34 @@ class CorpusTest : public ::testing::Test {
   std::string problem_;
 };
 
+// The word of a field: its bytes up to the trailing blanks, whatever the
+// word's length against the 8 bytes passed at a time; blanks inside stay.
+TEST(WordOfField, IsTheBytesUpToTheTrailingBlanks) {
+  struct Case {
+    std::string word;
+    std::size_t width;
+  };
+  const std::vector<Case> cases = {{"", 50},         {"a", 50},        {"abcdefg", 50},  {"abcdefgh", 50},
+                                   {"abcdefghi", 50}, {"a b", 50},      {" a", 50},       {"a\tb", 50},
+                                   {std::string(42, 'x'), 50}, {std::string(43, 'x') + " y", 50},
+                                   {std::string(50, 'z'), 50}, {"ab", 2}, {"", 0},        {"abc", 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.word + "\" in " + std::to_string(c.width));
+    std::string field = c.word;
+    field.resize(c.width, ' ');
+    EXPECT_EQ(word_of_field(field.data(), c.width), c.word);
+  }
+  // Every length of word in a WORD field, against the blanks dropped one by one.
+  for (std::size_t length = 0; length <= 50; ++length) {
+    std::string field(length, 'q');
+    if (length > 3) field[length / 2] = ' ';
+    field.resize(50, ' ');
+    std::string_view expected(field);
+    while (!expected.empty() && expected.back() == ' ') expected.remove_suffix(1);
+    EXPECT_EQ(word_of_field(field.data(), 50), expected) << length;
+  }
+}
+
 TEST_F(CorpusTest, TokensComeInTextOrderWithTheirLinesAndEmptyWordsAreNoTokens) {
   put_run({"a b  c", "", "   ", "d\te f", "x", std::string(60, 'y') + " z"});
   std::unique_ptr<Corpus> corpus = open();
