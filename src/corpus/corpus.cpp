@@ -116,6 +116,8 @@ std::unique_ptr<Corpus> Corpus::open(const CorpusOptions& options, std::string& 
   }
   corpus->number_offset_ = number->offset;
   corpus->word_offset_ = word->offset;
+  if (options.block_bytes != 0) corpus->words_->set_block_bytes(options.block_bytes);
+  corpus->tokens_in_place_ = options.tokens_in_place;
 
   std::string base_path;
   if (options.base_name) {
@@ -249,10 +251,15 @@ class LineTokens {
 
 bool Corpus::read_by_base_lines(const std::function<void(const CorpusLine&)>& on_line, std::string& problem) {
   LineTokens tokens;
+  std::vector<std::string_view> in_place;
   std::uint64_t position = 1, record_number = 0;
   for (std::size_t index = 0; index < words_per_line_.size(); ++index) {
     const std::uint64_t line = index + 1;
+    // A line whose records all lie in the block read already is handed on
+    // as views of its records; one that reaches past it is copied.
+    const bool borrowed = tokens_in_place_ && words_per_line_[index] <= words_->records_buffered();
     tokens.clear();
+    in_place.clear();
     const std::string expected = line <= kLastNumberedLine ? numbered(line) : std::string();
     for (std::uint16_t k = 0; k < words_per_line_[index]; ++k) {
       const char* record = words_->next();
@@ -269,10 +276,16 @@ bool Corpus::read_by_base_lines(const std::function<void(const CorpusLine&)>& on
         return false;
       }
       const std::string_view word = word_of_field(record + word_offset_, kWordsWordWidth);
-      if (!word.empty()) tokens.add(word);
+      if (word.empty()) continue;
+      if (borrowed)
+        in_place.push_back(word);
+      else
+        tokens.add(word);
     }
-    if (!tokens.empty()) {
-      CorpusLine found{line, position, tokens.views()};
+    const std::span<const std::string_view> views = borrowed ? std::span<const std::string_view>(in_place)
+                                                             : tokens.views();
+    if (!views.empty()) {
+      CorpusLine found{line, position, views};
       position += found.tokens.size();
       on_line(found);
     }

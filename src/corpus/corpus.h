@@ -50,6 +50,10 @@ struct CorpusOptions {
   std::optional<std::string> base_name;   // the base-name table, named (--text BASE)
   bool line_ends_required = false;        // refuse when they cannot be known exactly
   FileSystem* files = nullptr;            // null: the host's
+  // Tests: the words table read this many bytes at a time (0: its own
+  // blocks), and the tokens always copied (the old way).
+  std::size_t block_bytes = 0;
+  bool tokens_in_place = true;
 };
 
 // The words table of `directory` ("" the current one).
@@ -96,6 +100,7 @@ class Corpus {
   std::uint64_t tokens_ = 0;
   bool lines_known_ = false;
   bool read_ = false;
+  bool tokens_in_place_ = true;
 };
 
 // The word of a WORD field: its bytes up to the trailing blanks.

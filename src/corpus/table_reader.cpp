@@ -81,7 +81,7 @@ bool TableReader::has_layout(std::initializer_list<std::pair<std::string_view, i
 bool TableReader::fill() {
   const std::uint64_t left = record_count_ - records_read_;
   if (left == 0) return false;
-  const std::size_t per_block = std::max<std::size_t>(1, kBlockBytes / record_length_);
+  const std::size_t per_block = std::max<std::size_t>(1, block_bytes_ / record_length_);
   const std::size_t records = static_cast<std::size_t>(std::min<std::uint64_t>(left, per_block));
   block_.resize(per_block * record_length_);
   const std::uint64_t offset = header_length_ + records_read_ * record_length_;

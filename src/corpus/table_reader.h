@@ -35,13 +35,20 @@ class TableReader {
   std::uint32_t record_length() const { return record_length_; }
 
   // The next record (deletion flag at byte 0), or null at the end or after
-  // a read failure (then `failed()`); valid until the next call.
+  // a read failure (then `failed()`); valid until a call past the records
+  // buffered now.
   const char* next();
+  // Records the next calls hand out from the block already read: they stay
+  // valid together.
+  std::size_t records_buffered() const { return block_records_ - block_next_; }
+  // The bytes read at a time (tests make it small); before the first next().
+  void set_block_bytes(std::size_t bytes) { block_bytes_ = bytes; }
   bool failed() const { return failed_; }
   const std::string& name() const { return name_; }
 
  private:
   static constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
+  std::size_t block_bytes_ = kBlockBytes;
   bool fill();
 
   std::unique_ptr<HostFile> file_;

@@ -206,6 +206,46 @@ TEST_F(CorpusTest, ListedWordsAreCountedAndACountThatDiffersIsNamed) {
   EXPECT_NE(count_listed_words(dir_.path(), listed).problem.find("not found"), std::string::npos);
 }
 
+// Lines handed on as views of the block read against lines always copied
+// (the old way): the same stream, with blocks of one record, of a few (so
+// that lines reach past them) and of the reader's own size.
+TEST_F(CorpusTest, TokensInPlaceAreTheTokensCopied) {
+  std::mt19937 random(6);
+  std::vector<std::string> lines(3000);
+  for (std::string& line : lines) {
+    const int length = static_cast<int>(random() % 14);
+    for (int w = 0; w < length; ++w) {
+      if (!line.empty()) line += random() % 8 == 0 ? "  " : " ";
+      line += "t" + std::to_string(random() % 400);
+    }
+  }
+  put_run(lines);
+  auto read_with = [&](std::size_t block_bytes, bool in_place) {
+    CorpusOptions options;
+    options.directory = dir_.path();
+    options.line_ends_required = true;
+    options.block_bytes = block_bytes;
+    options.tokens_in_place = in_place;
+    Read got;
+    std::unique_ptr<Corpus> corpus = Corpus::open(options, problem_);
+    EXPECT_TRUE(corpus) << problem_;
+    if (corpus) {
+      EXPECT_TRUE(read(*corpus, got)) << problem_;
+    }
+    return got;
+  };
+  const Read copied = read_with(0, false);
+  EXPECT_FALSE(copied.tokens.empty());
+  for (std::size_t block_bytes : {std::size_t{1}, std::size_t{57 * 5}, std::size_t{57 * 64}, std::size_t{0}}) {
+    SCOPED_TRACE(block_bytes);
+    const Read got = read_with(block_bytes, true);
+    EXPECT_EQ(got.numbers, copied.numbers);
+    EXPECT_EQ(got.first_positions, copied.first_positions);
+    EXPECT_EQ(got.tokens_per_line, copied.tokens_per_line);
+    EXPECT_TRUE(got.tokens == copied.tokens);
+  }
+}
+
 // The real program over a generated text of more than 10,000 lines: the
 // stream agrees with a count made from the text itself.
 TEST_F(CorpusTest, AgreesWithAnIndependentCountOfTheTextWrdfrqRan) {
