@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "values/word_cutting.h"
 
@@ -78,6 +79,11 @@ std::string_view word_of_field(const char* field, std::size_t width) {
   return {field, length};
 }
 
+unsigned corpus_threads() {
+  constexpr unsigned kMostThreads = 4;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+}
+
 std::string words_table_path(const std::string& directory) { return in_directory(directory, kWordsTableName); }
 
 std::vector<std::string> find_base_name_tables(const std::string& directory, FileSystem& files) {
@@ -145,27 +151,65 @@ std::unique_ptr<Corpus> Corpus::open(const CorpusOptions& options, std::string& 
       return nullptr;
     }
     corpus->base_table_ = base_path;
-    if (!corpus->count_base_lines(*base, problem)) return nullptr;
+    if (!corpus->count_base_lines(*base, options.line_count_threads, problem)) return nullptr;
   } else if (!corpus->scan_numbers(options, problem)) {
     return nullptr;
   }
   return corpus;
 }
 
-bool Corpus::count_base_lines(TableReader& base, std::string& problem) {
-  const Field& line = *base.field("LINE");
-  std::uint64_t words = 0;
-  words_per_line_.reserve(static_cast<std::size_t>(base.record_count()));
-  while (const char* record = base.next()) {
-    std::uint16_t given = 0;
-    cut_words(std::string_view(record + line.offset, kSplitLineWidth), [&](std::string_view word) {
-      ++given;
-      if (!word.empty()) ++tokens_;
-    });
-    words_per_line_.push_back(given);
-    words += given;
+bool Corpus::count_base_lines(TableReader& base, unsigned threads_asked, std::string& problem) {
+  const std::size_t line_offset = base.field("LINE")->offset;
+  const std::uint64_t lines = base.record_count();
+  words_per_line_.assign(static_cast<std::size_t>(lines), 0);
+  // Ranges of the table counted side by side, each by a reader of its own.
+  constexpr std::uint64_t kLinesForAThread = 20000;
+  const unsigned threads = threads_asked != 0 ? threads_asked
+                                              : static_cast<unsigned>(std::clamp<std::uint64_t>(
+                                                    lines / kLinesForAThread, 1, corpus_threads()));
+  struct Share {
+    std::unique_ptr<TableReader> reader;
+    std::uint64_t words = 0, tokens = 0;
+    bool failed = false;
+  };
+  std::vector<Share> shares(threads);
+  for (unsigned t = 1; t < threads; ++t) {
+    std::string why;
+    shares[t].reader = TableReader::open(base.name(), why, *files_);
+    if (!shares[t].reader) {
+      problem = "the base-name table " + in_quotes(base.name()) + " " + why;
+      return false;
+    }
   }
-  if (base.failed()) {
+  auto count = [&](unsigned t) {
+    Share& share = shares[t];
+    TableReader& reader = t == 0 ? base : *share.reader;
+    const std::uint64_t first = lines * t / threads, end = lines * (t + 1) / threads;
+    reader.keep_to_range(first, end);
+    for (std::uint64_t index = first; index < end; ++index) {
+      const char* record = reader.next();
+      if (record == nullptr) {
+        share.failed = true;
+        return;
+      }
+      const CutWordCount given = count_cut_words(std::string_view(record + line_offset, kSplitLineWidth));
+      words_per_line_[static_cast<std::size_t>(index)] = static_cast<std::uint16_t>(given.words);
+      share.words += given.words;
+      share.tokens += given.non_empty;
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(count, t);
+  count(0);
+  for (std::thread& helper : helpers) helper.join();
+  std::uint64_t words = 0;
+  bool failed = false;
+  for (const Share& share : shares) {
+    words += share.words;
+    tokens_ += share.tokens;
+    failed = failed || share.failed;
+  }
+  if (failed) {
     problem = "the base-name table " + in_quotes(base.name()) + " could not be read to its end";
     return false;
   }

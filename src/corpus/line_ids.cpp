@@ -5,10 +5,7 @@
 
 namespace wrdfrq::corpus {
 
-unsigned lookup_threads() {
-  constexpr unsigned kMostThreads = 4;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
-}
+unsigned lookup_threads() { return corpus_threads(); }
 
 LineIds::LineIds(WordIds& ids, OnLine on_line, unsigned threads, std::size_t batch_tokens)
     : ids_(ids), on_line_(std::move(on_line)), threads_(std::max(1u, threads)),

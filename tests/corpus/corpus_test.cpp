@@ -208,7 +208,8 @@ TEST_F(CorpusTest, ListedWordsAreCountedAndACountThatDiffersIsNamed) {
 
 // Lines handed on as views of the block read against lines always copied
 // (the old way): the same stream, with blocks of one record, of a few (so
-// that lines reach past them) and of the reader's own size.
+// that lines reach past them) and of the reader's own size; and the same
+// again with the base-name table counted by ranges.
 TEST_F(CorpusTest, TokensInPlaceAreTheTokensCopied) {
   std::mt19937 random(6);
   std::vector<std::string> lines(3000);
@@ -220,8 +221,9 @@ TEST_F(CorpusTest, TokensInPlaceAreTheTokensCopied) {
     }
   }
   put_run(lines);
-  auto read_with = [&](std::size_t block_bytes, bool in_place) {
+  auto read_with = [&](std::size_t block_bytes, bool in_place, unsigned count_threads = 1) {
     CorpusOptions options;
+    options.line_count_threads = count_threads;
     options.directory = dir_.path();
     options.line_ends_required = true;
     options.block_bytes = block_bytes;
@@ -240,6 +242,14 @@ TEST_F(CorpusTest, TokensInPlaceAreTheTokensCopied) {
     SCOPED_TRACE(block_bytes);
     const Read got = read_with(block_bytes, true);
     EXPECT_EQ(got.numbers, copied.numbers);
+    EXPECT_EQ(got.first_positions, copied.first_positions);
+    EXPECT_EQ(got.tokens_per_line, copied.tokens_per_line);
+    EXPECT_TRUE(got.tokens == copied.tokens);
+  }
+  // The base-name table's lines counted by several readers, each a range.
+  for (unsigned threads : {2u, 3u, 4u}) {
+    SCOPED_TRACE(std::to_string(threads) + " line counters");
+    const Read got = read_with(57 * 5, true, threads);
     EXPECT_EQ(got.first_positions, copied.first_positions);
     EXPECT_EQ(got.tokens_per_line, copied.tokens_per_line);
     EXPECT_TRUE(got.tokens == copied.tokens);
