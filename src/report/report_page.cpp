@@ -80,13 +80,28 @@ std::string plots_section(std::span<const std::uint32_t> counts, const ListFigur
   html += "<figure>\n<figcaption>Rank and frequency (log-log)</figcaption>\n";
   html += rank_frequency_svg(counts, figures);
   html += "<p>Each point is a word: its rank in the list against its count, both on logarithmic"
-          " scales. Words with equal counts form the steps at the right. The red line is the fit"
-          " whose slope is minus the Zipf exponent. The ranks are put in bins, ten to a decade (bin"
-          " <i>k</i> holds the ranks <i>r</i> with 10<sup><i>k</i>/10</sup> &le; <i>r</i> &lt;"
+          " scales. Words with equal counts form the steps at the right. Each line's slope is minus a"
+          " Zipf exponent.</p>\n<p>The green dashed line is the maximum-likelihood fit of Clauset,"
+          " Shalizi and Newman (2009), the headline exponent: the counts <i>x</i> &ge;"
+          " <i>x</i><sub>min</sub> are taken as drawn from the discrete power law"
+          " P(<i>x</i>) = <i>x</i><sup>&minus;<i>a</i></sup> / &zeta;(<i>a</i>, <i>x</i><sub>min</sub>)"
+          " (&zeta; the Hurwitz zeta function), <i>a</i> is the value that makes them most likely, and"
+          " <i>x</i><sub>min</sub> is the count, among every distinct count up to the one that leaves 50"
+          " types, whose fit is nearest the counts by the Kolmogorov-Smirnov distance <i>D</i> (the"
+          " largest gap between the two cumulative distributions). The exponent is"
+          " <i>s</i> = 1/(<i>a</i> &minus; 1), its standard error se(<i>a</i>)/(<i>a</i> &minus; 1)<sup>2</sup>"
+          " with se(<i>a</i>) = 1/&radic;(<i>n</i> [&zeta;&Prime;/&zeta; &minus; (&zeta;&prime;/&zeta;)<sup>2</sup>])"
+          " over the <i>n</i> types fitted (derivatives in <i>a</i>); it does not include the bias of a"
+          " finite vocabulary, which lowers the exponent of a small sample. The line is"
+          " count = <i>x</i><sub>min</sub> (<i>n</i>/<i>r</i>)<sup><i>s</i></sup> over the ranks fitted. ";
+  html += figures.power_law ? "Fitted: " + escape_html(power_law_text(*figures.power_law, Digits::grouped)) + "."
+                            : std::string("No fit: it needs two distinct counts at least.");
+  html += "</p>\n<p>The red line is the binned least-squares fit. The ranks are put in bins, ten to a"
+          " decade (bin <i>k</i> holds the ranks <i>r</i> with 10<sup><i>k</i>/10</sup> &le; <i>r</i> &lt;"
           " 10<sup>(<i>k</i>+1)/10</sup>), and ln(mean count) of each bin is fitted by least squares"
-          " against the bin's mean ln(rank), every bin weighing the same, so that the long tail of"
-          " rare words does not outweigh the head; the last bin is left out when the list ends"
-          " inside it. ";
+          " against the bin's mean ln(rank), every bin weighing the same; the last bin is left out when"
+          " the list ends inside it. It sits below the true exponent and moves with a handful of top"
+          " words: it is kept for comparison. ";
   html += figures.zipf ? "Fitted: " + fitted_ranks_text(*figures.zipf, Digits::grouped) + "."
                        : std::string("No fit: it needs two bins, that is two ranks at least.");
   html += "</p>\n</figure>\n";

@@ -53,7 +53,8 @@ const char* kHandListSummary =
     "top words covering 80% of tokens: 2\n"
     "top words covering 90% of tokens: 3\n"
     "top words covering 95% of tokens: 4\n"
-    "Zipf exponent: 1.387\n"
+    "Zipf exponent: 1.120 (+- 0.589; maximum likelihood over 4 types with counts >= 1; KS distance 0.222)\n"
+    "Zipf exponent, binned least squares: 1.387\n"
     "Zipf fit: ranks 1 to 3 in 3 bins\n"
     "counts of ****** left out: 0\n";
 
