@@ -123,7 +123,7 @@ KeywordComparison::KeywordComparison(const ComparedList& here, const ComparedLis
       reference_words_(std::make_unique<WordDecoder>(by_bytes ? reference.encoding : WordEncoding::utf8)) {}
 
 std::optional<KeywordComparison> KeywordComparison::compare(const ComparedList& here, const ComparedList& reference,
-                                                            std::string& error) {
+                                                            KeywordTesting testing, std::string& error) {
   KeywordComparison comparison(here, reference, !(is_text(here.encoding) && is_text(reference.encoding)));
   const std::uint64_t c = tokens_of(here.list), d = tokens_of(reference.list);
   comparison.c_ = c;
@@ -146,7 +146,9 @@ std::optional<KeywordComparison> KeywordComparison::compare(const ComparedList& 
     row.b = static_cast<std::uint32_t>(b);
     row.g2 = log_likelihood(a, b, c, d);
     rows.push_back(row);
+    if (testing.tests(a, b)) ++testing.tested;
   }
+  comparison.testing_ = testing;
   // The rows were made in byte order: equal G2 keep it.
   std::sort(rows.begin(), rows.end(), [](const KeywordRow& x, const KeywordRow& y) {
     if (x.g2 != y.g2) return x.g2 > y.g2;
@@ -184,6 +186,24 @@ void KeywordComparison::write_table(TextSink& out) const {
       line += "none";
     line += '\t';
     line += direction(row.a, row.b, c_, d_);
+    line += '\t';
+    const bool compared = c_ > 0 && d_ > 0;
+    append_p_value(line, p_value(row));
+    line += '\t';
+    line += significance_name(significance(row));
+    line += '\t';
+    if (compared) {
+      const LogRatioInterval interval = log_ratio_interval(row.a, row.b, c_, d_);
+      append_rounded(line, interval.low, 4);
+      line += '\t';
+      append_rounded(line, interval.high, 4);
+      line += '\t';
+      append_rounded(line, percent_difference(row.a, row.b, c_, d_), 4);
+      line += '\t';
+      append_rounded(line, bayes_information_criterion(row.g2, c_, d_), 4);
+    } else {
+      line += "none\tnone\tnone\tnone";
+    }
     line += '\n';
     out.append(line);
   }

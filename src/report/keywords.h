@@ -6,7 +6,8 @@
 // E2 = d(a+b)/(c+d), G2 = 2 [a ln(a/E1) + b ln(b/E2)] (natural logarithm, a
 // term 0 when its count is 0). The log ratio is log2((a/c) / (b/d)) with a
 // zero count, and only a zero count, taken as 0.5. The direction is "+" when
-// a/c > b/d, "-" when below, "=" when equal.
+// a/c > b/d, "-" when below, "=" when equal. The p value, the correction
+// and the other figures of each word: report/keyword_statistics.h.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "report/frequency_list.h"
+#include "report/keyword_statistics.h"
 #include "report/output_files.h"
 #include "report/word_display.h"
 
@@ -24,9 +26,8 @@ namespace wrdfrq::report {
 
 inline constexpr const char* kKeywordTableName = "wrdfrq-report-keywords.tsv";
 inline constexpr const char* kKeywordTableHeader =
-    "word\tcount\tper_million\tref_count\tref_per_million\tlog_likelihood\tlog_ratio\tdirection\n";
-// G2 above this is significant at p < 0.05 (chi-square, one degree of freedom).
-inline constexpr double kSignificantG2 = 3.84;
+    "word\tcount\tper_million\tref_count\tref_per_million\tlog_likelihood\tlog_ratio\tdirection"
+    "\tp_value\tsignificant\tlog_ratio_low\tlog_ratio_high\tpercent_diff\tbic\n";
 
 double log_likelihood(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d);
 double log_ratio(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d);
@@ -71,8 +72,10 @@ class KeywordComparison {
   // Each list is decoded on its own; when both are text, words are compared
   // as code points (words that then coincide are one word, their counts
   // summed), otherwise by their bytes.
+  // `testing` gives the least count and alpha; the number tested is
+  // counted here.
   static std::optional<KeywordComparison> compare(const ComparedList& here, const ComparedList& reference,
-                                                  std::string& error);
+                                                  KeywordTesting testing, std::string& error);
 
   std::uint64_t here_tokens() const { return c_; }
   std::uint64_t reference_tokens() const { return d_; }
@@ -80,6 +83,12 @@ class KeywordComparison {
   // Every word of either list, G2 descending, equal G2 in the words' byte
   // order.
   const std::vector<KeywordRow>& rows() const { return rows_; }
+  const KeywordTesting& testing() const { return testing_; }
+  double p_value(const KeywordRow& row) const { return chi_square_p_value(row.g2); }
+  Significance significance(const KeywordRow& row) const {
+    return testing_.significance(row.a, row.b, p_value(row));
+  }
+  char direction_of(const KeywordRow& row) const { return direction(row.a, row.b, c_, d_); }
 
   std::string_view key(const KeywordRow& row) const {
     return (row.from_reference ? reference_keys_ : here_keys_).key(row.entry);
@@ -96,6 +105,7 @@ class KeywordComparison {
   }
 
   std::uint64_t c_ = 0, d_ = 0;
+  KeywordTesting testing_;
   bool by_bytes_;
   ComparisonKeys here_keys_, reference_keys_;
   std::vector<KeywordRow> rows_;

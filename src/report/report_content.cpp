@@ -52,10 +52,12 @@ std::vector<std::pair<std::string, std::string>> keyword_summary_lines(const Rep
     lines.emplace_back("reference words only", left_out_text(reference.selection, Digits::plain));
   lines.emplace_back("keywords compared by",
                      content.keywords->by_bytes() ? "bytes (the two lists are not both text)" : "code points");
-  lines.emplace_back("keywords more frequent here (G2 > 3.84)",
-                     format_count(count_significant(*content.keywords, '+'), Digits::plain));
-  lines.emplace_back("keywords less frequent here (G2 > 3.84)",
-                     format_count(count_significant(*content.keywords, '-'), Digits::plain));
+  for (char wanted : {'+', '-'}) {
+    lines.emplace_back(keyword_count_name(wanted, true, content.keywords->testing().alpha),
+                       format_count(count_significant(*content.keywords, wanted), Digits::plain));
+    lines.emplace_back(keyword_count_name(wanted, false, content.keywords->testing().alpha),
+                       format_count(count_uncorrected(*content.keywords, wanted), Digits::plain));
+  }
   lines.emplace_back("top keywords more frequent here", top_keywords_text(content, '+'));
   lines.emplace_back("top keywords less frequent here", top_keywords_text(content, '-'));
   return lines;
@@ -63,9 +65,20 @@ std::vector<std::pair<std::string, std::string>> keyword_summary_lines(const Rep
 
 namespace {
 
-bool significant_in(const KeywordComparison& keywords, const KeywordRow& row, char wanted) {
-  return row.g2 > kSignificantG2 &&
-         direction(row.a, row.b, keywords.here_tokens(), keywords.reference_tokens()) == wanted;
+// Calls `take` for each tested row of the direction wanted with p below
+// `bound`, in the rows' order, until it returns false. The rows are in
+// falling G2, that is rising p: the walk ends at the first p at the bound.
+template <class Take>
+void walk_tested_below(const KeywordComparison& keywords, char wanted, double bound, Take&& take) {
+  for (const KeywordRow& row : keywords.rows()) {
+    if (!(keywords.p_value(row) < bound)) break;
+    if (keywords.testing().tests(row.a, row.b) && keywords.direction_of(row) == wanted && !take(row)) break;
+  }
+}
+
+double corrected_bound(const KeywordComparison& keywords) {
+  const KeywordTesting& testing = keywords.testing();
+  return testing.tested == 0 ? 0 : testing.alpha / static_cast<double>(testing.tested);
 }
 
 }  // namespace
@@ -73,20 +86,37 @@ bool significant_in(const KeywordComparison& keywords, const KeywordRow& row, ch
 std::vector<const KeywordRow*> significant_keywords(const KeywordComparison& keywords, char wanted,
                                                    std::size_t limit) {
   std::vector<const KeywordRow*> rows;
-  for (const KeywordRow& row : keywords.rows()) {
-    if (row.g2 <= kSignificantG2 || rows.size() == limit) break;  // the rows are in falling G2
-    if (significant_in(keywords, row, wanted)) rows.push_back(&row);
-  }
+  if (limit == 0) return rows;
+  walk_tested_below(keywords, wanted, corrected_bound(keywords), [&](const KeywordRow& row) {
+    rows.push_back(&row);
+    return rows.size() < limit;
+  });
   return rows;
 }
 
 std::size_t count_significant(const KeywordComparison& keywords, char wanted) {
   std::size_t count = 0;
-  for (const KeywordRow& row : keywords.rows()) {
-    if (row.g2 <= kSignificantG2) break;
-    if (significant_in(keywords, row, wanted)) ++count;
-  }
+  walk_tested_below(keywords, wanted, corrected_bound(keywords), [&](const KeywordRow&) { return ++count, true; });
   return count;
+}
+
+std::size_t count_uncorrected(const KeywordComparison& keywords, char wanted) {
+  std::size_t count = 0;
+  walk_tested_below(keywords, wanted, keywords.testing().alpha, [&](const KeywordRow&) { return ++count, true; });
+  return count;
+}
+
+std::string keyword_count_name(char wanted, bool corrected, double alpha) {
+  std::string name = wanted == '+' ? "keywords more frequent here, " : "keywords less frequent here, ";
+  if (corrected) return name + "significant after correction";
+  return name + "p < " + keyword_alpha_text(alpha) + " uncorrected";
+}
+
+std::string keyword_alpha_text(double alpha) {
+  std::string level = format_rounded(alpha, 6);
+  level.erase(level.find_last_not_of('0') + 1);
+  if (level.back() == '.') level.pop_back();
+  return level;
 }
 
 }  // namespace wrdfrq::report

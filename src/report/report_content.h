@@ -63,10 +63,17 @@ std::vector<std::pair<std::string, std::string>> keyword_summary_lines(const Rep
 inline constexpr std::size_t kSummaryKeywords = 10;
 inline constexpr std::size_t kPageKeywords = 50;
 
-// The rows of one direction ('+' or '-') with G2 above the significance
-// mark, most significant first, at most `limit`.
+// The rows of one direction ('+' or '-') significant after the correction
+// for the words tested, most significant first, at most `limit`.
 std::vector<const KeywordRow*> significant_keywords(const KeywordComparison& keywords, char wanted,
                                                    std::size_t limit);
 std::size_t count_significant(const KeywordComparison& keywords, char wanted);
+// The tested rows of one direction with p < alpha, without correction.
+std::size_t count_uncorrected(const KeywordComparison& keywords, char wanted);
+// "keywords more frequent here, significant after correction" and the
+// other three names.
+std::string keyword_count_name(char wanted, bool corrected, double alpha);
+// Alpha without trailing zeros: "0.05".
+std::string keyword_alpha_text(double alpha);
 
 }  // namespace wrdfrq::report

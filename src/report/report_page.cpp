@@ -136,14 +136,19 @@ std::string top_words_section(const FrequencyList& list, const ListFigures& figu
   return html + "</tbody>\n</table>\n";
 }
 
+std::string interval_text(const LogRatioInterval& interval) {
+  return format_rounded(interval.low, 2, Digits::grouped) + " to " + format_rounded(interval.high, 2, Digits::grouped);
+}
+
 std::string keyword_table(const KeywordComparison& keywords, char wanted) {
   std::vector<const KeywordRow*> rows = significant_keywords(keywords, wanted, kPageKeywords);
-  if (rows.empty()) return "<p>None with G2 above 3.84.</p>\n";
+  if (rows.empty()) return "<p>None significant after the correction.</p>\n";
   std::string html =
       "<table class=\"keywords\">\n<thead><tr><th>Word</th><th class=\"number\">Count</th>"
       "<th class=\"number\">Per million</th><th class=\"number\">Reference count</th>"
       "<th class=\"number\">Reference per million</th><th class=\"number\">G2</th>"
-      "<th class=\"number\">Log ratio</th></tr></thead>\n<tbody>\n";
+      "<th class=\"number\">p</th><th class=\"number\">Log ratio</th>"
+      "<th class=\"number\">95% interval</th></tr></thead>\n<tbody>\n";
   const std::uint64_t c = keywords.here_tokens(), d = keywords.reference_tokens();
   for (const KeywordRow* row : rows) {
     html += "<tr><td class=\"word\">" + keywords.html(*row) + "</td><td class=\"number\">" +
@@ -152,7 +157,9 @@ std::string keyword_table(const KeywordComparison& keywords, char wanted) {
             format_count(row->b, Digits::grouped) + "</td><td class=\"number\">" +
             format_ratio(Wide{row->b} * 1000000, d, 2, Digits::grouped) + "</td><td class=\"number\">" +
             format_rounded(row->g2, 2, Digits::grouped) + "</td><td class=\"number\">" +
-            format_rounded(log_ratio(row->a, row->b, c, d), 2, Digits::grouped) + "</td></tr>\n";
+            format_p_value(keywords.p_value(*row)) + "</td><td class=\"number\">" +
+            format_rounded(log_ratio(row->a, row->b, c, d), 2, Digits::grouped) + "</td><td class=\"number\">" +
+            interval_text(log_ratio_interval(row->a, row->b, c, d)) + "</td></tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }
@@ -167,10 +174,14 @@ std::string keywords_section(const ReportContent& content) {
   };
   if (reference.selection.words_only)
     lines.emplace_back("reference words only", left_out_text(reference.selection, Digits::grouped));
-  lines.emplace_back("keywords more frequent here (G2 > 3.84)",
-                     format_count(count_significant(keywords, '+'), Digits::grouped));
-  lines.emplace_back("keywords less frequent here (G2 > 3.84)",
-                     format_count(count_significant(keywords, '-'), Digits::grouped));
+  const KeywordTesting& testing = keywords.testing();
+  lines.emplace_back("words tested", format_count(testing.tested, Digits::grouped));
+  for (char wanted : {'+', '-'}) {
+    lines.emplace_back(keyword_count_name(wanted, true, testing.alpha),
+                       format_count(count_significant(keywords, wanted), Digits::grouped));
+    lines.emplace_back(keyword_count_name(wanted, false, testing.alpha),
+                       format_count(count_uncorrected(keywords, wanted), Digits::grouped));
+  }
   html += summary_table(lines);
   html += "<p>Each word of either list is set against the reference by the log-likelihood statistic. With"
           " <i>a</i> and <i>b</i> its counts here and in the reference and <i>c</i> and <i>d</i> the"
@@ -179,11 +190,27 @@ std::string keywords_section(const ReportContent& content) {
           "), the expected counts are <i>E</i><sub>1</sub> = <i>c</i>(<i>a</i>+<i>b</i>)/(<i>c</i>+<i>d</i>)"
           " and <i>E</i><sub>2</sub> = <i>d</i>(<i>a</i>+<i>b</i>)/(<i>c</i>+<i>d</i>), and"
           " G2 = 2 [<i>a</i> ln(<i>a</i>/<i>E</i><sub>1</sub>) + <i>b</i> ln(<i>b</i>/<i>E</i><sub>2</sub>)]"
-          " (a term is 0 when its count is 0). G2 above 3.84 means p &lt; 0.05. The log ratio,"
+          " (a term is 0 when its count is 0): the two-term form of the Lancaster log-likelihood"
+          " calculator, not the sum over the four cells of the 2 &times; 2 table. Its p value is the"
+          " upper tail of the chi-square distribution with one degree of freedom,"
+          " p = erfc(&radic;(G2/2)). Words whose counts sum to less than " +
+          format_count(testing.minimum_count, Digits::grouped) +
+          " are not tested (<code>--min-count</code>); of the <i>m</i> = " +
+          format_count(testing.tested, Digits::grouped) +
+          " words tested, a word is significant when p &lt; &alpha;/<i>m</i> (Bonferroni's correction, &alpha; = " +
+          escape_html(keyword_alpha_text(testing.alpha)) +
+          ", <code>--alpha</code>), so that the chance of even one false keyword among them stays below"
+          " &alpha;; uncorrected, one word in twenty passes p &lt; 0.05 by chance alone. The log ratio,"
           " log<sub>2</sub>((<i>a</i>/<i>c</i>) / (<i>b</i>/<i>d</i>)), with a zero count taken as 0.5,"
-          " tells the size of the difference: 1 is twice as frequent here, &minus;1 half as frequent. "
-          "Shown: the " + std::to_string(kPageKeywords) + " most significant words of each direction; every"
-          " word is in <code>wrdfrq-report-keywords.tsv</code>. ";
+          " tells the size of the difference: 1 is twice as frequent here, &minus;1 half as frequent;"
+          " its 95% interval is LR &plusmn; 1.96 &radic;(1/<i>a</i>&prime; + 1/<i>b</i>&prime;) / ln 2,"
+          " <i>a</i>&prime; and <i>b</i>&prime; the counts with a zero taken as 0.5. The keyword table"
+          " adds %DIFF = 100 (<i>a</i>/<i>c</i> &minus; <i>b</i>/<i>d</i>) / (<i>b</i>/<i>d</i>)"
+          " (Gabrielatos and Marchi 2012; a zero reference frequency taken as 10<sup>&minus;18</sup>)"
+          " and BIC = G2 &minus; ln(<i>c</i> + <i>d</i>) (Wilson 2013). "
+          "Shown: the " + std::to_string(kPageKeywords) + " most significant words of each direction among"
+          " those significant after the correction; every word is in"
+          " <code>wrdfrq-report-keywords.tsv</code>. ";
   html += keywords.by_bytes()
               ? "The two lists are not both text, so words are compared by their bytes.</p>\n"
               : "Both lists are text: each is decoded on its own and words are compared as Unicode code"

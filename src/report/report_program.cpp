@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "report/frequency_list.h"
@@ -21,7 +22,8 @@ namespace {
 constexpr const char* kProgram = "wrdfrq-report";
 
 constexpr const char* kUsage =
-    "usage: wrdfrq-report [--words-only] [--compare REFERENCE] [DIRECTORY | LIST]\n"
+    "usage: wrdfrq-report [--words-only] [--compare REFERENCE [--min-count K] [--alpha A]]\n"
+    "                     [DIRECTORY | LIST]\n"
     "       wrdfrq-report --help | --version\n"
     "Reads the word list wrdfrq.txt (in the current directory, in DIRECTORY, or the file LIST),\n"
     "prints a summary and writes beside the list the page wrdfrq-report.html and the whole\n"
@@ -31,6 +33,10 @@ constexpr const char* kUsage =
     "  --compare REFERENCE   compare with a reference list (a directory holding wrdfrq.txt,\n"
     "                        or a list file): keywords in the summary, on the page and in\n"
     "                        wrdfrq-report-keywords.tsv\n"
+    "  --min-count K         test only the words whose two counts sum to K or more\n"
+    "                        (default 3)\n"
+    "  --alpha A             a keyword is significant when p < A / m, m the words tested\n"
+    "                        (Bonferroni; default 0.05)\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
 
@@ -46,9 +52,39 @@ ReportedList prepare_list(FrequencyList& list, const std::string& name, bool wor
   return reported;
 }
 
+// A whole number of plain digits.
+bool read_count_value(const std::string& text, std::uint64_t& value) {
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  value = std::stoull(text);
+  return true;
+}
+
+// A number above 0 and at most 1, in plain decimal digits.
+bool read_alpha_value(const std::string& text, double& value) {
+  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && value > 0 && value <= 1;
+}
+
 bool is_directory(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The options that take a value: the name, or null.
+const char* valued_option(const std::string& argument) {
+  for (const char* name : {"--compare", "--min-count", "--alpha"}) {
+    const std::size_t length = std::strlen(name);
+    if (argument.compare(0, length, name) == 0 && (argument.size() == length || argument[length] == '='))
+      return name;
+  }
+  return nullptr;
+}
+
+std::string value_name(const char* option) {
+  if (std::strcmp(option, "--compare") == 0) return "a REFERENCE";
+  return std::strcmp(option, "--min-count") == 0 ? "a number K" : "a number A";
 }
 
 }  // namespace
@@ -68,15 +104,25 @@ OptionReading read_options(const std::vector<std::string>& arguments) {
         options.version = true;
       } else if (argument == "--words-only") {
         options.words_only = true;
-      } else if (argument == "--compare" || argument.rfind("--compare=", 0) == 0) {
-        if (options.reference) return {options, "--compare is given twice"};
-        if (argument == "--compare") {
-          if (++i == arguments.size()) return {options, "--compare needs a REFERENCE"};
-          options.reference = arguments[i];
+      } else if (const char* name = valued_option(argument)) {
+        // "--name VALUE" or "--name=VALUE".
+        std::string value;
+        if (argument == name) {
+          if (++i == arguments.size()) return {options, std::string(name) + " needs " + value_name(name)};
+          value = arguments[i];
         } else {
-          options.reference = argument.substr(std::strlen("--compare="));
+          value = argument.substr(std::strlen(name) + 1);
         }
-        if (options.reference->empty()) return {options, "--compare needs a REFERENCE"};
+        if (std::strcmp(name, "--compare") == 0) {
+          if (options.reference) return {options, "--compare is given twice"};
+          if (value.empty()) return {options, "--compare needs a REFERENCE"};
+          options.reference = value;
+        } else if (std::strcmp(name, "--min-count") == 0) {
+          if (!read_count_value(value, options.min_count))
+            return {options, "--min-count needs a whole number K, not \"" + value + "\""};
+        } else if (!read_alpha_value(value, options.alpha)) {
+          return {options, "--alpha needs a number A above 0 and at most 1, not \"" + value + "\""};
+        }
       } else {
         return {options, "unknown option \"" + argument + "\""};
       }
@@ -144,8 +190,11 @@ int run_report(const std::vector<std::string>& arguments, std::ostream& out, std
   if (reference_reading) {
     content.reference = prepare_list(reference_reading->list, reference_file, options.words_only);
     std::string error;
+    KeywordTesting testing;
+    testing.minimum_count = options.min_count;
+    testing.alpha = options.alpha;
     keywords = KeywordComparison::compare({*content.here.list, content.here.encoding},
-                                          {*content.reference->list, content.reference->encoding}, error);
+                                          {*content.reference->list, content.reference->encoding}, testing, error);
     if (!keywords) {
       err << kProgram << ": cannot compare \"" << list_file << "\" with \"" << reference_file << "\": " << error
           << "\n";

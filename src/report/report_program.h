@@ -5,11 +5,13 @@
 // "wrdfrq-report-keywords.tsv".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "report/keyword_statistics.h"
 #include "report/output_files.h"
 
 namespace wrdfrq::report {
@@ -25,6 +27,8 @@ struct ReportOptions {
   bool help = false, version = false, words_only = false;
   std::optional<std::string> reference;  // --compare REFERENCE
   std::optional<std::string> list;       // DIRECTORY or LIST
+  std::uint64_t min_count = kDefaultMinimumCount;  // --min-count K
+  double alpha = kDefaultAlpha;                    // --alpha A
 };
 
 struct OptionReading {

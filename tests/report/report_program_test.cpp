@@ -125,7 +125,9 @@ TEST_F(ReportProgram, BadInputIsNamedOnStandardErrorWithStatus2) {
 }
 
 TEST_F(ReportProgram, HelpVersionAndBadOptions) {
-  const std::string usage = "usage: wrdfrq-report [--words-only] [--compare REFERENCE] [DIRECTORY | LIST]\n";
+  const std::string usage =
+      "usage: wrdfrq-report [--words-only] [--compare REFERENCE [--min-count K] [--alpha A]]\n"
+      "                     [DIRECTORY | LIST]\n";
   for (const char* help_option : {"--help", "-h"}) {
     RunResult help = report(dir_.path(), help_option);
     EXPECT_EQ(help.status, 0);
@@ -148,6 +150,12 @@ TEST_F(ReportProgram, HelpVersionAndBadOptions) {
       {"a b", "wrdfrq-report: one list at most\n"},
       {"--compare", "wrdfrq-report: --compare needs a REFERENCE\n"},
       {"--compare a --compare b", "wrdfrq-report: --compare is given twice\n"},
+      {"--min-count", "wrdfrq-report: --min-count needs a number K\n"},
+      {"--min-count=-1", "wrdfrq-report: --min-count needs a whole number K, not \"-1\"\n"},
+      {"--min-count 2.5", "wrdfrq-report: --min-count needs a whole number K, not \"2.5\"\n"},
+      {"--alpha 0", "wrdfrq-report: --alpha needs a number A above 0 and at most 1, not \"0\"\n"},
+      {"--alpha=1.5", "wrdfrq-report: --alpha needs a number A above 0 and at most 1, not \"1.5\"\n"},
+      {"--alpha five", "wrdfrq-report: --alpha needs a number A above 0 and at most 1, not \"five\"\n"},
   };
   for (const Bad& b : bad) {
     RunResult run = report(dir_.path(), b.arguments);
@@ -263,10 +271,12 @@ TEST_F(ReportProgram, ComparesWithAReferenceList) {
   std::getline(lines, counts);
   std::getline(lines, zzz);
   EXPECT_EQ(header, "['word', 'count', 'per_million', 'ref_count', 'ref_per_million', 'log_likelihood', "
-                    "'log_ratio', 'direction']");
+                    "'log_ratio', 'direction', 'p_value', 'significant', 'log_ratio_low', 'log_ratio_high', "
+                    "'percent_diff', 'bic']");
   EXPECT_EQ(counts, std::to_string(sample_words + 2) + " " + std::to_string(sample_words + 2) + " True");
   EXPECT_EQ(zzz.rfind("['0', '0.00', '500', '769230.77', ", 0), 0u) << zzz;  // 500 of 650
-  EXPECT_EQ(zzz.substr(zzz.size() - 4), "'-']") << zzz;
+  EXPECT_NE(zzz.find("'-', "), std::string::npos) << zzz;
+  EXPECT_NE(zzz.find("', 'yes', '"), std::string::npos) << zzz;
 
   // Without --compare the keyword table of this run goes.
   ASSERT_EQ(report(dir_.path()).status, 0);
