@@ -4,7 +4,8 @@
 // For a word with count a here and b in the reference, where c and d are the
 // sums of the readable counts of the two lists: E1 = c(a+b)/(c+d),
 // E2 = d(a+b)/(c+d), G2 = 2 [a ln(a/E1) + b ln(b/E2)] (natural logarithm, a
-// term 0 when its count is 0). The log ratio is log2((a/c) / (b/d)) with a
+// term 0 when its count is 0). A word counted ****** in either list is left
+// out on both sides, and c and d lose its readable counts. The log ratio is log2((a/c) / (b/d)) with a
 // zero count, and only a zero count, taken as 0.5. The direction is "+" when
 // a/c > b/d, "-" when below, "=" when equal. The p value, the correction
 // and the other figures of each word: report/keyword_statistics.h.
@@ -77,8 +78,14 @@ class KeywordComparison {
   static std::optional<KeywordComparison> compare(const ComparedList& here, const ComparedList& reference,
                                                   KeywordTesting testing, std::string& error);
 
+  // The sums c and d the comparison uses: each list's readable counts,
+  // less those of the words left out.
   std::uint64_t here_tokens() const { return c_; }
   std::uint64_t reference_tokens() const { return d_; }
+  // The words counted ****** in either list, as shown: such a count is not
+  // a number, so the word is left out of the comparison on both sides (its
+  // readable count in the other list taken out of that list's sum).
+  const std::vector<std::string>& left_out() const { return left_out_; }
   bool by_bytes() const { return by_bytes_; }
   // Every word of either list, G2 descending, equal G2 in the words' byte
   // order.
@@ -105,6 +112,7 @@ class KeywordComparison {
   }
 
   std::uint64_t c_ = 0, d_ = 0;
+  std::vector<std::string> left_out_;
   KeywordTesting testing_;
   bool by_bytes_;
   ComparisonKeys here_keys_, reference_keys_;

@@ -52,6 +52,8 @@ std::vector<std::pair<std::string, std::string>> keyword_summary_lines(const Rep
     lines.emplace_back("reference words only", left_out_text(reference.selection, Digits::plain));
   lines.emplace_back("keywords compared by",
                      content.keywords->by_bytes() ? "bytes (the two lists are not both text)" : "code points");
+  if (!content.keywords->left_out().empty())
+    lines.emplace_back("left out of the comparison", left_out_of_comparison_text(*content.keywords));
   for (char wanted : {'+', '-'}) {
     lines.emplace_back(keyword_count_name(wanted, true, content.keywords->testing().alpha),
                        format_count(count_significant(*content.keywords, wanted), Digits::plain));
@@ -110,6 +112,12 @@ std::string keyword_count_name(char wanted, bool corrected, double alpha) {
   std::string name = wanted == '+' ? "keywords more frequent here, " : "keywords less frequent here, ";
   if (corrected) return name + "significant after correction";
   return name + "p < " + keyword_alpha_text(alpha) + " uncorrected";
+}
+
+std::string left_out_of_comparison_text(const KeywordComparison& keywords) {
+  std::string text;
+  for (const std::string& word : keywords.left_out()) text += (text.empty() ? "" : ", ") + word;
+  return text + " (count too large for the list)";
 }
 
 std::string keyword_alpha_text(double alpha) {

@@ -73,6 +73,9 @@ std::size_t count_uncorrected(const KeywordComparison& keywords, char wanted);
 // "keywords more frequent here, significant after correction" and the
 // other three names.
 std::string keyword_count_name(char wanted, bool corrected, double alpha);
+// "the, of (count too large for the list)": the words counted ****** in
+// either list.
+std::string left_out_of_comparison_text(const KeywordComparison& keywords);
 // Alpha without trailing zeros: "0.05".
 std::string keyword_alpha_text(double alpha);
 

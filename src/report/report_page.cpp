@@ -215,6 +215,12 @@ std::string keywords_section(const ReportContent& content) {
               ? "The two lists are not both text, so words are compared by their bytes.</p>\n"
               : "Both lists are text: each is decoded on its own and words are compared as Unicode code"
                 " points, without normalisation.</p>\n";
+  if (!keywords.left_out().empty())
+    html += "<p class=\"note\">Left out of the comparison: " +
+            escape_html(left_out_of_comparison_text(keywords)) +
+            ". A count of 1,000,000 or more is written <code>******</code>: it is not a number, so each such"
+            " word is left out on both sides, and its readable count in the other list is taken out of that"
+            " list's tokens (<i>c</i> and <i>d</i> above are what remains).</p>\n";
   if (looks_unsegmented(reference))
     html += "<p class=\"note\">Note: " + escape_html(unsegmented_message(reference)) + ".</p>\n";
   html += "<h3>More frequent here</h3>\n" + keyword_table(keywords, '+');

@@ -134,5 +134,42 @@ TEST(Keywords, WhenOnlyOneListIsTextTheComparisonIsByBytes) {
   EXPECT_NE(table.find(kZhongwenUtf8 + "\t0\t0.00\t2\t"), std::string::npos) << table;
 }
 
+// A count of 1,000,000 or more is asterisks, not a number. Here: the
+// ******, cat 30, of 20 (50 readable); reference: the 60000, dog 40, cat 10,
+// of ****** (60050 readable). Taken as 0, "the" would be the strongest
+// keyword "less frequent here". Both words are left out on both sides:
+// c = 50 - 20 (of) = 30, d = 60050 - 60000 (the) = 50. Then cat: a = 30,
+// b = 10, E1 = 30 x 40 / 80 = 15, E2 = 25, G2 = 2 [30 ln 2 + 10 ln 0.4]
+// = 23.2630; dog: a = 0, b = 40, G2 = 2 x 40 ln(40 / 25) = 37.6003.
+TEST(Keywords, WordsCountedAsAsterisksAreLeftOutOnBothSides) {
+  const std::string wide_the = testing::list_line_with_field("******", "the");
+  const std::string wide_of = testing::list_line_with_field("******", "of");
+  FrequencyList here = read_list(wide_the + testing::list_line(30, "cat") + testing::list_line(20, "of") + "\x1a");
+  FrequencyList reference = read_list(testing::list_line(60000, "the") + testing::list_line(40, "dog") +
+                                      testing::list_line(10, "cat") + wide_of + "\x1a");
+  KeywordComparison comparison = compare(here, reference);
+  EXPECT_EQ(comparison.left_out(), (std::vector<std::string>{"the", "of"}));
+  EXPECT_EQ(comparison.here_tokens(), 30u);
+  EXPECT_EQ(comparison.reference_tokens(), 50u);
+  ASSERT_EQ(comparison.rows().size(), 2u);
+  EXPECT_EQ(comparison.plain(comparison.rows()[0]), "dog");
+  EXPECT_NEAR(comparison.rows()[0].g2, 37.6003, 1e-4);
+  EXPECT_EQ(comparison.plain(comparison.rows()[1]), "cat");
+  EXPECT_NEAR(comparison.rows()[1].g2, 23.2630, 1e-4);
+  EXPECT_EQ(comparison.testing().tested, 2u);
+  const std::string table = table_of(comparison);
+  EXPECT_EQ(table.find("the\t"), std::string::npos) << table;
+  EXPECT_EQ(table.find("\nof\t"), std::string::npos) << table;
+
+  // Without asterisks nothing is left out, and the sums are the lists'.
+  FrequencyList plain_reference = read_list(testing::list_file({{40, "dog"}, {10, "cat"}}));
+  KeywordComparison plain = compare(here, plain_reference);
+  EXPECT_EQ(plain.left_out(), (std::vector<std::string>{"the"}));
+  EXPECT_EQ(plain.here_tokens(), 50u);
+  KeywordComparison none = compare(plain_reference, plain_reference);
+  EXPECT_TRUE(none.left_out().empty());
+  EXPECT_EQ(none.here_tokens(), 50u);
+}
+
 }  // namespace
 }  // namespace wrdfrq::report

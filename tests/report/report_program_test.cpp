@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::list_file;
 using testing::list_line;
+using testing::list_line_with_field;
 
 struct RunResult {
   int status = -1;
@@ -343,6 +344,27 @@ TEST_F(ReportProgram, WordsOnlyLeavesOutPunctuationEverywhere) {
 
 // A list on each side of the mark: 30% of the tokens in words of eight CJK
 // characters is unsegmented, 29.9% is not.
+// The case that named the fault: "******  the" here against "60000 the"
+// made "the" the strongest keyword less frequent here.
+TEST_F(ReportProgram, AWordCountedAsAsterisksIsLeftOutOfTheComparison) {
+  dir_.put("wrdfrq.txt", list_line_with_field("******", "the") + list_line(500, "cat") + list_line(400, "dog") +
+                             "\x1a");
+  fs::create_directories(dir_ / "reference");
+  dir_.put("reference/wrdfrq.txt", list_file({{60000, "the"}, {500, "cat"}, {100, "dog"}}));
+  RunResult run = report(dir_.path(), "--compare reference");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("keywords compared by: code points\n"
+                         "left out of the comparison: the (count too large for the list)\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("top keywords more frequent here: dog (G2 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("top keywords less frequent here: cat (G2 "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("the (G2"), std::string::npos) << run.out;
+  EXPECT_EQ(dir_.read("wrdfrq-report-keywords.tsv").find("\nthe\t"), std::string::npos);
+  EXPECT_NE(dir_.read("wrdfrq-report.html").find("Left out of the comparison: the (count too large for the list)."),
+            std::string::npos);
+}
+
 TEST_F(ReportProgram, AnUnsegmentedListIsCalledSo) {
   std::string long_word;
   for (int i = 0; i < 8; ++i) long_word += "\xe4\xb8\xad";
