@@ -38,6 +38,7 @@ std::vector<std::pair<std::string, std::string>> report_summary_lines(const Repo
                                                                       Digits digits) {
   auto lines = summary_lines(content.here.figures, digits);
   if (content.here.selection.words_only) lines.emplace_back("words only", left_out_text(content.here.selection, digits));
+  lines.emplace_back("list format", content.here.format);
   return lines;
 }
 
@@ -46,6 +47,7 @@ std::vector<std::pair<std::string, std::string>> keyword_summary_lines(const Rep
   if (!content.reference || content.keywords == nullptr) return lines;
   const ReportedList& reference = *content.reference;
   lines.emplace_back("reference", reference.name);
+  lines.emplace_back("reference format", reference.format);
   lines.emplace_back("reference tokens", format_count(reference.figures.tokens, Digits::plain));
   lines.emplace_back("reference types", format_count(reference.figures.types, Digits::plain));
   if (reference.selection.words_only)

@@ -32,6 +32,7 @@ struct ReportedList {
   WordEncoding encoding = WordEncoding::utf8;
   ListFigures figures;
   ListSelection selection;
+  std::string format = "fixed-width list";  // as detected
 };
 
 struct ReportContent {

@@ -8,6 +8,7 @@
 #include "report/frequency_list.h"
 #include "report/keywords.h"
 #include "report/list_figures.h"
+#include "report/list_formats.h"
 #include "report/list_selection.h"
 #include "report/report_content.h"
 #include "report/report_page.h"
@@ -42,10 +43,12 @@ constexpr const char* kUsage =
 
 // The list as the report shows it: its encoding, what is set apart, its
 // figures.
-ReportedList prepare_list(FrequencyList& list, const std::string& name, bool words_only) {
+ReportedList prepare_list(ListReading& reading, const std::string& name, bool words_only) {
+  FrequencyList& list = reading.list;
   ReportedList reported;
   reported.list = &list;
   reported.name = name;
+  reported.format = reading.format;
   reported.encoding = choose_encoding(list);
   reported.selection = select_words(list, reported.encoding, words_only);
   reported.figures = compute_figures(list.ranked_counts(), list.wide_count_entries().size());
@@ -167,7 +170,7 @@ int run_report(const std::vector<std::string>& arguments, std::ostream& out, std
     return kExitDone;
   }
   const std::string list_file = list_path(options.list);
-  ListReading list_reading = read_frequency_list(list_file);
+  ListReading list_reading = read_any_list(list_file);
   if (!list_reading.ok()) {
     err << kProgram << ": " << describe_list_error(list_reading.error, list_file) << "\n";
     return kExitBadInput;
@@ -176,7 +179,7 @@ int run_report(const std::vector<std::string>& arguments, std::ostream& out, std
   std::string reference_file;
   if (options.reference) {
     reference_file = list_path(options.reference);
-    reference_reading = read_frequency_list(reference_file);
+    reference_reading = read_any_list(reference_file);
     if (!reference_reading->ok()) {
       err << kProgram << ": the reference: " << describe_list_error(reference_reading->error, reference_file)
           << "\n";
@@ -185,10 +188,10 @@ int run_report(const std::vector<std::string>& arguments, std::ostream& out, std
   }
 
   ReportContent content;
-  content.here = prepare_list(list_reading.list, list_file, options.words_only);
+  content.here = prepare_list(list_reading, list_file, options.words_only);
   std::optional<KeywordComparison> keywords;
   if (reference_reading) {
-    content.reference = prepare_list(reference_reading->list, reference_file, options.words_only);
+    content.reference = prepare_list(*reference_reading, reference_file, options.words_only);
     std::string error;
     KeywordTesting testing;
     testing.minimum_count = options.min_count;

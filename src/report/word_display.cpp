@@ -178,7 +178,7 @@ WordEncoding choose_encoding(const FrequencyList& list) {
   auto all_words = [&](auto&& valid) {
     for (const auto* entries : {&list.entries(), &list.wide_count_entries()})
       for (const ListEntry& entry : *entries)
-        if (!valid(list.word(entry), entry.word_length == kWordColumns)) return false;
+        if (!valid(list.word(entry), list.cut_at(entry))) return false;
     return true;
   };
   if (all_words([](std::string_view word, bool cut) { return is_valid_utf8(word, cut); }))

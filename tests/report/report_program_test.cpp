@@ -57,7 +57,8 @@ const char* kHandListSummary =
     "Zipf exponent: 1.120 (+- 0.589; maximum likelihood over 4 types with counts >= 1; KS distance 0.222)\n"
     "Zipf exponent, binned least squares: 1.387\n"
     "Zipf fit: ranks 1 to 3 in 3 bins\n"
-    "counts of ****** left out: 0\n";
+    "counts of ****** left out: 0\n"
+    "list format: fixed-width list\n";
 
 TEST_F(ReportProgram, PrintsTheSummaryAndWritesThePageBesideTheList) {
   dir_.put("wrdfrq.txt", list_file({{5, "the"}, {3, "cat"}, {1, "sat"}, {1, "mat"}}));
@@ -365,6 +366,45 @@ TEST_F(ReportProgram, AWordCountedAsAsterisksIsLeftOutOfTheComparison) {
             std::string::npos);
 }
 
+// The program's own table, and any published list, serve as a reference
+// (and as a list); a line that fits none is named, and nothing written.
+TEST_F(ReportProgram, AnyListFormatIsReadAndNamed) {
+  dir_.put("wrdfrq.txt", list_file({{50, "the"}, {30, "U+2"}, {20, "\xe8\xaf\x8d"}}));
+  ASSERT_EQ(report(dir_.path()).status, 0);
+  fs::create_directories(dir_ / "other");
+  fs::copy_file(dir_ / "wrdfrq-report.tsv", dir_ / "other/own.tsv");
+  RunResult own = report(dir_.path(), "--compare other/own.tsv");
+  ASSERT_EQ(own.status, 0) << own.err;
+  EXPECT_NE(own.out.find("reference format: the report's table wrdfrq-report.tsv\nreference tokens: 100\n"
+                         "reference types: 3\n"),
+            std::string::npos)
+      << own.out;
+  EXPECT_NE(own.out.find("keywords more frequent here, p < 0.05 uncorrected: 0\n"
+                         "keywords less frequent here, significant after correction: 0\n"
+                         "keywords less frequent here, p < 0.05 uncorrected: 0\n"),
+            std::string::npos)
+      << own.out;
+  // Every word met its own: three rows, none only on one side.
+  const std::string keyword_table = dir_.read("wrdfrq-report-keywords.tsv");
+  EXPECT_EQ(std::count(keyword_table.begin(), keyword_table.end(), '\n'), 4) << keyword_table;
+
+  dir_.put("other/published.csv", "Word,Frequency\nthe,5000\nzebra,900\n");
+  RunResult csv = report(dir_.path(), "--compare other/published.csv other/own.tsv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_NE(csv.out.find("list format: the report's table wrdfrq-report.tsv\n"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find("reference format: CSV with a header (word column \"Word\", count column \"Frequency\")\n"),
+            std::string::npos)
+      << csv.out;
+
+  dir_.put("other/bad.txt", "the\t5\nzebra 9\n");
+  dir_.put("wrdfrq-report.html", "earlier page");
+  RunResult bad = report(dir_.path(), "--compare other/bad.txt");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "wrdfrq-report: the reference: \"other/bad.txt\", line 2: not a list line: 1 tab-separated"
+                     " fields where 2 are wanted (lines of a word, a tab and a count)\n");
+  EXPECT_EQ(dir_.read("wrdfrq-report.html"), "earlier page");
+}
+
 TEST_F(ReportProgram, AnUnsegmentedListIsCalledSo) {
   std::string long_word;
   for (int i = 0; i < 8; ++i) long_word += "\xe4\xb8\xad";
@@ -456,7 +496,7 @@ TEST_F(ReportProgram, TheReadmeShowsWhatTheProgramPrints) {
   std::string added = readme_block_after(readme, "build/demo` adds to the summary:");
   // The README shows the lines the comparison adds, and the last line.
   std::string keyword_lines = added.substr(0, added.rfind("keyword table:"));
-  EXPECT_NE(compared.out.find("counts of ****** left out: 0\n" + keyword_lines + "page: "), std::string::npos)
+  EXPECT_NE(compared.out.find("list format: fixed-width list\n" + keyword_lines + "page: "), std::string::npos)
       << compared.out << "---\n" << added;
   EXPECT_NE(compared.out.find(added.substr(added.rfind("keyword table:"))), std::string::npos) << compared.out;
 }
