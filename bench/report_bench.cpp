@@ -17,10 +17,10 @@
 #include <sstream>
 
 #include "bench/micro_support.h"
-#include "report/frequency_list.h"
-#include "report/list_figures.h"
-#include "report/report_page.h"
-#include "report/report_program.h"
+#include "report/figures/list_figures.h"
+#include "report/lists/frequency_list.h"
+#include "report/program/report_program.h"
+#include "report/render/report_page.h"
 
 namespace wrdfrq::bench {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "report/report_program.h"
+#include "report/program/report_program.h"
 
 int main(int argc, char** argv) {
   try {

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "report/list_figures.h"
+#include "report/figures/list_figures.h"
 
 namespace wrdfrq::report::testing {
 

@@ -1,0 +1,119 @@
+// The files a run writes, replaced all together or not at all. Each is
+// written under a temporary name beside its target, created anew (never
+// through a link planted under that name), committed to storage and then
+// renamed into place at the end; a failure anywhere leaves every earlier
+// file as it was and removes the temporaries.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wrdfrq::report {
+
+// The host operations the writing needs, so that tests can make any of them
+// fail. Results are 0 or the host's error number.
+class OutputHost {
+ public:
+  enum class Kind { none, file, directory, other };
+  virtual ~OutputHost() = default;
+  virtual Kind kind(const std::string& path) = 0;
+  // A new file, mode 0666 less the umask; fails (EEXIST) if the name
+  // exists, even as a link.
+  virtual int create_new(const std::string& path, int& fd) = 0;
+  virtual int write(int fd, const char* data, std::size_t size) = 0;  // all of it
+  virtual int commit(int fd) = 0;  // to storage (fsync)
+  virtual int close(int fd) = 0;
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  virtual int link(const std::string& from, const std::string& to) = 0;
+  virtual int remove(const std::string& path) = 0;
+};
+
+OutputHost& posix_output_host();
+
+// Where exported text goes: a file being written, or a string in tests.
+class TextSink {
+ public:
+  virtual ~TextSink() = default;
+  virtual void append(std::string_view text) = 0;
+};
+
+class StringSink : public TextSink {
+ public:
+  void append(std::string_view text) override { text_ += text; }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// One file being written: appends are gathered and written in large blocks.
+class OutputFile : public TextSink {
+ public:
+  OutputFile(OutputHost& host, std::string temporary, int fd);
+  ~OutputFile() override;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void append(std::string_view text) override {
+    buffer_.append(text);
+    if (buffer_.size() >= kBlock) flush();
+  }
+  // Writes what is left, commits it to storage and closes; the first
+  // error, or 0.
+  int finish();
+  const std::string& temporary() const { return temporary_; }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 16;
+  void flush();
+  OutputHost& host_;
+  std::string temporary_;
+  int fd_;
+  int error_ = 0;
+  std::string buffer_;
+};
+
+struct OutputFailure {
+  std::string what;  // "the page"
+  std::string path;
+  int error = 0;
+};
+
+class OutputSet {
+ public:
+  explicit OutputSet(OutputHost& host = posix_output_host()) : host_(host) {}
+  ~OutputSet();  // removes the temporaries of a set not committed
+  OutputSet(const OutputSet&) = delete;
+  OutputSet& operator=(const OutputSet&) = delete;
+
+  // Starts the file that is to replace `target`; null when it cannot be
+  // created (commit then reports why).
+  OutputFile* begin(const std::string& target, const std::string& what);
+  // `target`, when it exists, is to go at the commit.
+  void remove_at_commit(const std::string& target, const std::string& what);
+
+  // Puts every file in place; on failure nothing is replaced or removed.
+  std::optional<OutputFailure> commit();
+
+ private:
+  struct Entry {
+    std::string target, what;
+    std::unique_ptr<OutputFile> file;  // null for a removal
+    int create_error = 0;
+    std::string backup;  // the earlier target, kept until the end
+    bool placed = false;  // the new file is in place, or the old one gone
+  };
+  std::string sibling(const std::string& target, const char* suffix) const;
+  void roll_back();
+  void discard_temporaries();
+
+  OutputHost& host_;
+  std::vector<Entry> entries_;
+  bool committed_ = false;
+};
+
+}  // namespace wrdfrq::report

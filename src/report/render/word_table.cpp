@@ -1,0 +1,30 @@
+#include "report/render/word_table.h"
+
+#include "report/figures/number_format.h"
+
+namespace wrdfrq::report {
+
+void write_word_table(TextSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words) {
+  out.append(kWordTableHeader);
+  std::string line;
+  std::uint64_t rank = 0, cumulative = 0;
+  for (const ListEntry& entry : list.entries()) {
+    cumulative += entry.count;
+    line.clear();
+    append_count(line, ++rank);
+    line += '\t';
+    words.append_plain(list.word(entry), line);
+    line += '\t';
+    append_count(line, entry.count);
+    line += '\t';
+    append_ratio(line, Wide{entry.count} * 1000000, tokens, 2);
+    line += '\t';
+    append_ratio(line, Wide{entry.count} * 100, tokens, 4);
+    line += '\t';
+    append_ratio(line, Wide{cumulative} * 100, tokens, 4);
+    line += '\n';
+    out.append(line);
+  }
+}
+
+}  // namespace wrdfrq::report
