@@ -106,6 +106,7 @@ ListFigures compute_figures(std::span<const std::uint32_t> ranked_counts, std::s
   const std::vector<CountRun> runs = count_runs(ranked_counts);
   figures.zipf = fit_zipf(runs);
   figures.power_law = fit_power_law(runs);
+  figures.yules_k = yules_k(runs);
   return figures;
 }
 
@@ -130,6 +131,9 @@ std::vector<std::pair<std::string, std::string>> summary_lines(const ListFigures
   lines.emplace_back("hapax legomena", hapax);
   lines.emplace_back("type/token ratio",
                      figures.tokens > 0 ? format_ratio(figures.types, figures.tokens, 4, digits) : none);
+  lines.emplace_back("Yule's K", figures.yules_k.denominator > 0
+                                     ? format_ratio(figures.yules_k.numerator, figures.yules_k.denominator, 2, digits)
+                                     : none);
   for (std::size_t i = 0; i < kCoveragePercents.size(); ++i)
     lines.emplace_back("top words covering " + std::to_string(kCoveragePercents[i]) + "% of tokens",
                        format_count(figures.words_covering[i], digits));

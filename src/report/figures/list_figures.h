@@ -41,6 +41,7 @@ struct ListFigures {
   std::uint64_t tokens = 0;
   std::uint64_t types = 0;
   std::uint64_t hapax_legomena = 0;
+  YulesK yules_k;
   std::array<std::uint64_t, kCoveragePercents.size()> words_covering{};
   std::optional<ZipfFit> zipf;
   std::optional<PowerLawFit> power_law;  // the headline exponent

@@ -46,6 +46,10 @@ std::string summary_section(const ReportContent& content, WordDecoder& words) {
   const ReportedList& here = content.here;
   const FrequencyList& list = *here.list;
   std::string html = "<h2>Summary</h2>\n" + summary_table(report_summary_lines(content, Digits::grouped));
+  html += "<p>Yule's K = 10<sup>4</sup> (&Sigma;<sub><i>m</i></sub> <i>m</i><sup>2</sup> <i>V</i><sub><i>m</i></sub>"
+          " &minus; <i>N</i>) / <i>N</i><sup>2</sup>, <i>V</i><sub><i>m</i></sub> the types seen <i>m</i>"
+          " times and <i>N</i> the tokens: the lower, the richer the vocabulary. Unlike the type/token"
+          " ratio it does not fall as a text grows.</p>\n";
   const ListSelection& selection = here.selection;
   if (selection.words_only) {
     html += "<p class=\"note\">Words only: " + format_count(selection.non_word_tokens, Digits::grouped) +

@@ -50,6 +50,7 @@ const char* kHandListSummary =
     "types: 4\n"
     "hapax legomena: 2 (50.0% of types)\n"
     "type/token ratio: 0.4000\n"
+    "Yule's K: 2600.00\n"
     "top words covering 50% of tokens: 1\n"
     "top words covering 80% of tokens: 2\n"
     "top words covering 90% of tokens: 3\n"
