@@ -22,15 +22,16 @@ std::string top_keywords_text(const ReportContent& content, char wanted) {
 }  // namespace
 
 bool looks_unsegmented(const ReportedList& list) {
-  const std::uint64_t tokens = list.figures.tokens;
-  return tokens > 0 && list.selection.unsegmented_tokens * 100 >= kUnsegmentedPercent * tokens;
+  const ListSelection& selection = list.selection;
+  return selection.cjk_characters > 0 &&
+         selection.cjk_in_long_words * 100 >= kUnsegmentedPercent * selection.cjk_characters;
 }
 
 std::string unsegmented_message(const ReportedList& list) {
   return "the list \"" + list.name + "\" looks unsegmented: " +
-         format_percent(list.selection.unsegmented_tokens, list.figures.tokens, 1) +
-         " of its tokens are words of " + std::to_string(kLongWordCharacters) +
-         " or more CJK characters or fill the 50-byte field. Segment the text with wrdfrq-segment"
+         format_percent(list.selection.cjk_in_long_words, list.selection.cjk_characters, 1) +
+         " of the CJK characters of its tokens stand in words of " + std::to_string(kLongWordCharacters) +
+         " or more CJK characters. Segment the text with wrdfrq-segment"
          " (wrdfrq-segment [--chars] [INPUT [OUTPUT]]) and run wrdfrq on what it writes";
 }
 

@@ -32,9 +32,10 @@ struct ReportContent {
   const KeywordComparison* keywords = nullptr;
 };
 
-// A list is called unsegmented when at least this share of its tokens are
-// words of kLongWordCharacters or more CJK characters or fill the 50-byte
-// field: the "words" of a text without blanks between its words.
+// A list is called unsegmented when at least this share of the CJK
+// characters of its tokens stand in words of kLongWordCharacters or more
+// CJK characters: the "words" of a text without blanks between its words,
+// however much text in other scripts stands beside them.
 inline constexpr int kUnsegmentedPercent = 30;
 bool looks_unsegmented(const ReportedList& list);
 // The text said on standard error and on the page, without markup.

@@ -344,8 +344,6 @@ TEST_F(ReportProgram, WordsOnlyLeavesOutPunctuationEverywhere) {
   EXPECT_EQ(dir_.read("wrdfrq-report-keywords.tsv").find(comma), std::string::npos);
 }
 
-// A list on each side of the mark: 30% of the tokens in words of eight CJK
-// characters is unsegmented, 29.9% is not.
 // The case that named the fault: "******  the" here against "60000 the"
 // made "the" the strongest keyword less frequent here.
 TEST_F(ReportProgram, AWordCountedAsAsterisksIsLeftOutOfTheComparison) {
@@ -406,26 +404,41 @@ TEST_F(ReportProgram, AnyListFormatIsReadAndNamed) {
   EXPECT_EQ(dir_.read("wrdfrq-report.html"), "earlier page");
 }
 
+// Lists on each side of the mark, 30% of the CJK characters of the tokens
+// in words of eight or more: 的 x 700 and an eight-character word x 38 is
+// 304 of 1,004 (30.3%), x 37 is 296 of 996 (29.7%). A raw Chinese text
+// mixed with English, 22% of its tokens long words, has every CJK
+// character in them; a list without CJK characters never is unsegmented.
 TEST_F(ReportProgram, AnUnsegmentedListIsCalledSo) {
   std::string long_word;
   for (int i = 0; i < 8; ++i) long_word += "\xe4\xb8\xad";
   struct Case {
-    std::uint32_t long_tokens, other_tokens;
-    bool unsegmented;
+    std::uint32_t other_tokens;
+    const char* other_word;
+    std::uint32_t long_tokens;
+    const char* said;  // null: no warning
   };
-  for (const Case& c : {Case{3, 7, true}, Case{299, 701, false}}) {
+  const Case cases[] = {
+      {700, "\xe7\x9a\x84", 38, "30.3%"},
+      {700, "\xe7\x9a\x84", 37, nullptr},
+      {78, "the", 22, "100.0%"},
+      {78, "the", 0, nullptr},
+  };
+  for (const Case& c : cases) {
     wrdfrq::testing::TempDirectory dir;
-    dir.put("wrdfrq.txt", list_file({{c.other_tokens, "\xe7\x9a\x84"}, {c.long_tokens, long_word}}));
+    std::string file = list_line(c.other_tokens, c.other_word);
+    if (c.long_tokens > 0) file += list_line(c.long_tokens, long_word);
+    dir.put("wrdfrq.txt", file + "\x1a");
     RunResult run = report(dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string said = "looks unsegmented: ";
-    EXPECT_EQ(run.err.find(said) != std::string::npos, c.unsegmented) << run.err;
-    EXPECT_EQ(dir.read("wrdfrq-report.html").find(said) != std::string::npos, c.unsegmented);
-    if (c.unsegmented) {
-      EXPECT_EQ(run.err,
-                "wrdfrq-report: the list \"wrdfrq.txt\" looks unsegmented: 30.0% of its tokens are words of 8 or"
-                " more CJK characters or fill the 50-byte field. Segment the text with wrdfrq-segment"
-                " (wrdfrq-segment [--chars] [INPUT [OUTPUT]]) and run wrdfrq on what it writes\n");
+    EXPECT_EQ(run.err.find(said) != std::string::npos, c.said != nullptr) << run.err;
+    EXPECT_EQ(dir.read("wrdfrq-report.html").find(said) != std::string::npos, c.said != nullptr);
+    if (c.said != nullptr) {
+      EXPECT_EQ(run.err, "wrdfrq-report: the list \"wrdfrq.txt\" looks unsegmented: " + std::string(c.said) +
+                             " of the CJK characters of its tokens stand in words of 8 or more CJK characters."
+                             " Segment the text with wrdfrq-segment (wrdfrq-segment [--chars] [INPUT [OUTPUT]])"
+                             " and run wrdfrq on what it writes\n");
     }
   }
 }
