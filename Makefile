@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all build programs demo test test-asan install package bench clean
+.PHONY: all build programs demo test test-asan install uninstall package bench clean
 
 all: build
 
@@ -17,22 +17,38 @@ configure_programs = test -f $(BUILD)/CMakeCache.txt || \
 configure_tests = grep -qx 'WRDFRQ_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null || \
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWRDFRQ_TESTS=ON $(CMAKE_FLAGS)
 
+# Before anything is built, the Debian packages of packages.txt that the
+# command needs: installed when run as root, else named in one line to type.
+# A target's prerequisites check the packages of the target that asked for
+# them (NEED_FOR is passed down).
+NEED_FOR = demo
+need_packages = @tools/need-packages $(NEED_FOR)
+
 # Everything: the programs and the test suites.
+build: NEED_FOR = test
 build:
+	$(need_packages)
 	@$(configure_tests)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The programs only (what an install or the package needs).
 programs:
+	$(need_packages)
 	@$(configure_programs)
 	cmake --build $(BUILD) --target programs -j $(JOBS)
 
 # Puts the programs and the manual pages under PREFIX (DESTDIR=STAGE stages
 # them for a package; STRIP=1 strips the programs). Builds no test.
+# `make uninstall` with the same PREFIX and DESTDIR takes them away again,
+# with the directories the install made (tools/install-tree).
 install: programs
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) $(if $(STRIP),--strip)
+	@tools/install-tree install $(BUILD) "$(DESTDIR)" $(abspath $(PREFIX)) $(if $(STRIP),--strip)
+
+uninstall: programs
+	@tools/install-tree uninstall $(BUILD) "$(DESTDIR)" $(abspath $(PREFIX))
 
 # The Debian package of the programs and manual pages: $(BUILD)/package/.
+package: NEED_FOR = package
 package: programs
 	cd $(BUILD) && cpack -G DEB --config CPackConfig.cmake
 
@@ -46,6 +62,7 @@ DEMO_DIR ?= $(BUILD)/demo
 DEMO_TOP ?= 20
 
 demo:
+	$(need_packages)
 	@$(configure_programs)
 	cmake --build $(BUILD) --target wrdfrq -j $(JOBS)
 	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
@@ -71,15 +88,20 @@ demo:
 	fi; \
 	exit $$status
 
+# The tests, then the list of those that did not run, with their reasons.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && status=0 && \
+	{ ctest --output-on-failure -j $(JOBS) --output-junit ctest-results.xml || status=$$?; } && \
+	/usr/bin/python3 $(CURDIR)/tools/skipped-tests ctest-results.xml && exit $$status
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
 # (the code at -O1), in a build directory of its own.
 test-asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DWRDFRQ_SANITIZE=ON"
 
+bench: NEED_FOR = bench
 bench:
+	$(need_packages)
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DWRDFRQ_BENCH=ON -DWRDFRQ_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
 	bench/run build-bench

@@ -169,7 +169,9 @@ def main():
     args = parser.parse_args()
 
     if not os.path.exists(args.data):
-        if args.check:
+        # Under CI every package of packages.txt is installed: a skip there
+        # would hide a check that never ran.
+        if args.check and os.environ.get("CI") != "true":
             print(f"{args.data} is absent (package unicode-data); nothing to compare", file=sys.stderr)
             return SKIPPED
         print(f"{args.data} is absent; install the package unicode-data", file=sys.stderr)

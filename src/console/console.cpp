@@ -24,15 +24,6 @@ constexpr std::uint8_t kBell = 7;
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kBlank = ' ';
-
-// Frame bytes of the message box (single-line box drawing).
-constexpr std::uint8_t kFrameTopLeft = 0xDA;
-constexpr std::uint8_t kFrameTopRight = 0xBF;
-constexpr std::uint8_t kFrameBottomLeft = 0xC0;
-constexpr std::uint8_t kFrameBottomRight = 0xD9;
-constexpr std::uint8_t kFrameHorizontal = 0xC4;
-constexpr std::uint8_t kFrameVertical = 0xB3;
 
 bool is_character(int code) { return code >= kFirstCharacter && code <= kLastCharacter; }
 
@@ -261,10 +252,6 @@ struct Console::Impl {
 
   int box_line_form(const std::string& prepared, const std::vector<std::string>& choices);
   int box_drawn(const std::string& prepared, const std::vector<std::string>& choices);
-  void draw_box(const BoxLayout& box);
-  void draw_choices(const BoxLayout& box, const std::vector<std::string>& choices, int current);
-  static BoxFocus box_focus(const BoxLayout& box, const std::vector<std::string>& choices,
-                            int current);
 };
 
 Console::Console(std::unique_ptr<ConsoleBackend> backend) : impl_(std::make_unique<Impl>()) {
@@ -388,23 +375,7 @@ int Console::message_box(std::string_view message, const std::vector<std::string
 
 int Console::Impl::box_line_form(const std::string& prepared,
                                  const std::vector<std::string>& choices) {
-  std::string text;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = prepared.find('\n', start);
-    if (end == std::string::npos) break;
-    text.append(prepared, start, end - start);
-    text += kNewLine;
-    start = end + 1;
-  }
-  text.append(prepared, start);
-  text += " (";
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += choices[i];
-  }
-  text += ") ";
-  console_write(text);
+  console_write(box_line_text(prepared, choices));
   // In the plain transcript the answered question ends its line, so that
   // whatever follows, a repeated box above all, starts on a line of its own.
   // A real screen too small for the box keeps the cursor after the answer.
@@ -425,112 +396,24 @@ int Console::Impl::box_line_form(const std::string& prepared,
   }
 }
 
-void Console::Impl::draw_box(const BoxLayout& box) {
-  const Cell blank{kBlank, colour::kBox};
-  for (int row = box.top; row <= box.bottom; ++row) {
-    for (int col = box.left; col <= box.right; ++col) at(row, col) = blank;
-  }
-  auto frame = [&](int row, int col, std::uint8_t ch) { at(row, col) = Cell{ch, colour::kBox}; };
-  for (int col = box.left + 1; col < box.right; ++col) {
-    frame(box.top, col, kFrameHorizontal);
-    frame(box.bottom, col, kFrameHorizontal);
-  }
-  for (int row = box.top + 1; row < box.bottom; ++row) {
-    frame(row, box.left, kFrameVertical);
-    frame(row, box.right, kFrameVertical);
-  }
-  frame(box.top, box.left, kFrameTopLeft);
-  frame(box.top, box.right, kFrameTopRight);
-  frame(box.bottom, box.left, kFrameBottomLeft);
-  frame(box.bottom, box.right, kFrameBottomRight);
-  for (std::size_t k = 0; k < box.lines.size(); ++k) {
-    if (!box.line_shows(static_cast<int>(k))) break;
-    const std::string& line = box.lines[k];
-    const int row = box.top + 1 + static_cast<int>(k);
-    const int shown = std::min(static_cast<int>(line.size()), box.width);
-    for (int i = 0; i < shown; ++i) {
-      const int col = box.line_cols[k] + i;
-      if (col >= box.right) break;
-      at(row, col) = Cell{static_cast<std::uint8_t>(line[i]), colour::kBox};
-    }
-  }
-}
-
-void Console::Impl::draw_choices(const BoxLayout& box, const std::vector<std::string>& choices,
-                                 int current) {
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    const std::uint8_t attr =
-        static_cast<int>(i) + 1 == current ? colour::kSelection : colour::kBox;
-    const std::string padded = " " + choices[i] + " ";
-    const int start = box.choices[i].start_col;
-    for (std::size_t j = 0; j < padded.size(); ++j) {
-      // A choice too wide for the box is cut at the frame.
-      const int col = start + static_cast<int>(j);
-      if (col <= box.left || col >= box.right) continue;
-      at(box.choice_row, col) = Cell{static_cast<std::uint8_t>(padded[j]), attr};
-    }
-  }
-}
-
-// The box's frame and its current choice with the blanks around it, as
-// far as the frame shows them.
-BoxFocus Console::Impl::box_focus(const BoxLayout& box, const std::vector<std::string>& choices,
-                                  int current) {
-  const BoxChoiceSpot& spot = box.choices[current - 1];
-  const int padded_end = spot.start_col + static_cast<int>(choices[current - 1].size()) + 1;
-  return BoxFocus{box.top,        box.bottom,
-                  box.left,       box.right,
-                  box.choice_row, std::clamp(spot.start_col, box.left + 1, box.right - 1),
-                  std::clamp(padded_end, box.left + 1, box.right - 1)};
-}
-
 int Console::Impl::box_drawn(const std::string& prepared, const std::vector<std::string>& choices) {
   const BoxLayout box = layout_box(break_box_message(prepared, columns), choices, rows, columns);
-  const int choice_count = static_cast<int>(choices.size());
 
   SavedScreen saved(*this, box);
   hold_display = true;
   cursor_visible = false;
-  draw_box(box);
+  ScreenCells screen{grid, columns};
+  draw_box(box, screen);
   int current = 1;
   for (;;) {
-    draw_choices(box, choices, current);
+    draw_box_choices(box, choices, current, screen);
     hold_display = false;
     backend->set_box_focus(box_focus(box, choices, current));
     present();
     const KeyEvent event = read_key(true, 0, event_mask::kAll, /*for_box=*/true);
-    switch (event.code) {
-      case key::kEsc:
-        return 0;
-      case key::kEnter:
-      case ' ':
-      case key::kNone:
-        return current;
-      case key::kLeft:
-      case key::kShiftTab:
-        current = current == 1 ? choice_count : current - 1;
-        continue;
-      case key::kRight:
-      case key::kTab:
-        current = current == choice_count ? 1 : current + 1;
-        continue;
-      case key::kMouseLeftDown:
-        if (event.row == box.choice_row) {
-          for (int i = 0; i < choice_count; ++i) {
-            const BoxChoiceSpot& spot = box.choices[i];
-            if (event.col >= spot.text_col && event.col < spot.text_end &&
-                event.col < box.right) {
-              return i + 1;
-            }
-          }
-        }
-        continue;
-      default:
-        if (is_character(event.code)) {
-          if (const int choice = box_choice_by_letter(choices, event.code)) return choice;
-        }
-        continue;
-    }
+    const BoxKeyOutcome outcome = box_key_outcome(box, choices, current, event);
+    if (outcome.answer) return *outcome.answer;
+    current = outcome.current;
   }
 }
 

@@ -1,11 +1,17 @@
-// The message box's geometry: breaking the message into lines and placing the
-// frame, the lines and the choices on a screen of a given size. Pure
-// computation, so the console only draws what this decides.
+// The message box: breaking the message into lines, placing the frame, the
+// lines and the choices on a screen of a given size, drawing them into the
+// screen's cells, and what each key does to a waiting box. Pure computation
+// over the cells, so the console only keeps the screen under the box, shows
+// it and reads the keys.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/console.h"
+#include "console/typeahead_ring.h"
 
 namespace wrdfrq {
 
@@ -55,5 +61,40 @@ BoxLayout layout_box(std::vector<std::string> lines, const std::vector<std::stri
 // The first choice whose first byte equals the code, both taken as upper case
 // (only a to z have upper-case forms): its number from 1, or 0 for none.
 int box_choice_by_letter(const std::vector<std::string>& choices, int code);
+
+// The box as one line of text, for a transcript or a screen too small to
+// draw it on: the message lines joined by CR LF, then " (" the choices
+// separated by ", " ") ".
+std::string box_line_text(std::string_view prepared, const std::vector<std::string>& choices);
+
+// The screen's cells, row after row, `columns` to a row.
+struct ScreenCells {
+  std::vector<Cell>& cells;
+  int columns;
+  Cell& at(int row, int col) { return cells[static_cast<std::size_t>(row) * columns + col]; }
+};
+
+// The frame and the message lines that show, in the box's colour, over the
+// box's whole area.
+void draw_box(const BoxLayout& box, ScreenCells screen);
+
+// The choices, `current` (from 1) in the selection colour, each padded with
+// a blank either side and cut at the frame.
+void draw_box_choices(const BoxLayout& box, const std::vector<std::string>& choices, int current,
+                      ScreenCells screen);
+
+// The box's frame and its current choice with the blanks around it, as far
+// as the frame shows them.
+BoxFocus box_focus(const BoxLayout& box, const std::vector<std::string>& choices, int current);
+
+// What a key does to a drawn box whose current choice is `current`: either
+// the box is answered (a choice from 1, or 0 for Esc), or the current choice
+// becomes `current` (moved by the arrows and tabs, or unchanged).
+struct BoxKeyOutcome {
+  std::optional<int> answer;
+  int current;
+};
+BoxKeyOutcome box_key_outcome(const BoxLayout& box, const std::vector<std::string>& choices,
+                              int current, const KeyEvent& event);
 
 }  // namespace wrdfrq

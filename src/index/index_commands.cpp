@@ -31,7 +31,7 @@ bool describe_key(WorkArea& area, const KeyExpression& expression, KeyDescriptio
   if (problem == KeyExpression::Problem::None) return true;
   ErrorRecord r = ntx::driver_error(
       problem == KeyExpression::Problem::EmptyKey ? generic::kDataWidth : generic::kDataType,
-      ntx::sub_code::kKeyType, "");
+      sub_code::kKeyType, "");
   raise_error(r);
   return false;
 }
@@ -68,7 +68,7 @@ std::unique_ptr<ntx::NtxIndex> create_index_file(const IndexRequest& request) {
   OpenResult created;
   while (!(created = file_system().create(request.file_name)).file) {
     ErrorRecord r =
-        ntx::driver_error(generic::kCreate, ntx::sub_code::kCreate, request.file_name, created.os_code);
+        ntx::driver_error(generic::kCreate, sub_code::kIndexCreate, request.file_name, created.os_code);
     r.can_retry = true;
     r.can_default = true;
     if (raise_error(r) != Answer::Retry) return nullptr;
@@ -109,7 +109,7 @@ bool create_index_over(std::string_view name, std::string_view key_expression, n
 
   std::optional<KeyExpression> expression = KeyExpression::parse(key_expression, area->fields());
   while (!expression) {
-    if (raise_operation_error(kBaseSubsystem, generic::kNoVariable, sub_code::kNoVariable,
+    if (raise_operation_error(generic::kNoVariable, sub_code::kNoVariable,
                               KeyExpression::field_name_of(key_expression), Offer{true, true}) != Answer::Retry)
       return false;
     expression = KeyExpression::parse(key_expression, area->fields());
@@ -156,14 +156,14 @@ bool seek(const Value& value) {
     return false;
   }
   if (std::holds_alternative<Empty>(value)) {
-    raise_operation_error(kCommandSubsystem, generic::kArgument, ntx::sub_code::kSeekArgument, kOperation,
+    raise_operation_error(generic::kArgument, sub_code::kSeekArgument, kOperation,
                           Offer{});
     return false;
   }
   area->write_back();
   auto* index = dynamic_cast<ntx::NtxIndex*>(area->controlling_index());
   if (index == nullptr) {
-    ErrorRecord r = ntx::driver_error(generic::kWorkareaNotIndexed, ntx::sub_code::kNotIndexed, "");
+    ErrorRecord r = ntx::driver_error(generic::kWorkareaNotIndexed, sub_code::kNotIndexed, "");
     r.operation = kOperation;
     r.can_default = true;
     raise_error(r);

@@ -8,22 +8,9 @@
 
 namespace wrdfrq::ntx {
 
-// The index's own sub-codes, and the driver's it shares with the tables.
-namespace sub_code {
-using wrdfrq::sub_code::kCorruption;
-using wrdfrq::sub_code::kRead;
-using wrdfrq::sub_code::kWrite;
-inline constexpr int kCreate = 1006;
-inline constexpr int kKeyType = 1026;
-inline constexpr int kSortCreate = 1060;
-inline constexpr int kSortWrite = 1061;
-inline constexpr int kSortRead = 1062;
-inline constexpr int kNotIndexed = 1201;
-inline constexpr int kSeekArgument = 1001;  // a seek without a value
-}  // namespace sub_code
-
-// A driver error (kTableDriver) of severity 2 with neither retry nor default.
-ErrorRecord driver_error(int generic_code, int sub_code, std::string file_name, int os_code = 0);
+// A driver error (kTableDriver) of severity 2 with neither retry nor default;
+// the index's sub-codes are the driver's (sub_code::kSortRead, driver_codes.h).
+ErrorRecord driver_error(int generic_code, DriverCode sub_code, std::string file_name, int os_code = 0);
 // Raises a record that offers neither retry nor default; returns only when a
 // handler that does not end the program answers anyway (tests).
 void raise_fatal(ErrorRecord record);

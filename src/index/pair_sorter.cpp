@@ -303,7 +303,7 @@ void PairSorter::reserve_working_memory() {
   group_end_ = reinterpret_cast<std::uint32_t*>(carve(sizes[6]));
 }
 
-void PairSorter::temp_failed(int generic_code, int sub_code, int os_code) {
+void PairSorter::temp_failed(int generic_code, DriverCode sub_code, int os_code) {
   if (failed_) return;
   failed_ = true;
   if (!report_failures_) return;

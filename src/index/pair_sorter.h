@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "files/host_files.h"
+#include "tables/driver_codes.h"
 
 namespace wrdfrq::ntx {
 
@@ -101,7 +102,7 @@ class PairSorter {
   // Room for `sources` merge buffers: the working block once the last run is
   // out of it, else a buffer of its own.
   std::uint8_t* merge_buffers(std::size_t sources);
-  void temp_failed(int generic_code, int sub_code, int os_code);
+  void temp_failed(int generic_code, DriverCode sub_code, int os_code);
 
   int key_length_;
   std::size_t pair_size_;  // z = k + 4

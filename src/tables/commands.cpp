@@ -29,7 +29,7 @@ int field_for(WorkArea*& area, std::string_view name) {
     if (area != nullptr) {
       if (int index = area->field_index(name); index >= 0) return index;
     }
-    if (raise_operation_error(kBaseSubsystem, generic::kNoVariable, sub_code::kNoVariable, name,
+    if (raise_operation_error(generic::kNoVariable, sub_code::kNoVariable, name,
                               Offer{true, false}) != Answer::Retry)
       return -1;
   }

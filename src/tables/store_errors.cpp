@@ -15,12 +15,12 @@ StoreBusy::StoreBusy() { ++g_busy; }
 StoreBusy::~StoreBusy() { --g_busy; }
 bool StoreBusy::active() { return g_busy > 0; }
 
-Answer raise_file_error(const char* subsystem, int generic_code, int sub_code,
+Answer raise_file_error(const char* driver, int generic_code, DriverCode sub_code,
                         const std::string& file_name, int os_code, Offer offer) {
   ErrorRecord record;
   record.generic_code = generic_code;
-  record.subsystem = subsystem;
-  record.sub_code = sub_code;
+  record.subsystem = driver;
+  record.sub_code = static_cast<int>(sub_code);
   record.file_name = file_name;
   record.os_code = os_code;
   record.can_retry = offer.retry;
@@ -42,22 +42,23 @@ OpenResult try_obtain(const std::string& file_name, FileAccess access) {
 bool opens_table(FileAccess access) { return access == FileAccess::Exclusive || access == FileAccess::SharedRead; }
 }  // namespace
 
-std::unique_ptr<HostFile> obtain_file(const char* subsystem, const std::string& file_name, FileAccess access) {
+std::unique_ptr<HostFile> obtain_file(const char* driver, const std::string& file_name, FileAccess access) {
   const bool create = access == FileAccess::Create;
   for (;;) {
     OpenResult got = try_obtain(file_name, access);
     if (got.file) return std::move(got.file);
     const int reported =
         opens_table(access) && got.os_code == os_code::kAccessDenied ? os_code::kInUse : got.os_code;
-    if (raise_file_error(subsystem, create ? generic::kCreate : generic::kOpen,
+    if (raise_file_error(driver, create ? generic::kCreate : generic::kOpen,
                          create ? sub_code::kCreate : sub_code::kOpen, file_name, reported,
                          Offer{true, true}) != Answer::Retry)
       return nullptr;
   }
 }
 
-Answer raise_operation_error(const char* subsystem, int generic_code, int sub_code,
-                             std::string_view operation, Offer offer) {
+namespace {
+Answer raise_named_operation_error(const char* subsystem, int generic_code, int sub_code,
+                                   std::string_view operation, Offer offer) {
   ErrorRecord record;
   record.generic_code = generic_code;
   record.subsystem = subsystem;
@@ -67,10 +68,27 @@ Answer raise_operation_error(const char* subsystem, int generic_code, int sub_co
   record.can_default = offer.default_;
   return hand_over(record);
 }
+}  // namespace
+
+Answer raise_operation_error(const char* driver, int generic_code, DriverCode sub_code,
+                             std::string_view operation, Offer offer) {
+  return raise_named_operation_error(driver, generic_code, static_cast<int>(sub_code), operation, offer);
+}
+
+Answer raise_operation_error(int generic_code, CommandCode sub_code, std::string_view operation,
+                             Offer offer) {
+  return raise_named_operation_error(kCommandSubsystem, generic_code, static_cast<int>(sub_code),
+                                     operation, offer);
+}
+
+Answer raise_operation_error(int generic_code, BaseCode sub_code, std::string_view operation,
+                             Offer offer) {
+  return raise_named_operation_error(kBaseSubsystem, generic_code, static_cast<int>(sub_code),
+                                     operation, offer);
+}
 
 void raise_not_in_use(std::string_view operation) {
-  raise_operation_error(kCommandSubsystem, generic::kWorkareaNotInUse, sub_code::kNotInUse,
-                        operation, Offer{});
+  raise_operation_error(generic::kWorkareaNotInUse, sub_code::kNotInUse, operation, Offer{});
 }
 
 }  // namespace wrdfrq

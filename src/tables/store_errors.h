@@ -18,22 +18,23 @@ inline constexpr const char* kTextDriver = "SDF";
 inline constexpr const char* kCommandSubsystem = "DBCMD";
 inline constexpr const char* kBaseSubsystem = "BASE";
 
-// The sub-codes of the store beside those of the driver (driver_codes.h).
+// The sub-codes of the commands ("DBCMD") and of the base ("BASE"), each a
+// type of its own beside the driver's (driver_codes.h).
+enum class CommandCode : int {
+  kSeekArgument = 1001,  // a seek without a value
+  kIllegalAlias = 1010,
+  kAliasInUse = 1011,
+  kArgument = 1014,
+  kNotInUse = 2001,
+};
+enum class BaseCode : int {
+  kAliasNotFound = 1002,
+  kNoVariable = 1003,
+};
+
 namespace sub_code {
-inline constexpr int kOpen = 1001;
-inline constexpr int kAliasNotFound = 1002;
-inline constexpr int kNoVariable = 1003;
-inline constexpr int kCreate = 1004;
-inline constexpr int kIllegalAlias = 1010;
-inline constexpr int kAliasInUse = 1011;
-inline constexpr int kArgument = 1014;
-inline constexpr int kBadType = 1020;
-inline constexpr int kDataType = 1020;
-inline constexpr int kDataWidth = 1021;
-inline constexpr int kTooLong = 1021;
-inline constexpr int kExclusiveRequired = 1023;
-inline constexpr int kWriteNotAllowed = 1025;
-inline constexpr int kNotInUse = 2001;
+using enum CommandCode;
+using enum BaseCode;
 }  // namespace sub_code
 
 struct Offer {
@@ -41,8 +42,9 @@ struct Offer {
   bool default_ = false;
 };
 
-// Raises a file error of `subsystem` naming `file_name`.
-Answer raise_file_error(const char* subsystem, int generic_code, int sub_code,
+// Raises a file error of a driver (kTableDriver, kTextDriver) naming
+// `file_name`.
+Answer raise_file_error(const char* driver, int generic_code, DriverCode sub_code,
                         const std::string& file_name, int os_code, Offer offer);
 // How a store gets its file: created (emptied), a table opened for
 // exclusive read-write use or shared for reading, or a text opened shared
@@ -53,11 +55,17 @@ Answer raise_file_error(const char* subsystem, int generic_code, int sub_code,
 // holds, which the default handler passes over in silence; a text so
 // refused is reported with the host's own code, so that its box shows.
 enum class FileAccess { Create, Exclusive, SharedRead, TextRead };
-std::unique_ptr<HostFile> obtain_file(const char* subsystem, const std::string& file_name, FileAccess access);
+std::unique_ptr<HostFile> obtain_file(const char* driver, const std::string& file_name, FileAccess access);
 
-// Raises an error naming an operation (a field, an alias, a command).
-Answer raise_operation_error(const char* subsystem, int generic_code, int sub_code,
+// Raises an error naming an operation (a field, an alias, a command): of a
+// driver, of the commands (kCommandSubsystem) or of the base
+// (kBaseSubsystem), as the sub-code's type says.
+Answer raise_operation_error(const char* driver, int generic_code, DriverCode sub_code,
                              std::string_view operation, Offer offer);
+Answer raise_operation_error(int generic_code, CommandCode sub_code, std::string_view operation,
+                             Offer offer);
+Answer raise_operation_error(int generic_code, BaseCode sub_code, std::string_view operation,
+                             Offer offer);
 // "Workarea not in use" (DBCMD/2001) for a command on an empty work area.
 void raise_not_in_use(std::string_view operation);
 

@@ -27,7 +27,7 @@ std::int64_t whole_value(const Value& value) {
 Number whole(std::int64_t value) { return Number::whole_number(value); }
 
 bool raise_argument_error(std::string_view operation) {
-  raise_operation_error(kCommandSubsystem, generic::kArgument, sub_code::kArgument, operation, Offer{});
+  raise_operation_error(generic::kArgument, sub_code::kArgument, operation, Offer{});
   return false;
 }
 
@@ -111,7 +111,7 @@ bool read_structure(WorkArea& area, StructureList& list) {
   if (area.eof()) return true;
   for (int c = 0; c < kColumnCount; ++c) {
     while ((column[c] = area.field_index(kColumnNames[c])) < 0) {
-      if (raise_operation_error(kBaseSubsystem, generic::kNoVariable, sub_code::kNoVariable,
+      if (raise_operation_error(generic::kNoVariable, sub_code::kNoVariable,
                                 kColumnNames[c], Offer{true, false}) != Answer::Retry)
         return false;
     }

@@ -1,9 +1,11 @@
 // Work areas: numbered slots (1..65534) that each hold one open table with
-// its record cursor, one of them current. The registry is program-wide.
+// its record cursor, one of them current. The registry is program-wide:
+// WorkAreas, below, written in work_areas.cpp; the work area itself in
+// work_area.cpp.
 //
 // This header is the table store's face to the index store, the text
-// transfer and the stages. The layout of the table file itself lives in
-// table_file.h.
+// transfer and the stages. The layout of the table file itself is described
+// in table_file_format.h.
 //
 // Re-entry. Every error the store raises goes to the error handler, and the
 // handler may come back into the store before it answers: the message box
@@ -118,6 +120,7 @@ class WorkArea {
   std::unique_ptr<Impl> impl_;
 };
 
+// The registry (work_areas.cpp).
 class WorkAreas {
  public:
   std::uint16_t current_number() const;

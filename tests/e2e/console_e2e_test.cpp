@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "missing_package.h"
+
 namespace {
 
 const std::string kDemo = CONSOLE_DEMO_PATH;
@@ -100,7 +102,7 @@ class Tmux {
 };
 
 TEST(ConsoleInTmux, ShowsTheBoxWithItsGlyphsInPlaceAndTakesKeys) {
-  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  if (!Tmux::available()) WRDFRQ_SKIP_WITHOUT_PACKAGE("tmux", "tmux is not installed");
   Tmux tmux;
   ASSERT_TRUE(tmux.start(kDemo));
   ASSERT_TRUE(tmux.wait_for_text("Default")) << "the box never showed";
@@ -148,7 +150,7 @@ TEST(ConsoleInTmux, ShowsTheBoxWithItsGlyphsInPlaceAndTakesKeys) {
 }
 
 TEST(ConsoleInTmux, MouseClickOnAChoiceAndTwoEscLeave) {
-  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  if (!Tmux::available()) WRDFRQ_SKIP_WITHOUT_PACKAGE("tmux", "tmux is not installed");
   Tmux tmux;
   ASSERT_TRUE(tmux.start(kDemo));
   ASSERT_TRUE(tmux.wait_for_text("Default"));

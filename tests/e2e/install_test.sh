@@ -41,11 +41,13 @@ fi
 [ ! -s "$work/warnings" ] || { cat "$work/warnings"; fail "the page gives warnings"; }
 
 for section in NAME SYNOPSIS DESCRIPTION "THE DIALOGUE" FILES "PIPED USE" ENVIRONMENT "EXIT STATUS" LIMITS \
-  "SEE ALSO"; do
+  EXAMPLES "SEE ALSO"; do
   grep -qx "$section" "$work/text" || fail "no section $section"
 done
-# SEE ALSO names the companion program.
-sed -n '/^SEE ALSO$/,$p' "$work/text" | grep -qw "wrdfrq-report" || fail "SEE ALSO does not name wrdfrq-report"
+# SEE ALSO names both companion programs' pages.
+for companion in wrdfrq-report wrdfrq-segment; do
+  sed -n '/^SEE ALSO$/,$p' "$work/text" | grep -qF "$companion(1)" || fail "SEE ALSO does not name $companion(1)"
+done
 # Every file the program reads or writes is named.
 for name in TEXT.txt stopword.txt wrdfrq.txt words.dbf wrdfrq.dbf temp.dbf stopword.dbf nr.ntx word.ntx \
   wrdfrq.ntx freq.ntx; do

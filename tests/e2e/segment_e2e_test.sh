@@ -25,13 +25,15 @@ for mode in words chars; do
   mkdir "$dir"
   options=()
   [ "$mode" = chars ] && options=(--chars)
-  "$segment" "${options[@]}" "$work/raw.txt" "$dir/TEXT.txt" 2> "$work/segment.err" ||
-    { cat "$work/segment.err"; fail "$mode: wrdfrq-segment ended with status $?"; }
+  status=0
+  "$segment" "${options[@]}" "$work/raw.txt" "$dir/TEXT.txt" 2> "$work/segment.err" || status=$?
+  [ $status -eq 0 ] || { cat "$work/segment.err"; fail "$mode: wrdfrq-segment ended with status $status"; }
   [ ! -s "$work/segment.err" ] || { cat "$work/segment.err"; fail "$mode: wrdfrq-segment said something"; }
-  (cd "$dir" && printf ' \n' | "$wrdfrq" > transcript.log 2> wrdfrq.err) ||
-    { cat "$dir/wrdfrq.err"; fail "$mode: wrdfrq ended with status $?"; }
+  (cd "$dir" && printf ' \n' | "$wrdfrq" > transcript.log 2> wrdfrq.err) || status=$?
+  [ $status -eq 0 ] || { cat "$dir/wrdfrq.err"; fail "$mode: wrdfrq ended with status $status"; }
   [ -s "$dir/wrdfrq.txt" ] || fail "$mode: no wrdfrq.txt"
-  "$report" "$dir" > "$dir/report.txt" 2>&1 || { cat "$dir/report.txt"; fail "$mode: wrdfrq-report failed"; }
+  "$report" "$dir" > "$dir/report.txt" 2>&1 || status=$?
+  [ $status -eq 0 ] || { cat "$dir/report.txt"; fail "$mode: wrdfrq-report ended with status $status"; }
   [ -s "$dir/wrdfrq-report.html" ] || fail "$mode: no report page"
 
   "$python" - "$mode" "$dir" <<'PYTHON' || fail "$mode: the list"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package, unpacked with dpkg-deb into a scratch directory: its
 # control fields (name, the project's version, the architecture, the
-# dependencies), every program and manual page of the tree in it, and its
+# dependencies), every program and manual page of the tree in it, its
+# changelog and copyright file, lintian's verdict, and its
 # programs run from it: wrdfrq-report --version, and a piped wrdfrq whose
 # list is byte for byte the build's own.
 # Usage: package_test.sh PACKAGE_PATH_WITHOUT_ARCH VERSION SOURCE_DIRECTORY WRDFRQ_OF_THE_BUILD
@@ -40,12 +41,31 @@ fi
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x"; exit 1; }
-# Every manual page of the tree, and the program it describes, in the package.
+# Every manual page of the tree, compressed, and the program it describes, in
+# the package.
 for page in "$source_dir"/doc/*.1; do
   name=$(basename "$page" .1)
-  [ -f "$root/usr/share/man/man1/$name.1" ] || fail "no /usr/share/man/man1/$name.1 in the package"
+  packed="$root/usr/share/man/man1/$name.1.gz"
+  [ -f "$packed" ] || fail "no /usr/share/man/man1/$name.1.gz in the package"
+  zcat "$packed" 2> /dev/null | cmp -s - "$page" || fail "/usr/share/man/man1/$name.1.gz is not doc/$name.1"
   [ -x "$root/usr/bin/$name" ] || fail "no /usr/bin/$name in the package"
 done
+# What Debian asks besides: the changelog of this version by the package's
+# maintainer, and the copyright file with the licence of LICENSE.
+doc="$root/usr/share/doc/wrdfrq"
+zcat "$doc/changelog.gz" 2> /dev/null | head -1 | grep -qx "wrdfrq ($version) unstable; urgency=medium" ||
+  fail "the changelog does not open with version $version"
+zcat "$doc/changelog.gz" 2> /dev/null | grep -qF -- " -- $(field Maintainer)  " ||
+  fail "the changelog's entry is not signed by the Maintainer, $(field Maintainer)"
+grep -qx "License: Expat" "$doc/copyright" 2> /dev/null || fail "the copyright file names no Expat (MIT) licence"
+licence_line=$(grep -m1 '^Permission' "$source_dir/LICENSE")
+grep -qxF " $licence_line" "$doc/copyright" || fail "the copyright file lacks LICENSE's text"
+# Debian's checker: no error and no warning.
+if command -v lintian > /dev/null; then
+  lintian --fail-on error,warning "$deb" > "$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian"; }
+else
+  fail "lintian is not installed (packages.txt)"
+fi
 # Nothing of the build or the tests came along: no libraries, headers or tests.
 others=$(cd "$root" && find . -type f \( -name '*.a' -o -name '*.h' -o -name '*test*' -o -name '*.o' \))
 [ -z "$others" ] || fail "build files in the package: $others"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pipeline/scripted_console.h"
+#include "console/scripted_backend.h"
 
 namespace wrdfrq {
 namespace {

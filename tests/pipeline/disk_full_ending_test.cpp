@@ -13,50 +13,22 @@
 
 #include "files/fault_file_system.h"
 #include "files/host_files.h"
-#include "files/temp_directory.h"
-#include "pipeline/program.h"
-#include "pipeline/scripted_console.h"
-#include "reliability/box_answering_backend.h"
+#include "reliability/whole_run_fixture.h"
 
 namespace wrdfrq {
 namespace {
 
-using reliability::BoxAnsweringBackend;
-using testing::typed;
-using testing::operator+;
-
-class DiskFullEnding : public ::testing::Test {
+class DiskFullEnding : public reliability::WholeRunTest {
  protected:
   void SetUp() override {
-    previous_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
+    WholeRunFixture::SetUp();
     std::string text;
     for (int line = 0; line < 400; ++line) text += "alpha beta gamma delta epsilon zeta eta theta\r\n";
     dir_.put("TEXT.txt", text);
-    previous_files_ = set_file_system(&faults_);
-  }
-  void TearDown() override {
-    set_file_system(previous_files_);
-    std::filesystem::current_path(previous_dir_);
+    install_file_system(faults_);
   }
 
-  // Runs the program with the default base name, answering each box with
-  // the next of `answers`.
-  int run(std::vector<int> answers) {
-    auto backend = std::make_unique<BoxAnsweringBackend>(std::vector<int>{' '} + typed(""), std::move(answers));
-    backend_ = backend.get();
-    console_ = std::make_unique<Console>(std::move(backend));
-    return run_program_on(*console_);
-  }
-
-  testing::TempDirectory dir_;
   FaultFileSystem faults_{file_system()};
-  BoxAnsweringBackend* backend_ = nullptr;
-  std::unique_ptr<Console> console_;
-
- private:
-  std::filesystem::path previous_dir_;
-  FileSystem* previous_files_ = nullptr;
 };
 
 // The reports on standard error, each from its line end before "Error" on.

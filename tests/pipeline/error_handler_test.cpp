@@ -4,7 +4,7 @@
 
 #include "pipeline/reports.h"
 #include "pipeline/error_records.h"
-#include "pipeline/scripted_console.h"
+#include "console/scripted_backend.h"
 #include "values/call_chain.h"
 
 namespace wrdfrq {

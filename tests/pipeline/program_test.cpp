@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "index/remembered_builds.h"
-#include "pipeline/scripted_console.h"
+#include "console/scripted_backend.h"
 
 namespace wrdfrq {
 namespace {

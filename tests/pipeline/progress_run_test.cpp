@@ -16,7 +16,7 @@
 
 #include "files/temp_directory.h"
 #include "pipeline/program.h"
-#include "pipeline/scripted_console.h"
+#include "console/scripted_backend.h"
 #include "values/work_meter.h"
 #include "values/work_poll.h"
 
@@ -66,13 +66,13 @@ class TitleRecorder : public testing::KeyScriptBackend {
   void set_title(std::string_view text) override {
     titles.push_back({std::string(text), work_meter().done() < work_meter().expected()});
   }
-  std::int64_t now_ms() override { return ScreenBackend::now_ms() + 250 * ++looks_; }
+  std::int64_t now_ms() override { return ScriptedBackend::now_ms() + 250 * ++looks_; }
   int read_event(bool mouse) override {
     if (!script_done()) return KeyScriptBackend::read_event(mouse);
     return cancel_when && cancel_when() ? key::kAltC : key::kNone;
   }
   void error_write(std::string_view bytes) override {
-    ScreenBackend::error_write(bytes);
+    ScriptedBackend::error_write(bytes);
     done_at_report = work_meter().done();
   }
 

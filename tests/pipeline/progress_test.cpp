@@ -6,7 +6,7 @@
 
 #include "files/host_files.h"
 #include "files/temp_directory.h"
-#include "pipeline/scripted_console.h"
+#include "console/scripted_backend.h"
 #include "values/error.h"
 #include "values/work_meter.h"
 

@@ -15,6 +15,7 @@
 #include "files/temp_directory.h"
 #include "reliability/child_process.h"
 #include "reliability/run_files.h"
+#include "missing_package.h"
 
 namespace wrdfrq::reliability {
 namespace {
@@ -391,7 +392,8 @@ INSTANTIATE_TEST_SUITE_P(Stages, CancelBySignal, ::testing::ValuesIn(cancel_case
 class CancelInTerminal : public ::testing::TestWithParam<std::size_t> {
  protected:
   void SetUp() override {
-    if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    if (std::system("command -v tmux > /dev/null 2>&1") != 0)
+      WRDFRQ_SKIP_WITHOUT_PACKAGE("tmux", "tmux is not installed");
     socket_ = "wrdfrq_reliability_" + std::to_string(::getpid());
   }
   void TearDown() override { tmux("kill-server 2> /dev/null"); }

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "pipeline/scripted_console.h"
+#include "console/scripted_backend.h"
 
 namespace wrdfrq::reliability {
 
-class BoxAnsweringBackend : public testing::ScreenBackend {
+class BoxAnsweringBackend : public testing::ScriptedBackend {
  public:
   BoxAnsweringBackend(std::vector<int> dialogue, std::vector<int> answers)
       : dialogue_(dialogue.begin(), dialogue.end()), answers_(answers.begin(), answers.end()) {}
@@ -43,7 +43,7 @@ class BoxAnsweringBackend : public testing::ScreenBackend {
 
  private:
   bool box_shown() const {
-    return std::any_of(grid().begin(), grid().end(), [](const Cell& c) { return c.attr == colour::kBox; });
+    return std::any_of(shown.begin(), shown.end(), [](const Cell& c) { return c.attr == colour::kBox; });
   }
 
   std::deque<int> dialogue_;

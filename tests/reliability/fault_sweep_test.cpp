@@ -18,19 +18,13 @@
 #include "files/fault_file_system.h"
 #include "files/forwarding_file_system.h"
 #include "files/host_files.h"
-#include "files/temp_directory.h"
-#include "pipeline/program.h"
-#include "pipeline/scripted_console.h"
-#include "reliability/box_answering_backend.h"
 #include "reliability/run_files.h"
+#include "reliability/whole_run_fixture.h"
 
 namespace wrdfrq {
 namespace {
 
 using Call = FaultFileSystem::Call;
-using reliability::BoxAnsweringBackend;
-using testing::typed;
-using testing::operator+;
 
 // The choices besides "Quit" a failure offers.
 enum class Offered {
@@ -80,12 +74,11 @@ class UncommittedFiles final : public ForwardingFileSystem {
   }
 };
 
-class FaultSweep : public ::testing::TestWithParam<SweptCall> {
+class FaultSweep : public reliability::WholeRunFixture<::testing::TestWithParam<SweptCall>> {
  protected:
   void SetUp() override {
-    previous_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-    previous_files_ = set_file_system(&files_);
+    WholeRunFixture::SetUp();
+    install_file_system(files_);
     text_ = reliability::sample_text(12, 40, 6);
     stopwords_ = reliability::sample_stopwords();
     fresh_directory();
@@ -95,11 +88,6 @@ class FaultSweep : public ::testing::TestWithParam<SweptCall> {
     expected_list_ = dir_.read("wrdfrq.txt");
     ASSERT_FALSE(expected_list_.empty());
   }
-  void TearDown() override {
-    set_file_system(previous_files_);
-    std::filesystem::current_path(previous_dir_);
-  }
-
   // The directory as before the first run: the text and the stop words.
   void fresh_directory() {
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove(entry);
@@ -107,21 +95,9 @@ class FaultSweep : public ::testing::TestWithParam<SweptCall> {
     dir_.put("stopword.txt", stopwords_);
   }
 
-  // Runs the program with the default base name through `fs`, answering
+  // Runs the program through `files` (else the uncommitted files), answering
   // "Quit" at every box. Returns the exit status.
-  int run(FileSystem* fs = nullptr) {
-    FileSystem* before = set_file_system(fs != nullptr ? fs : &files_);
-    auto backend = std::make_unique<BoxAnsweringBackend>(std::vector<int>{' '} + typed(""), std::vector<int>(8, 'Q'));
-    backend_ = backend.get();
-    console_ = std::make_unique<Console>(std::move(backend));
-    const int status = run_program_on(*console_);
-    set_file_system(before);
-    return status;
-  }
-  const std::string& reports() const { return backend_->error_bytes; }
-  std::string box(std::size_t n) const {
-    return n < backend_->boxes.size() ? backend_->boxes[n] : std::string("(no box ") + std::to_string(n) + ")";
-  }
+  int run(FileSystem* files = nullptr) { return WholeRunFixture::run(std::vector<int>(8, 'Q'), files); }
 
   // The faulty run at n, checked; false once the n-th call was not reached.
   bool sweep_once(const SweptCall& swept, std::uint64_t n) {
@@ -212,17 +188,10 @@ class FaultSweep : public ::testing::TestWithParam<SweptCall> {
     return n - 1;
   }
 
-  testing::TempDirectory dir_;
   UncommittedFiles files_;
   std::string text_, stopwords_, expected_list_;
   std::uint64_t clean_calls_ = 0;  // of the kind swept, in a run without faults
   int done_without_ = 0;           // failed calls the run did without
-  BoxAnsweringBackend* backend_ = nullptr;
-  std::unique_ptr<Console> console_;
-
- private:
-  std::filesystem::path previous_dir_;
-  FileSystem* previous_files_ = nullptr;
 };
 
 // The sweep reaches every call of its kind that a run without faults makes.

@@ -17,18 +17,14 @@
 #include "files/fault_file_system.h"
 #include "files/forwarding_file_system.h"
 #include "files/host_files.h"
-#include "files/temp_directory.h"
 #include "index/ntx_index.h"
-#include "pipeline/program.h"
-#include "pipeline/scripted_console.h"
-#include "reliability/box_answering_backend.h"
+#include "console/scripted_backend.h"
 #include "reliability/run_files.h"
+#include "reliability/whole_run_fixture.h"
 
 namespace wrdfrq {
 namespace {
 
-using reliability::BoxAnsweringBackend;
-using testing::typed;
 using testing::operator+;
 
 // Passes everything on, but the first `absent` existence tests of one name
@@ -50,36 +46,20 @@ class AppearsLater final : public ForwardingFileSystem {
   int absent_;
 };
 
-class PipelineFaults : public ::testing::Test {
+class PipelineFaults : public reliability::WholeRunTest {
  protected:
   void SetUp() override {
-    previous_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
+    WholeRunFixture::SetUp();
     dir_.put("TEXT.txt", reliability::sample_text(400));
     dir_.put("stopword.txt", reliability::sample_stopwords());
     text_ = dir_.read("TEXT.txt");
     stopwords_ = dir_.read("stopword.txt");
-    previous_files_ = set_file_system(&faults_);
+    install_file_system(faults_);
   }
   void TearDown() override {
-    set_file_system(previous_files_);
     ntx::set_sort_limits({});
-    std::filesystem::current_path(previous_dir_);
+    WholeRunFixture::TearDown();
   }
-
-  // Runs the program with the default base name; `answers` are the keys
-  // given to the message boxes, one per box, in turn.
-  int run(std::vector<int> answers = {}) {
-    auto backend = std::make_unique<BoxAnsweringBackend>(std::vector<int>{' '} + typed(""), std::move(answers));
-    backend_ = backend.get();
-    console_ = std::make_unique<Console>(std::move(backend));
-    return run_program_on(*console_);
-  }
-  // The n-th message box shown (from 0), as it stood when it was answered.
-  std::string box(std::size_t n) const {
-    return n < backend_->boxes.size() ? backend_->boxes[n] : std::string("(no box ") + std::to_string(n) + ")";
-  }
-  const std::string& reports() const { return backend_->error_bytes; }
 
   // What must hold after every faulty run: the inputs are as they were, and
   // every table on disk is whole, except the ones an error named.
@@ -93,15 +73,8 @@ class PipelineFaults : public ::testing::Test {
     }
   }
 
-  testing::TempDirectory dir_;
   FaultFileSystem faults_{file_system()};
   std::string text_, stopwords_;
-  BoxAnsweringBackend* backend_ = nullptr;
-  std::unique_ptr<Console> console_;
-
- private:
-  std::filesystem::path previous_dir_;
-  FileSystem* previous_files_ = nullptr;
 };
 
 // --- The disk filling in each stage -----------------------------------------

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "missing_package.h"
+
 namespace wrdfrq::report {
 namespace {
 
@@ -117,7 +119,7 @@ TEST(UnicodeCategory, EveryCodePointAgreesWithTheInstalledData) {
   const std::filesystem::path dir = "/usr/share/unicode";
   std::ifstream data(dir / "UnicodeData.txt");
   std::ifstream readme(dir / "ReadMe.txt");
-  if (!data || !readme) GTEST_SKIP() << "no Unicode data installed (package unicode-data)";
+  if (!data || !readme) WRDFRQ_SKIP_WITHOUT_PACKAGE("unicode-data", "no Unicode data in " << dir);
   std::stringstream readme_text;
   readme_text << readme.rdbuf();
   if (readme_text.str().find("Version " + std::string(kUnicodeVersion) + " of") == std::string::npos)

@@ -1,15 +1,18 @@
 // The page as a user sees it: opened in real headless Chromium, its rendered
-// DOM holds both plots and the table, and its screenshot is not blank.
+// DOM holds both plots and the table, its screenshot is not blank, and its
+// Chinese words are drawn in glyphs of a CJK font.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 
 #include "files/temp_directory.h"
 #include "report/list_lines.h"
+#include "missing_package.h"
 
 namespace wrdfrq::report {
 namespace {
@@ -46,7 +49,7 @@ class ReportInBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
     chromium_ = chromium_path();
-    if (chromium_.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install -y chromium)";
+    if (chromium_.empty()) WRDFRQ_SKIP_WITHOUT_PACKAGE("chromium", "no headless browser");
     // A list of 300 words, a word that looks like a script and Chinese words.
     std::string list = testing::list_line(40, "<script>document.title='x'</script>") +
                        testing::list_line(30, "\xe8\xaf\x8d\xe9\xa2\x91");  // 词频
@@ -74,8 +77,25 @@ class ReportInBrowser : public ::testing::Test {
         << command << "\n" << read_file(logs_ / "chromium.err");
   }
 
+  // The report page of the SetUp's list with its Chinese word replaced by
+  // `word`, in a directory of its own under dir_; its path within dir_.
+  std::string page_with_word(const std::string& name, const std::string& word) {
+    std::string list = testing::list_line(40, "<script>document.title='x'</script>") +
+                       testing::list_line(30, word);
+    for (int i = 298; i >= 1; --i)
+      list += testing::list_line(static_cast<std::uint32_t>(1 + i / 10), "word" + std::to_string(i));
+    const fs::path directory = fs::path(dir_.path()) / name;
+    fs::create_directory(directory);
+    std::ofstream(directory / "wrdfrq.txt", std::ios::binary) << list << '\x1a';
+    std::string command = "cd '" + directory.string() + "' && '" + WRDFRQ_REPORT_BINARY + "' > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return name + "/wrdfrq-report.html";
+  }
+
   std::string screenshot(const std::string& page) {
-    std::string png = logs_ / (page + ".png");
+    std::string file = page;
+    std::replace(file.begin(), file.end(), '/', '_');
+    std::string png = logs_ / (file + ".png");
     chromium("--screenshot='" + png + "'", page, logs_ / "screenshot.out");
     return read_file(png);
   }
@@ -114,6 +134,26 @@ TEST_F(ReportInBrowser, TheScreenshotIsNotBlank) {
   EXPECT_EQ(big_endian(page, 20), static_cast<std::uint32_t>(kWindowHeight));
   EXPECT_EQ(blank.substr(0, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_GT(page.size(), 8 * blank.size()) << "page " << page.size() << " bytes, blank " << blank.size();
+}
+
+// Chinese words are drawn as glyphs, not as the empty boxes of characters
+// no font has: the page whose table holds "词频" differs from the same page
+// holding two unassigned code points instead, while two pages holding two
+// different pairs of unassigned code points are alike (their boxes look the
+// same, so a difference is the glyphs'). Without a CJK font "词频" would be
+// two such boxes too.
+TEST_F(ReportInBrowser, ChineseWordsAreDrawnAsGlyphs) {
+  if (!fs::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"))
+    WRDFRQ_SKIP_WITHOUT_PACKAGE("fonts-noto-cjk", "no CJK font");
+  const std::string chinese = screenshot(page_with_word("chinese", "\xe8\xaf\x8d\xe9\xa2\x91"));  // 词频
+  const std::string other_chinese = screenshot(page_with_word("other", "\xe9\xa2\x91\xe8\xaf\x8d"));  // 频词
+  const std::string lacking = screenshot(page_with_word("lacking", "\xcd\xb8\xcd\xb9"));  // U+0378 U+0379
+  const std::string lacking_too = screenshot(page_with_word("lacking_too", "\xce\x8b\xce\x8d"));  // U+038B U+038D
+  ASSERT_FALSE(chinese.empty());
+  // (Compared as booleans: a failure prints no megabytes of PNG.)
+  ASSERT_TRUE(lacking == lacking_too) << "characters no font has are not drawn alike: the comparison shows nothing";
+  EXPECT_TRUE(chinese != lacking) << "the Chinese word is drawn as boxes (no CJK font in Chromium's reach?)";
+  EXPECT_TRUE(chinese != other_chinese) << "two Chinese words are drawn alike";
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ TEST_F(ReportProgram, TheWordTableReadsBackWithPythonsCsvReader) {
       "    for row in csv.reader(f, delimiter='\\t', quoting=csv.QUOTE_NONE):\n"
       "        print(ascii(row))\n";
   dir_.put("read.py", script);
-  RunResult read = run_in(dir_.path(), "python3 read.py wrdfrq-report.tsv");
+  RunResult read = run_in(dir_.path(), std::string(WRDFRQ_PYTHON) + " read.py wrdfrq-report.tsv");
   ASSERT_EQ(read.status, 0) << read.err;
   EXPECT_EQ(read.out,
             "['rank', 'word', 'count', 'per_million', 'percent', 'cumulative_percent']\n"
@@ -265,7 +265,7 @@ TEST_F(ReportProgram, ComparesWithAReferenceList) {
            "g2 = [float(r[5]) for r in rows[1:]]\n"
            "print(len(rows) - 1, len(set(r[0] for r in rows[1:])), g2 == sorted(g2, reverse=True))\n"
            "print([r for r in rows[1:] if r[0] == 'zzz'][0][1:])\n");
-  RunResult read = run_in(dir_.path(), "python3 read.py wrdfrq-report-keywords.tsv");
+  RunResult read = run_in(dir_.path(), std::string(WRDFRQ_PYTHON) + " read.py wrdfrq-report-keywords.tsv");
   ASSERT_EQ(read.status, 0) << read.err;
   std::uint64_t sample_words = (sample.size() - 1) / 61;
   std::istringstream lines(read.out);
