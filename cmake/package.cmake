@@ -1,7 +1,7 @@
 # The Debian package of what `cmake --install` puts on the system: the
 # programs and their manual pages, under /usr, stripped, with what Debian
 # asks of a package besides (the copyright file, the changelog). Its version is the
-# project's; libc and libstdc++ come from dpkg-shlibdeps (the versions the
+# project's; libc, libstdc++ and libxlsxwriter come from dpkg-shlibdeps (the versions the
 # programs were linked against), python3 from the Python companion.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wrdfrq)

@@ -30,7 +30,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # Depends as a list of package names, versions dropped.
 names() { tr ',|' '\n\n' | sed 's/(.*)//; s/^ *//; s/ *$//' | sed '/^$/d'; }
 depends=$(field Depends | names)
-for needed in libc6 libstdc++6; do
+# libxlsxwriter4 from the report's workbooks, through dpkg-shlibdeps.
+for needed in libc6 libstdc++6 libxlsxwriter4; do
   grep -qx "$needed" <<< "$depends" || fail "Depends lacks $needed: $(field Depends)"
 done
 # The Python companion brings python3, and jieba as a recommendation.

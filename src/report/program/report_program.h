@@ -25,6 +25,7 @@ inline constexpr int kExitBadInput = 2;
 
 struct ReportOptions {
   bool help = false, version = false, words_only = false;
+  bool workbook = false;  // --workbook: each table's .xlsx twin
   std::optional<std::string> reference;  // --compare REFERENCE
   std::optional<std::string> list;       // DIRECTORY or LIST
   std::uint64_t min_count = kDefaultMinimumCount;  // --min-count K

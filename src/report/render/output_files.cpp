@@ -137,12 +137,17 @@ std::optional<OutputFailure> OutputSet::commit() {
   auto fail = [&](const Entry& entry, int error) {
     roll_back();
     discard_temporaries();
-    return OutputFailure{entry.what, entry.target, error};
+    return OutputFailure{entry.what, entry.target, error, {}};
   };
   for (Entry& entry : entries_) {
     if (entry.create_error != 0) return fail(entry, entry.create_error);
     if (entry.file)
-      if (int error = entry.file->finish(); error != 0) return fail(entry, error);
+      if (int error = entry.file->finish(); error != 0) {
+        std::string detail = entry.file->detail();
+        OutputFailure failure = fail(entry, error);
+        failure.detail = std::move(detail);
+        return failure;
+      }
   }
   std::vector<bool> had_target;
   for (Entry& entry : entries_) {

@@ -5,6 +5,7 @@
 // file as it was and removes the temporaries.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -66,6 +67,12 @@ class OutputFile : public TextSink {
   // error, or 0.
   int finish();
   const std::string& temporary() const { return temporary_; }
+  // The content could not be made: the set fails at its commit, with
+  // `detail` for the reason.
+  void fail(std::string detail) {
+    if (error_ == 0) error_ = EIO, detail_ = std::move(detail);
+  }
+  const std::string& detail() const { return detail_; }
 
  private:
   static constexpr std::size_t kBlock = 1 << 16;
@@ -74,6 +81,7 @@ class OutputFile : public TextSink {
   std::string temporary_;
   int fd_;
   int error_ = 0;
+  std::string detail_;  // why, when fail() set the error
   std::string buffer_;
 };
 
@@ -81,6 +89,7 @@ struct OutputFailure {
   std::string what;  // "the page"
   std::string path;
   int error = 0;
+  std::string detail;  // the reason in words, when it is not the host's error
 };
 
 class OutputSet {

@@ -139,6 +139,30 @@ TEST(ReportFiles, AFailureAnywhereLeavesEveryEarlierFileAsItWas) {
   }
 }
 
+// A workbook that cannot be made (here: no scratch directory for it) fails
+// the run like any other file: named, status 1, nothing replaced.
+TEST(ReportFiles, AWorkbookThatCannotBeMadeReplacesNothing) {
+  wrdfrq::testing::TempDirectory dir;
+  dir.put("wrdfrq.txt", testing::list_file({{3, "a"}, {1, "b"}}));
+  dir.put("wrdfrq-report.tsv", "earlier table");
+  dir.put("wrdfrq-report.xlsx", "earlier workbook");
+  const std::map<std::string, std::string> before = files_in(dir.path());
+  const char* saved = std::getenv("TMPDIR");
+  const std::string kept = saved ? saved : "";
+  ::setenv("TMPDIR", (dir.path() + "/absent").c_str(), 1);
+  std::ostringstream out, err;
+  const int status = run_report({"--workbook", dir.path()}, out, err);
+  if (saved)
+    ::setenv("TMPDIR", kept.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_EQ(status, kExitNotWritten);
+  EXPECT_EQ(err.str(), "wrdfrq-report: cannot write the word workbook \"" + dir.path() +
+                           "/wrdfrq-report.xlsx\": cannot make a scratch directory in " + dir.path() +
+                           "/absent: No such file or directory; no file was replaced\n");
+  EXPECT_EQ(files_in(dir.path()), before);
+}
+
 // Where the host makes no hard links, the files are still replaced.
 TEST(ReportFiles, WithoutHardLinksTheFilesAreReplacedAllTheSame) {
   wrdfrq::testing::TempDirectory dir;
@@ -160,11 +184,13 @@ TEST(ReportFiles, EachFileIsCommittedBeforeItIsRenamedIntoPlace) {
   dir.put("reference.txt", testing::list_file({{2, "a"}, {2, "c"}}));
   FaultyHost host(Step::none, 0, 0);
   std::ostringstream out, err;
-  ASSERT_EQ(run_report({"--compare", dir.path() + "/reference.txt", dir.path()}, out, err, host), kExitDone)
+  ASSERT_EQ(run_report({"--workbook", "--compare", dir.path() + "/reference.txt", dir.path()}, out, err, host),
+            kExitDone)
       << err.str();
   const std::vector<std::string>& calls = host.calls();
   const std::string pid = std::to_string(::getpid());
-  for (std::string target : {"wrdfrq-report.html", "wrdfrq-report.tsv", "wrdfrq-report-keywords.tsv"}) {
+  for (std::string target : {"wrdfrq-report.html", "wrdfrq-report.tsv", "wrdfrq-report.xlsx",
+                             "wrdfrq-report-keywords.tsv", "wrdfrq-report-keywords.xlsx"}) {
     const std::string temporary = "." + target + "." + pid + ".tmp";
     auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
     const auto last_write = std::find(calls.rbegin(), calls.rend(), "write " + temporary);
@@ -203,10 +229,10 @@ TEST(ReportFiles, TheFilesTakeTheModeTheUmaskLeaves) {
     dir.put("wrdfrq.txt", testing::list_file({{3, "a"}, {1, "b"}}));
     const mode_t before = ::umask(mask);
     std::ostringstream out, err;
-    const int status = run_report({dir.path()}, out, err);
+    const int status = run_report({"--workbook", dir.path()}, out, err);
     ::umask(before);
     ASSERT_EQ(status, kExitDone) << err.str();
-    for (const char* name : {"wrdfrq-report.html", "wrdfrq-report.tsv"}) {
+    for (const char* name : {"wrdfrq-report.html", "wrdfrq-report.tsv", "wrdfrq-report.xlsx"}) {
       struct stat info {};
       ASSERT_EQ(::stat((dir.path() + "/" + name).c_str(), &info), 0);
       EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << name << " under umask " << std::oct << mask;
@@ -218,9 +244,11 @@ TEST(ReportFiles, ARunWithoutCompareRemovesAnEarlierKeywordTable) {
   wrdfrq::testing::TempDirectory dir;
   dir.put("wrdfrq.txt", testing::list_file({{3, "a"}, {1, "b"}}));
   dir.put("wrdfrq-report-keywords.tsv", "earlier keywords");
+  dir.put("wrdfrq-report-keywords.xlsx", "earlier keyword workbook");
   std::ostringstream out, err;
   EXPECT_EQ(run_report({dir.path()}, out, err), kExitDone) << err.str();
   EXPECT_FALSE(dir.has("wrdfrq-report-keywords.tsv"));
+  EXPECT_FALSE(dir.has("wrdfrq-report-keywords.xlsx"));
   EXPECT_EQ(files_in(dir.path()).size(), 3u);
 }
 

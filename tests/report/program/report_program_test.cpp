@@ -77,10 +77,11 @@ TEST_F(ReportProgram, TheArgumentNamesTheDirectoryOrTheList) {
   dir_.put("corpus/wrdfrq.txt", list_file({{5, "the"}, {3, "cat"}, {1, "sat"}, {1, "mat"}}));
   dir_.put("corpus/other.txt", list_file({{2, "a"}}));
 
-  RunResult by_directory = report(dir_.path(), "corpus");
+  RunResult by_directory = report(dir_.path(), "--workbook corpus");
   EXPECT_EQ(by_directory.status, 0) << by_directory.err;
   EXPECT_EQ(by_directory.out, std::string(kHandListSummary) +
-                                  "page: corpus/wrdfrq-report.html\nword table: corpus/wrdfrq-report.tsv\n");
+                                  "page: corpus/wrdfrq-report.html\nword table: corpus/wrdfrq-report.tsv\n"
+                                  "word workbook: corpus/wrdfrq-report.xlsx\n");
   EXPECT_TRUE(dir_.has("corpus/wrdfrq-report.html"));
   EXPECT_FALSE(dir_.has("wrdfrq-report.html"));
 
@@ -130,7 +131,7 @@ TEST_F(ReportProgram, BadInputIsNamedOnStandardErrorWithStatus2) {
 TEST_F(ReportProgram, HelpVersionAndBadOptions) {
   const std::string usage =
       "usage: wrdfrq-report [--words-only] [--compare REFERENCE [--min-count K] [--alpha A]]\n"
-      "                     [DIRECTORY | LIST]\n";
+      "                     [--workbook] [DIRECTORY | LIST]\n";
   for (const char* help_option : {"--help", "-h"}) {
     RunResult help = report(dir_.path(), help_option);
     EXPECT_EQ(help.status, 0);
