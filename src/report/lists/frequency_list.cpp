@@ -113,9 +113,11 @@ void ListParser::rank(std::vector<ListEntry>& entries) {
     std::stable_sort(entries.begin(), entries.end(), more_frequent);
 }
 
-FrequencyList FrequencyList::assemble(ListBytes bytes, std::vector<ListEntry> entries, std::size_t lines) {
+FrequencyList FrequencyList::assemble(ListBytes bytes, std::vector<ListEntry> entries, std::size_t lines,
+                                      std::vector<ListEntry> wide) {
   FrequencyList list(std::move(bytes));
   list.entries_ = std::move(entries);
+  list.wide_counts_ = std::move(wide);
   ListParser::rank(list.entries_);
   list.lines_ = lines;
   list.fixed_width_ = false;

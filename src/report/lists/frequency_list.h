@@ -74,9 +74,11 @@ class FrequencyList {
   // cut there; the words of other formats are whole.
   bool cut_at(const ListEntry& entry) const { return fixed_width_ && entry.word_length == kWordColumns; }
 
-  // A list read from another format: `bytes` holds the words, each entry
-  // one of them, in the file's order (ranked here), over `lines` lines.
-  static FrequencyList assemble(ListBytes bytes, std::vector<ListEntry> entries, std::size_t lines);
+  // A list read from another format, or converted to UTF-8: `bytes` holds
+  // the words, each entry one of them, in the file's order (ranked here),
+  // over `lines` lines; `wide` the entries whose count was asterisks.
+  static FrequencyList assemble(ListBytes bytes, std::vector<ListEntry> entries, std::size_t lines,
+                                std::vector<ListEntry> wide = {});
 
   // Keeps the readable entries whose flag is set (one flag per entry, in
   // rank order) and the wide-count entries for which keep_wide(entry)

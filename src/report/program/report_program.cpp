@@ -8,6 +8,7 @@
 #include "report/figures/keywords.h"
 #include "report/figures/list_figures.h"
 #include "report/lists/frequency_list.h"
+#include "report/lists/list_encoding.h"
 #include "report/lists/list_formats.h"
 #include "report/lists/word_display.h"
 #include "report/render/keyword_table.h"
@@ -25,7 +26,8 @@ namespace {
 constexpr const char* kProgram = "wrdfrq-report";
 
 constexpr const char* kUsage =
-    "usage: wrdfrq-report [--words-only] [--compare REFERENCE [--min-count K] [--alpha A]]\n"
+    "usage: wrdfrq-report [--words-only] [--encoding NAME]\n"
+    "                     [--compare REFERENCE [--ref-encoding NAME] [--min-count K] [--alpha A]]\n"
     "                     [--workbook] [DIRECTORY | LIST]\n"
     "       wrdfrq-report --help | --version\n"
     "Reads the word list wrdfrq.txt (in the current directory, in DIRECTORY, or the file LIST),\n"
@@ -36,6 +38,8 @@ constexpr const char* kUsage =
     "  --compare REFERENCE   compare with a reference list (a directory holding wrdfrq.txt,\n"
     "                        or a list file): keywords in the summary, on the page and in\n"
     "                        wrdfrq-report-keywords.tsv\n"
+    "  --encoding NAME       read the list in the encoding NAME (any name iconv knows)\n"
+    "  --ref-encoding NAME   read the reference in the encoding NAME\n"
     "  --min-count K         test only the words whose two counts sum to K or more\n"
     "                        (default 3)\n"
     "  --alpha A             a keyword is significant when p < A / m, m the words tested\n"
@@ -46,13 +50,15 @@ constexpr const char* kUsage =
 
 // The list as the report shows it: its encoding, what is set apart, its
 // figures.
-ReportedList prepare_list(ListReading& reading, const std::string& name, bool words_only) {
+ReportedList prepare_list(ListReading& reading, const ListEncoding& encoding, const std::string& name,
+                          bool words_only) {
   FrequencyList& list = reading.list;
   ReportedList reported;
   reported.list = &list;
   reported.name = name;
   reported.format = reading.format;
-  reported.encoding = choose_encoding(list);
+  reported.encoding = encoding.shown;
+  reported.encoding_name = encoding.name;
   reported.selection = select_words(list, reported.encoding, words_only);
   reported.figures = compute_figures(list.ranked_counts(), list.wide_count_entries().size());
   return reported;
@@ -80,7 +86,7 @@ bool is_directory(const std::string& path) {
 
 // The options that take a value: the name, or null.
 const char* valued_option(const std::string& argument) {
-  for (const char* name : {"--compare", "--min-count", "--alpha"}) {
+  for (const char* name : {"--compare", "--min-count", "--alpha", "--encoding", "--ref-encoding"}) {
     const std::size_t length = std::strlen(name);
     if (argument.compare(0, length, name) == 0 && (argument.size() == length || argument[length] == '='))
       return name;
@@ -90,6 +96,7 @@ const char* valued_option(const std::string& argument) {
 
 std::string value_name(const char* option) {
   if (std::strcmp(option, "--compare") == 0) return "a REFERENCE";
+  if (std::strcmp(option, "--encoding") == 0 || std::strcmp(option, "--ref-encoding") == 0) return "a NAME";
   return std::strcmp(option, "--min-count") == 0 ? "a number K" : "a number A";
 }
 
@@ -125,6 +132,12 @@ OptionReading read_options(const std::vector<std::string>& arguments) {
           if (options.reference) return {options, "--compare is given twice"};
           if (value.empty()) return {options, "--compare needs a REFERENCE"};
           options.reference = value;
+        } else if (std::strcmp(name, "--encoding") == 0 || std::strcmp(name, "--ref-encoding") == 0) {
+          std::optional<std::string>& encoding =
+              std::strcmp(name, "--encoding") == 0 ? options.encoding : options.reference_encoding;
+          if (encoding) return {options, std::string(name) + " is given twice"};
+          if (value.empty()) return {options, std::string(name) + " needs a NAME"};
+          encoding = value;
         } else if (std::strcmp(name, "--min-count") == 0) {
           if (!read_count_value(value, options.min_count))
             return {options, "--min-count needs a whole number K, not \"" + value + "\""};
@@ -167,6 +180,7 @@ struct ReportRun {
   std::string list_file, reference_file;
   ListReading list;
   std::optional<ListReading> reference;
+  ListEncoding list_encoding, reference_encoding;
   std::optional<KeywordComparison> keywords;
   ReportContent content;
 };
@@ -180,12 +194,21 @@ bool read_lists(const ReportOptions& options, ReportRun& run, std::ostream& err)
     err << kProgram << ": " << describe_list_error(run.list.error, run.list_file) << "\n";
     return false;
   }
+  std::string error;
+  if (!settle_encoding(run.list.list, options.encoding, run.list_encoding, error)) {
+    err << kProgram << ": \"" << run.list_file << "\": " << error << "\n";
+    return false;
+  }
   if (!options.reference) return true;
   run.reference_file = list_path(options.reference);
   run.reference = read_any_list(run.reference_file);
   if (!run.reference->ok()) {
     err << kProgram << ": the reference: " << describe_list_error(run.reference->error, run.reference_file)
         << "\n";
+    return false;
+  }
+  if (!settle_encoding(run.reference->list, options.reference_encoding, run.reference_encoding, error)) {
+    err << kProgram << ": the reference: \"" << run.reference_file << "\": " << error << "\n";
     return false;
   }
   return true;
@@ -195,9 +218,9 @@ bool read_lists(const ReportOptions& options, ReportRun& run, std::ostream& err)
 // false (said on `err`) when the lists cannot be compared.
 bool gather_content(const ReportOptions& options, ReportRun& run, std::ostream& err) {
   ReportContent& content = run.content;
-  content.here = prepare_list(run.list, run.list_file, options.words_only);
+  content.here = prepare_list(run.list, run.list_encoding, run.list_file, options.words_only);
   if (!run.reference) return true;
-  content.reference = prepare_list(*run.reference, run.reference_file, options.words_only);
+  content.reference = prepare_list(*run.reference, run.reference_encoding, run.reference_file, options.words_only);
   std::string error;
   KeywordTesting testing;
   testing.minimum_count = options.min_count;

@@ -21,6 +21,10 @@ std::string top_keywords_text(const ReportContent& content, char wanted) {
 
 }  // namespace
 
+std::string encoding_text(const ReportedList& list) {
+  return list.encoding_name.empty() ? encoding_name(list.encoding) : list.encoding_name;
+}
+
 bool looks_unsegmented(const ReportedList& list) {
   const ListSelection& selection = list.selection;
   return selection.cjk_characters > 0 &&
@@ -40,6 +44,7 @@ std::vector<std::pair<std::string, std::string>> report_summary_lines(const Repo
   auto lines = summary_lines(content.here.figures, digits);
   if (content.here.selection.words_only) lines.emplace_back("words only", left_out_text(content.here.selection, digits));
   lines.emplace_back("list format", content.here.format);
+  lines.emplace_back("list encoding", encoding_text(content.here));
   return lines;
 }
 
@@ -49,6 +54,7 @@ std::vector<std::pair<std::string, std::string>> keyword_summary_lines(const Rep
   const ReportedList& reference = *content.reference;
   lines.emplace_back("reference", reference.name);
   lines.emplace_back("reference format", reference.format);
+  lines.emplace_back("reference encoding", encoding_text(reference));
   lines.emplace_back("reference tokens", format_count(reference.figures.tokens, Digits::plain));
   lines.emplace_back("reference types", format_count(reference.figures.types, Digits::plain));
   if (reference.selection.words_only)

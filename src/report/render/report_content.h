@@ -24,6 +24,7 @@ struct ReportedList {
   ListFigures figures;
   ListSelection selection;
   std::string format = "fixed-width list";  // as detected
+  std::string encoding_name = {};           // as settled; empty: the name of `encoding`
 };
 
 struct ReportContent {
@@ -38,6 +39,9 @@ struct ReportContent {
 // however much text in other scripts stands beside them.
 inline constexpr int kUnsegmentedPercent = 30;
 bool looks_unsegmented(const ReportedList& list);
+// The encoding the list was read in: "UTF-8", "GB18030", "Big5", "bytes" or
+// the name given.
+std::string encoding_text(const ReportedList& list);
 // The text said on standard error and on the page, without markup.
 std::string unsegmented_message(const ReportedList& list);
 

@@ -248,7 +248,7 @@ std::string render_page(const ReportContent& content) {
   html += "<p class=\"source\">List <code>" + name + "</code>: " + format_count(list.line_count(), Digits::grouped) +
           (list.line_count() == 1 ? " line" : " lines") + "; words shown as " +
           (here.encoding == WordEncoding::escaped_bytes ? std::string("bytes, those outside ASCII as \\xNN")
-                                                        : std::string(encoding_name(here.encoding))) +
+                                                        : escape_html(encoding_text(here))) +
           "; what is not text or would not be seen is shown as an escape: \\xNN for a byte (a"
           " backslash is \\x5C), U+XXXX for a character without a shape of its own.</p>\n";
   WordDecoder words(here.encoding);

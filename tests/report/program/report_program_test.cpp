@@ -59,7 +59,8 @@ const char* kHandListSummary =
     "Zipf exponent, binned least squares: 1.387\n"
     "Zipf fit: ranks 1 to 3 in 3 bins\n"
     "counts of ****** left out: 0\n"
-    "list format: fixed-width list\n";
+    "list format: fixed-width list\n"
+    "list encoding: UTF-8\n";
 
 TEST_F(ReportProgram, PrintsTheSummaryAndWritesThePageBesideTheList) {
   dir_.put("wrdfrq.txt", list_file({{5, "the"}, {3, "cat"}, {1, "sat"}, {1, "mat"}}));
@@ -130,7 +131,8 @@ TEST_F(ReportProgram, BadInputIsNamedOnStandardErrorWithStatus2) {
 
 TEST_F(ReportProgram, HelpVersionAndBadOptions) {
   const std::string usage =
-      "usage: wrdfrq-report [--words-only] [--compare REFERENCE [--min-count K] [--alpha A]]\n"
+      "usage: wrdfrq-report [--words-only] [--encoding NAME]\n"
+      "                     [--compare REFERENCE [--ref-encoding NAME] [--min-count K] [--alpha A]]\n"
       "                     [--workbook] [DIRECTORY | LIST]\n";
   for (const char* help_option : {"--help", "-h"}) {
     RunResult help = report(dir_.path(), help_option);
@@ -160,6 +162,9 @@ TEST_F(ReportProgram, HelpVersionAndBadOptions) {
       {"--alpha 0", "wrdfrq-report: --alpha needs a number A above 0 and at most 1, not \"0\"\n"},
       {"--alpha=1.5", "wrdfrq-report: --alpha needs a number A above 0 and at most 1, not \"1.5\"\n"},
       {"--alpha five", "wrdfrq-report: --alpha needs a number A above 0 and at most 1, not \"five\"\n"},
+      {"--encoding", "wrdfrq-report: --encoding needs a NAME\n"},
+      {"--ref-encoding=", "wrdfrq-report: --ref-encoding needs a NAME\n"},
+      {"--encoding BIG5 --encoding=UTF-8", "wrdfrq-report: --encoding is given twice\n"},
   };
   for (const Bad& b : bad) {
     RunResult run = report(dir_.path(), b.arguments);
@@ -375,7 +380,8 @@ TEST_F(ReportProgram, AnyListFormatIsReadAndNamed) {
   fs::copy_file(dir_ / "wrdfrq-report.tsv", dir_ / "other/own.tsv");
   RunResult own = report(dir_.path(), "--compare other/own.tsv");
   ASSERT_EQ(own.status, 0) << own.err;
-  EXPECT_NE(own.out.find("reference format: the report's table wrdfrq-report.tsv\nreference tokens: 100\n"
+  EXPECT_NE(own.out.find("reference format: the report's table wrdfrq-report.tsv\nreference encoding: UTF-8\n"
+                         "reference tokens: 100\n"
                          "reference types: 3\n"),
             std::string::npos)
       << own.out;
@@ -409,6 +415,41 @@ TEST_F(ReportProgram, AnyListFormatIsReadAndNamed) {
 // in words of eight or more: 的 x 700 and an eight-character word x 38 is
 // 304 of 1,004 (30.3%), x 37 is 296 of 996 (29.7%). A raw Chinese text
 // mixed with English, 22% of its tokens long words, has every CJK
+// A Big5 list is read as Big5 and compared by code points with a UTF-8
+// reference; a Shift_JIS reference is read in the encoding given; an
+// encoding iconv does not know is refused with nothing written.
+TEST_F(ReportProgram, TheEncodingIsDetectedOrGivenAndNamed) {
+  const std::string house_big5 = "\xa9\xd0\xab\xce", school_big5 = "\xbe\xc7\xae\xd5";
+  const std::string house = "\xe6\x88\xbf\xe5\xb1\x8b", school = "\xe5\xad\xb8\xe6\xa0\xa1";
+  dir_.put("wrdfrq.txt", list_file({{50, house_big5}, {30, school_big5}}));
+  fs::create_directories(dir_ / "ref");
+  dir_.put("ref/utf8.txt", list_file({{40, house}, {40, school}}));
+  RunResult run = report(dir_.path(), "--compare ref/utf8.txt");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("list encoding: Big5\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("reference encoding: UTF-8\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("keywords compared by: code points\n"), std::string::npos) << run.out;
+  const std::string keywords = dir_.read("wrdfrq-report-keywords.tsv");
+  EXPECT_NE(keywords.find("\n" + house + "\t50\t625000.00\t40\t500000.00\t"), std::string::npos) << keywords;
+  EXPECT_EQ(std::count(keywords.begin(), keywords.end(), '\n'), 3) << keywords;  // two words met
+  EXPECT_NE(dir_.read("wrdfrq-report.tsv").find("\t" + house + "\t50\t"), std::string::npos);
+  EXPECT_NE(dir_.read("wrdfrq-report.html").find("words shown as Big5;"), std::string::npos);
+
+  dir_.put("ref/sjis.txt", list_file({{9, "\x93\xfa\x96\x7b\x8c\xea"}}));
+  RunResult sjis = report(dir_.path(), "--compare ref/sjis.txt --ref-encoding SHIFT_JIS");
+  ASSERT_EQ(sjis.status, 0) << sjis.err;
+  EXPECT_NE(sjis.out.find("reference encoding: SHIFT_JIS\n"), std::string::npos) << sjis.out;
+  EXPECT_NE(dir_.read("wrdfrq-report-keywords.tsv").find("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\t0\t"),
+            std::string::npos);
+
+  dir_.put("wrdfrq-report.html", "earlier page");
+  RunResult unknown = report(dir_.path(), "--encoding NO-SUCH-CODE");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "wrdfrq-report: \"wrdfrq.txt\": unknown encoding \"NO-SUCH-CODE\" (iconv -l lists the names"
+                         " known)\n");
+  EXPECT_EQ(dir_.read("wrdfrq-report.html"), "earlier page");
+}
+
 // character in them; a list without CJK characters never is unsegmented.
 TEST_F(ReportProgram, AnUnsegmentedListIsCalledSo) {
   std::string long_word;
@@ -511,7 +552,7 @@ TEST_F(ReportProgram, TheReadmeShowsWhatTheProgramPrints) {
   std::string added = readme_block_after(readme, "build/demo` adds to the summary:");
   // The README shows the lines the comparison adds, and the last line.
   std::string keyword_lines = added.substr(0, added.rfind("keyword table:"));
-  EXPECT_NE(compared.out.find("list format: fixed-width list\n" + keyword_lines + "page: "), std::string::npos)
+  EXPECT_NE(compared.out.find("list encoding: UTF-8\n" + keyword_lines + "page: "), std::string::npos)
       << compared.out << "---\n" << added;
   EXPECT_NE(compared.out.find(added.substr(added.rfind("keyword table:"))), std::string::npos) << compared.out;
 }
