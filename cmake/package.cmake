@@ -48,10 +48,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The segmenter is a Python script that uses jieba when it is there.
+# The segmenter is a Python script that uses jieba when it is there, and
+# OpenCC's command for --traditional.
 if(EXISTS ${PROJECT_SOURCE_DIR}/src/segment)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS python3)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS python3-jieba)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS opencc)
 endif()
 # Compressed manual pages, the changelog and the copyright file, added to
 # what is staged (cmake/debian/finish_package.cmake).

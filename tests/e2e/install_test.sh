@@ -19,6 +19,10 @@ for root in "$work/prefix" "$work/stage/usr/local"; do
     [ -x "$root/bin/$program" ] || fail "no $root/bin/$program"
   done
   [ -f "$root/share/man/man1/wrdfrq.1" ] || fail "no $root/share/man/man1/wrdfrq.1"
+  # The segmenter finds its modules and its table relative to itself.
+  out=$(printf '\xe4\xb8\xad\xe6\x96\x87 ok\n' | "$root/bin/wrdfrq-segment" --chars 2>&1) ||
+    fail "$root/bin/wrdfrq-segment: $out"
+  [ "$out" = "$(printf '\xe4\xb8\xad \xe6\x96\x87 ok')" ] || fail "$root/bin/wrdfrq-segment wrote '$out'"
 done
 page="$work/prefix/share/man/man1/wrdfrq.1"
 

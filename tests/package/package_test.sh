@@ -38,6 +38,7 @@ done
 if [ -d "$source_dir/src/segment" ]; then
   grep -qx python3 <<< "$depends" || fail "Depends lacks python3: $(field Depends)"
   field Recommends | names | grep -qx python3-jieba || fail "Recommends lacks python3-jieba: '$(field Recommends)'"
+  field Suggests | names | grep -qx opencc || fail "Suggests lacks opencc: '$(field Suggests)'"
 fi
 
 root="$work/root"
@@ -77,6 +78,13 @@ out=$("$report" --version 2>&1)
 status=$?
 [ $status -eq 0 ] || fail "wrdfrq-report --version ended with status $status: $out"
 grep -qF -- "$version" <<< "$out" || fail "wrdfrq-report --version does not say $version: $out"
+
+# The packaged segmenter runs with the modules and the table it brings.
+if [ -d "$source_dir/src/segment" ]; then
+  out=$(printf '\xe4\xb8\xad\xe6\x96\x87 ok\n' | "$root/usr/bin/wrdfrq-segment" --chars 2>&1) ||
+    fail "the packaged wrdfrq-segment: $out"
+  [ "$out" = "$(printf '\xe4\xb8\xad \xe6\x96\x87 ok')" ] || fail "the packaged wrdfrq-segment wrote '$out'"
+fi
 
 # A piped run of the packaged wrdfrq on the sample, against the build's own.
 for who in package build; do

@@ -35,10 +35,10 @@ cmake -S "$work/project" -B "$work/build" > "$work/cmake.log" 2>&1 || { cat "$wo
 [ -z "$("$python" "$source_dir/tools/skipped-tests" "$work/build/results.xml")" ] || fail "a list although every test ran"
 
 # The Unicode check without its data: skipped outside CI, failed under CI.
-generator="$source_dir/tools/gen_unicode_category.py"
-env -u CI "$python" "$generator" --check --data "$work/absent/UnicodeData.txt" 2> /dev/null
+generator="$source_dir/tools/gen_unicode_tables.py"
+env -u CI "$python" "$generator" --check --data-dir "$work/absent" 2> /dev/null
 [ $? -eq 77 ] || fail "outside CI the check without data does not skip (status 77)"
-CI=true "$python" "$generator" --check --data "$work/absent/UnicodeData.txt" 2> "$work/err"
+CI=true "$python" "$generator" --check --data-dir "$work/absent" 2> "$work/err"
 status=$?
 [ $status -eq 2 ] || fail "under CI the check without data ends with status $status, not 2"
 grep -q "unicode-data" "$work/err" || fail "under CI the check does not name the package: $(cat "$work/err")"

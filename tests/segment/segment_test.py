@@ -1,11 +1,15 @@
 """wrdfrq-segment through its command line: encodings, line ends, tokens,
-long lines, options, and a Python without jieba.
+long lines, options, the user dictionary, traditional characters, several
+processes, failures that lose nothing, and a Python without jieba or a
+system without OpenCC. Its modules are tested one by one in modules_test.py.
 
 Run by ctest with the configured script in WRDFRQ_SEGMENT and the project's
 version in WRDFRQ_VERSION."""
 
 import os
+import pty
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -14,17 +18,26 @@ import unittest
 
 SCRIPT = os.environ["WRDFRQ_SEGMENT"]
 VERSION = os.environ["WRDFRQ_VERSION"]
+SOURCE_DIR = os.environ["WRDFRQ_SOURCE_DIR"]
 LIMIT = 3589
 
 # One jieba cache for the whole run, away from the user's own.
 CACHE_HOME = tempfile.mkdtemp(prefix="wrdfrq-segment-test-cache-")
 
 
-def run(args, data=b"", env_extra=None):
+def run(args, data=b"", env_extra=None, limits=()):
+    """The script run on `data`; `limits` are (resource, bytes) pairs set in
+    the child before it starts."""
     env = dict(os.environ, XDG_CACHE_HOME=CACHE_HOME)
     env.pop("PYTHONPATH", None)
     env.update(env_extra or {})
-    return subprocess.run([SCRIPT, *args], input=data, capture_output=True, env=env, timeout=120)
+
+    def set_limits():
+        for which, value in limits:
+            resource.setrlimit(which, (value, value))
+
+    return subprocess.run([SCRIPT, *args], input=data, capture_output=True, env=env, timeout=300,
+                          preexec_fn=set_limits if limits else None)
 
 
 def segment(data, *options):
@@ -66,13 +79,42 @@ class Encodings(unittest.TestCase):
         self.assertEqual(out, segment(text.encode("utf-8")).decode("utf-8").encode("gb18030"))
 
     def test_undecodable_input_is_refused_with_status_2(self):
-        for data in [b"\xe4\xb8\xad\xff\xfe\r\n", b"abc\x80\r\n", "中文".encode("utf-16")]:
+        # UTF-16 without a byte-order mark is read only when named.
+        for data in [b"\xe4\xb8\xad\xff\xfe\r\n", b"abc\x80\r\n", "中文分词\n".encode("utf-16-le")]:
             with self.subTest(data=data):
                 result = run([], data)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, b"")
                 self.assertIn(b"neither UTF-8", result.stderr)
                 self.assertIn(b"nor GB18030", result.stderr)
+                self.assertIn(b"nor Big5", result.stderr)
+                self.assertEqual(result.stderr.count(b"\n"), 1)
+
+    def test_big5_is_found_and_written_as_big5(self):
+        # Read as GB18030 it decodes, to private-use garbage.
+        text = "我們研究語言文字\r\n"
+        out = segment(text.encode("big5"), "--chars")
+        self.assertEqual(out.decode("big5"), "我 們 研 究 語 言 文 字\r\n")
+
+    def test_a_named_encoding_is_read_and_written(self):
+        text = "日本語の文章です。\n"
+        out = segment(text.encode("shift_jis"), "--chars", "--encoding", "shift_jis")
+        self.assertEqual(out.decode("shift_jis"), "日 本 語 の 文 章 で す 。\n")
+        result = run(["--encoding", "klingon"], b"abc")
+        self.assertEqual((result.returncode, result.stdout), (2, b""))
+        self.assertIn(b"unknown encoding", result.stderr)
+        result = run(["--encoding", "ascii"], "中文".encode("utf-8"))
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"is not ascii (bad byte at offset 0)", result.stderr)
+
+    def test_utf16_with_a_mark_or_named_is_written_as_utf8_and_said(self):
+        text = "中文分词很有用\r\n"
+        expected = segment(text.encode("utf-8"))
+        for data, options in [(text.encode("utf-16"), []), (text.encode("utf-16-be"), ["--encoding", "utf-16-be"])]:
+            with self.subTest(options=options):
+                result = run(options, data)
+                self.assertEqual((result.returncode, result.stdout), (0, expected))
+                self.assertIn(b"written in UTF-8", result.stderr)
 
     def test_undecodable_file_writes_no_output_file(self):
         with tempfile.TemporaryDirectory() as work:
@@ -175,6 +217,26 @@ class LongLines(unittest.TestCase):
         self.assertEqual([len(line) for line, _ in lines_with_ends(result.stdout)], [3588, 412])
 
 
+    def test_a_line_of_a_million_characters_in_bounded_memory(self):
+        # The whole line once took over 500 MB; in pieces it fits in 320 MB
+        # of address space, jieba's dictionary included.
+        sentence = "我来到北京清华大学，中文分词很有用"
+        text = sentence * (1_000_000 // len(sentence))
+        result = run([], text.encode("utf-8"), limits=[(resource.RLIMIT_AS, 320 << 20)])
+        self.assertEqual(result.returncode, 0, result.stderr[-300:])
+        pairs = lines_with_ends(result.stdout)
+        self.assertEqual("".join(line.decode("utf-8").replace(" ", "") for line, _ in pairs), text)
+        self.assertTrue(all(len(line) <= LIMIT for line, _ in pairs))
+
+    def test_a_long_run_of_letters_keeps_every_letter(self):
+        result = run(["--chars"], b"x" * 250_000 + b" y\n")
+        self.assertEqual(result.returncode, 0)
+        pairs = lines_with_ends(result.stdout)
+        self.assertEqual(b"".join(line for line, _ in pairs), b"x" * 250_000 + b" y")
+        self.assertTrue(all(len(line) <= LIMIT for line, _ in pairs))
+        self.assertEqual({end for _, end in pairs}, {b"\r\n", b"\n"})  # the breaks' end: the default
+
+
 class Characters(unittest.TestCase):
     CASES = [
         ("中文", ["中", "文"]),
@@ -205,14 +267,17 @@ class Options(unittest.TestCase):
     def test_help_and_version_go_to_standard_output_with_status_0(self):
         result = run(["--help"])
         self.assertEqual(result.returncode, 0)
-        self.assertTrue(result.stdout.startswith(b"usage: wrdfrq-segment [--chars] [INPUT [OUTPUT]]"))
+        self.assertTrue(result.stdout.startswith(b"usage: wrdfrq-segment [--chars] [--dict FILE] [--traditional]"))
+        for option in (b"--encoding NAME", b"--jobs N", b"--dict FILE", b"--traditional"):
+            self.assertIn(option, result.stdout)
         self.assertEqual(result.stderr, b"")
         result = run(["--version"])
         self.assertEqual((result.returncode, result.stdout, result.stderr),
                          (0, f"wrdfrq-segment {VERSION}\n".encode(), b""))
 
     def test_an_unknown_option_gives_the_usage_on_standard_error_and_status_2(self):
-        for args in (["--bogus"], ["-x"], ["--cha"], ["a", "b", "c"]):
+        for args in (["--bogus"], ["-x"], ["--cha"], ["a", "b", "c"], ["--jobs", "0"], ["--jobs", "x"],
+                     ["--dict"], ["--chars", "--dict", "user.dict"]):
             with self.subTest(args=args):
                 result = run(args, "中文".encode())
                 self.assertEqual(result.returncode, 2)
@@ -250,6 +315,188 @@ class Options(unittest.TestCase):
             self.assertTrue(os.path.exists(os.path.join(cache, "wrdfrq", "jieba.cache")))
             result = run([], "中文分词\n".encode(), {"XDG_CACHE_HOME": cache})
             self.assertEqual((result.returncode, result.stderr), (0, b""))
+
+
+class Dictionary(unittest.TestCase):
+    TEXT = "台中市长林佳龙说石墨烯很重要\n"
+
+    def test_its_words_are_never_split(self):
+        self.assertIn(" 长林佳龙 ", segment(self.TEXT.encode()).decode())  # the name, cut wrongly by default
+        with tempfile.TemporaryDirectory() as work:
+            dictionary = os.path.join(work, "user.dict")
+            with open(dictionary, "w", encoding="utf-8") as f:
+                f.write("林佳龙 nr\n石墨烯 10\n")
+            out = segment(self.TEXT.encode(), "--dict", dictionary).decode().split()
+            self.assertIn("林佳龙", out)
+            self.assertIn("石墨烯", out)
+
+    def test_a_bad_line_is_named_with_status_2(self):
+        with tempfile.TemporaryDirectory() as work:
+            dictionary = os.path.join(work, "user.dict")
+            with open(dictionary, "w", encoding="utf-8") as f:
+                f.write("林佳龙 nr\n石墨烯 10 n extra\n")
+            for args in (["--dict", dictionary], ["--dict", os.path.join(work, "absent.dict")]):
+                with self.subTest(args=args):
+                    result = run(args, self.TEXT.encode())
+                    self.assertEqual((result.returncode, result.stdout), (2, b""))
+                    self.assertEqual(result.stderr.count(b"\n"), 1)
+            self.assertIn(b"user.dict:2:", run(["--dict", dictionary], b"x").stderr)
+
+
+class Traditional(unittest.TestCase):
+    def test_cut_as_the_simplified_form_and_written_as_it_was(self):
+        traditional = "我們研究語言文字，台灣的資訊科技產業很發達。\n"
+        simplified = "我们研究语言文字，台湾的资讯科技产业很发达。\n"
+        by_simplified = segment(simplified.encode()).decode()
+        out = segment(traditional.encode(), "--traditional").decode()
+        self.assertEqual([len(token) for token in out.split(" ")], [len(token) for token in by_simplified.split(" ")])
+        self.assertEqual(out.replace(" ", ""), traditional)
+        self.assertNotEqual(out, segment(traditional.encode()).decode())  # traditional text is cut otherwise
+
+    def test_many_lines_through_one_pipe_in_order(self):
+        lines = [f"第{n}行：臺灣資訊產業發達。" for n in range(3000)]
+        out = segment(("\n".join(lines) + "\n").encode(), "--traditional", "--chars").decode().split("\n")
+        self.assertEqual([line.replace(" ", "") for line in out[:-1]], lines)
+
+    def test_without_opencc_status_2_naming_the_package(self):
+        result = run(["--traditional"], "語言\n".encode(), {"PATH": "/nonexistent"})
+        self.assertEqual((result.returncode, result.stdout), (2, b""))
+        self.assertIn(b"package opencc", result.stderr)
+
+
+class Jobs(unittest.TestCase):
+    def test_several_processes_write_the_same_bytes_as_one(self):
+        sentence = "我来到北京清华大学，中文分词很有用。ok 3.14\r\n"
+        data = (sentence * 40 + "\n") .encode() * 400 + ("长" * 150_000).encode()
+        for options in ([], ["--chars"]):
+            with self.subTest(options=options):
+                one = run(options, data)
+                four = run(options + ["--jobs", "4"], data)
+                self.assertEqual(one.returncode, 0)
+                self.assertEqual((four.returncode, four.stderr), (0, one.stderr))
+                self.assertEqual(four.stdout, one.stdout)
+
+
+class NothingLost(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        self.source = os.path.join(self.work.name, "raw.txt")
+        self.target = os.path.join(self.work.name, "TEXT.txt")
+        with open(self.source, "wb") as f:
+            f.write("我来到北京清华大学，中文分词很有用。\n".encode() * 20000)
+        with open(self.target, "wb") as f:
+            f.write(b"earlier output\n")
+
+    def tearDown(self):
+        self.work.cleanup()
+
+    def check_nothing_lost(self, result, status, words):
+        self.assertEqual(result.returncode, status)
+        self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+        self.assertNotIn(b"Traceback", result.stderr)
+        for word in words:
+            self.assertIn(word, result.stderr)
+        with open(self.target, "rb") as f:
+            self.assertEqual(f.read(), b"earlier output\n")
+        self.assertEqual(sorted(os.listdir(self.work.name)), ["TEXT.txt", "raw.txt"])
+
+    def test_a_full_disk(self):
+        result = run(["--chars", self.source, self.target], limits=[(resource.RLIMIT_FSIZE, 100_000)])
+        self.check_nothing_lost(result, 1, [b"TEXT.txt", b"too large"])
+
+    def test_out_of_memory(self):
+        result = run([self.source, self.target], limits=[(resource.RLIMIT_AS, 60 << 20)])
+        self.check_nothing_lost(result, 1, [b"out of memory"])
+
+    def test_a_bad_byte(self):
+        with open(self.source, "ab") as f:
+            f.write(b"\xff\xfe\n")
+        self.check_nothing_lost(run(["--chars", self.source, self.target]), 2, [b"raw.txt", b"neither UTF-8"])
+
+    def test_standard_output_gets_the_message_and_the_status(self):
+        result = run([self.source], limits=[(resource.RLIMIT_AS, 60 << 20)])
+        self.assertEqual((result.returncode, result.stderr), (1, b"wrdfrq-segment: out of memory\n"))
+        # A full disk under standard output: no temporary, the message and status 1.
+        listing = os.path.join(self.work.name, "listing.txt")
+        with open(listing, "wb") as out:
+            def limit():
+                resource.setrlimit(resource.RLIMIT_FSIZE, (100_000, 100_000))
+            result = subprocess.run([SCRIPT, "--chars", self.source], stdout=out, stderr=subprocess.PIPE,
+                                    preexec_fn=limit, env=dict(os.environ, XDG_CACHE_HOME=CACHE_HOME), timeout=300)
+        self.assertEqual(result.returncode, 1)
+        self.assertRegex(result.stderr, rb"^wrdfrq-segment: standard output: File too large\n$")
+        self.assertEqual(sorted(os.listdir(self.work.name)), ["TEXT.txt", "listing.txt", "raw.txt"])
+
+    def test_a_symbolic_link_as_output_is_replaced_and_its_target_kept(self):
+        other = os.path.join(self.work.name, "elsewhere.txt")
+        os.rename(self.target, other)
+        os.symlink(other, self.target)
+        self.assertEqual(run(["--chars", self.source, self.target]).returncode, 0)
+        self.assertFalse(os.path.islink(self.target))
+        with open(other, "rb") as f:
+            self.assertEqual(f.read(), b"earlier output\n")
+        with open(self.target, "rb") as f:
+            self.assertTrue(f.read().startswith("我 来 到".encode()))
+
+
+class Progress(unittest.TestCase):
+    def test_a_line_updated_in_place_on_a_terminal_and_erased(self):
+        with tempfile.TemporaryDirectory() as work:
+            source = os.path.join(work, "raw.txt")
+            line = ("我来到北京清华大学，中文分词很有用。" * 4 + "\n").encode()
+            with open(source, "wb") as f:
+                f.write(line * (11_000_000 // len(line) + 1))
+            controller, terminal = pty.openpty()
+            try:
+                result = subprocess.run([SCRIPT, "--chars", source, os.path.join(work, "TEXT.txt")],
+                                        stderr=terminal, timeout=300)
+                os.close(terminal)
+                terminal = None
+                shown = b""
+                while True:
+                    try:
+                        data = os.read(controller, 65536)
+                    except OSError:  # the terminal's other side is closed
+                        break
+                    if not data:
+                        break
+                    shown += data
+            finally:
+                if terminal is not None:
+                    os.close(terminal)
+                os.close(controller)
+        self.assertEqual(result.returncode, 0)
+        self.assertRegex(shown, rb"^\r\x1b\[Kwrdfrq-segment: +[0-9.]+% of 11\.0 MB, [0-9.]+ MB/s")
+        self.assertTrue(shown.endswith(b"\r\x1b[K"), shown)
+        self.assertNotIn(b"\n", shown)
+
+
+class Manual(unittest.TestCase):
+    """Every option of the usage in the manual page (with an example) and
+    in the README."""
+
+    def test_every_option_is_documented_with_an_example(self):
+        usage = run(["--help"]).stdout.decode()
+        options = sorted(set(re.findall(r"--[a-z]+", usage)) - {"--help", "--version"})
+        self.assertEqual(options, ["--chars", "--dict", "--encoding", "--jobs", "--traditional"])
+        with open(os.path.join(SOURCE_DIR, "doc", "wrdfrq-segment.1"), encoding="ascii") as f:
+            page = f.read().replace("\\-", "-")
+        examples = page[page.index(".SH EXAMPLES"):page.index(".SH FILES")]
+        options_section = page[page.index(".SH OPTIONS"):page.index(".SH EXAMPLES")]
+        with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        for option in options:
+            with self.subTest(option=option):
+                self.assertIn(option, options_section)
+                self.assertRegex(examples, r"wrdfrq-segment [^\n]*" + option)
+                self.assertRegex(readme, r"`wrdfrq-segment [^`]*" + option)
+
+    def test_the_page_formats_without_warnings(self):
+        if shutil.which("groff") is None:
+            self.skipTest("no groff")
+        result = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z",
+                                 os.path.join(SOURCE_DIR, "doc", "wrdfrq-segment.1")], capture_output=True)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
 
 
 class WithoutJieba(unittest.TestCase):

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "report/lists/word_display.h"
-#include "report/unicode_category.h"
+#include "unicode/character_rules.h"
 
 namespace wrdfrq::report {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "report/unicode_category.h"
+#include "unicode/character_rules.h"
 
 namespace wrdfrq::report {
 

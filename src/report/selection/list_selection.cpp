@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "report/unicode_category.h"
+#include "unicode/character_rules.h"
 
 namespace wrdfrq::report {
 
@@ -23,15 +23,6 @@ bool is_non_word_word(const std::vector<WordUnit>& units, WordEncoding encoding)
     if (unit.is_byte) return false;
     return encoding == WordEncoding::escaped_bytes ? is_ascii_non_word(unit.value) : is_non_word(unit.value);
   });
-}
-
-bool is_cjk_character(char32_t cp) {
-  return (cp >= 0x3040 && cp <= 0x30FF) ||    // hiragana, katakana
-         (cp >= 0x3400 && cp <= 0x4DBF) ||    // extension A
-         (cp >= 0x4E00 && cp <= 0x9FFF) ||    // unified ideographs
-         (cp >= 0xAC00 && cp <= 0xD7AF) ||    // Hangul syllables
-         (cp >= 0xF900 && cp <= 0xFAFF) ||    // compatibility ideographs
-         (cp >= 0x20000 && cp <= 0x3FFFF);    // the supplementary ideographic planes
 }
 
 namespace {

@@ -33,9 +33,6 @@ inline constexpr std::size_t kLongWordCharacters = 8;
 // only of ASCII punctuation, symbols and controls.
 bool is_non_word_word(const std::vector<WordUnit>& units, WordEncoding encoding);
 
-// Han ideographs, kana and Hangul syllables.
-bool is_cjk_character(char32_t code_point);
-
 // Counts the non-word words; with `words_only` also takes them out of the
 // list, so that every figure, plot, table and export goes without them.
 // Counts too the CJK characters of the words kept, and those in words of

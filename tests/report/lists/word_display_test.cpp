@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "report/list_lines.h"
-#include "report/unicode_category.h"
+#include "unicode/character_rules.h"
 
 namespace wrdfrq::report {
 namespace {

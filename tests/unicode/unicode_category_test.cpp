@@ -1,4 +1,4 @@
-#include "report/unicode_category.h"
+#include "unicode/character_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "missing_package.h"
 
-namespace wrdfrq::report {
+namespace wrdfrq {
 namespace {
 
 using G = GeneralCategory;
@@ -94,6 +95,24 @@ TEST(UnicodeCategory, TableOfCases) {
   }
 }
 
+// Both ends of the ranges and the code points beside them, and the
+// characters of mixed blocks: ideographic marks among punctuation, halfwidth
+// katakana among fullwidth Latin.
+TEST(UnicodeCategory, CjkCharacters) {
+  const std::vector<std::pair<char32_t, bool>> cases = {
+      {0x2E7F, false}, {0x2E80, true},  {0x2FDF, true},   {0x2FE0, false},  {0x3004, false},
+      {0x3005, true},  {0x3006, false}, {0x3007, true},   {0x3002, false},  {0x3021, true},
+      {0x3040, true},  {0x3042, true},  {0x30FF, true},   {0x312F, true},   {0x3130, false},
+      {0x3400, true},  {0x4DBF, true},  {0x4DC0, false},  {0x4E00, true},   {0x9FFF, true},
+      {0xA000, false}, {0xAC00, true},  {0xD7AF, true},   {0xD7B0, false},  {0xF900, true},
+      {0xFAFF, true},  {0xFF21, false}, {0xFF0C, false},  {0xFF66, true},   {0xFF70, false},
+      {0xFF9D, true},  {0xFF9E, false}, {0x1B000, true},  {0x20000, true},  {0x2A6E0, false},
+      {0x2B739, true}, {0x2FA1F, true}, {0x30000, true},  {0x323AF, true},  {0x323B0, false},
+      {U'A', false},   {0x00, false},   {0x10FFFF, false}, {0x110000, false}, {0xFFFFFFFF, false},
+  };
+  for (const auto& [cp, cjk] : cases) EXPECT_EQ(is_cjk_character(cp), cjk) << hex(cp);
+}
+
 TEST(UnicodeCategory, NamesTheUnicodeVersion) {
   // Three numbers joined by dots, such as 15.0.0.
   const std::string version = kUnicodeVersion;
@@ -156,4 +175,4 @@ TEST(UnicodeCategory, EveryCodePointAgreesWithTheInstalledData) {
 }
 
 }  // namespace
-}  // namespace wrdfrq::report
+}  // namespace wrdfrq

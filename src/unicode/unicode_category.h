@@ -1,11 +1,13 @@
-// The Unicode general category of a code point, from a table generated out of
-// the Unicode Character Database (tools/gen_unicode_category.py); the version
-// it was made from is kUnicodeVersion.
+// The Unicode general category of a code point and whether it is a CJK
+// character, looked up in the table generated out of the Unicode Character
+// Database (src/unicode/character_classes.inc, by tools/gen_unicode_tables.py);
+// the version it was made from is kUnicodeVersion. wrdfrq-segment reads the
+// same table (src/unicode/character_classes.py).
 #pragma once
 
 #include <cstdint>
 
-namespace wrdfrq::report {
+namespace wrdfrq {
 
 enum class GeneralCategory : std::uint8_t {
   Lu, Ll, Lt, Lm, Lo,          // letters
@@ -23,13 +25,8 @@ extern const char* const kUnicodeVersion;
 // Cn for a code point the data does not assign and for one beyond U+10FFFF.
 GeneralCategory general_category(char32_t code_point);
 
-// Punctuation, symbols, separators, control and format characters. Private
-// use and unassigned code points count as word characters: they are someone's
-// letters.
-bool is_non_word(char32_t cp);
+// Han ideographs and radicals, kana, bopomofo and Hangul syllables: the
+// characters a character frequency list counts one by one.
+bool is_cjk_character(char32_t code_point);
 
-// Characters with no visible shape of their own: control and format
-// characters, the line and paragraph separators, and every space but U+0020.
-bool is_shown_as_code(char32_t cp);
-
-}  // namespace wrdfrq::report
+}  // namespace wrdfrq
