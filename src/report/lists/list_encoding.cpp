@@ -142,4 +142,13 @@ bool settle_encoding(FrequencyList& list, const std::optional<std::string>& give
   return convert_list(list, big5, error);
 }
 
+bool convert_to_utf8(FrequencyList& list, const std::string& from, std::string& error) {
+  ToUtf8 converter(from);
+  if (!converter.available()) {
+    error = "unknown encoding \"" + from + "\" (iconv -l lists the names known)";
+    return false;
+  }
+  return convert_list(list, converter, error);
+}
+
 }  // namespace wrdfrq::report

@@ -25,4 +25,8 @@ struct ListEncoding {
 bool settle_encoding(FrequencyList& list, const std::optional<std::string>& given, ListEncoding& encoding,
                      std::string& error);
 
+// Converts the list's words from `from` to UTF-8 (a GB18030 list that is to
+// be combined with UTF-8 ones); false, with the reason, as above.
+bool convert_to_utf8(FrequencyList& list, const std::string& from, std::string& error);
+
 }  // namespace wrdfrq::report

@@ -2,14 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "report/figures/keywords.h"
+#include "report/figures/dispersion.h"
 #include "report/figures/list_figures.h"
 #include "report/lists/frequency_list.h"
 #include "report/lists/list_encoding.h"
 #include "report/lists/list_formats.h"
+#include "report/lists/text_corpus.h"
 #include "report/lists/word_display.h"
 #include "report/render/keyword_table.h"
 #include "report/render/report_content.h"
@@ -28,11 +31,12 @@ constexpr const char* kProgram = "wrdfrq-report";
 constexpr const char* kUsage =
     "usage: wrdfrq-report [--words-only] [--encoding NAME]\n"
     "                     [--compare REFERENCE [--ref-encoding NAME] [--min-count K] [--alpha A]]\n"
-    "                     [--workbook] [DIRECTORY | LIST]\n"
+    "                     [--workbook] [DIRECTORY | LIST]...\n"
     "       wrdfrq-report --help | --version\n"
     "Reads the word list wrdfrq.txt (in the current directory, in DIRECTORY, or the file LIST),\n"
     "prints a summary and writes beside the list the page wrdfrq-report.html and the whole\n"
-    "list as wrdfrq-report.tsv.\n"
+    "list as wrdfrq-report.tsv. Several lists are described as one corpus (their counts summed,\n"
+    "each word's range and dispersion over them), its files written in the current directory.\n"
     "  --words-only          leave out the words made only of punctuation, symbols, spaces\n"
     "                        and control characters\n"
     "  --compare REFERENCE   compare with a reference list (a directory holding wrdfrq.txt,\n"
@@ -50,13 +54,12 @@ constexpr const char* kUsage =
 
 // The list as the report shows it: its encoding, what is set apart, its
 // figures.
-ReportedList prepare_list(ListReading& reading, const ListEncoding& encoding, const std::string& name,
-                          bool words_only) {
-  FrequencyList& list = reading.list;
+ReportedList prepare_list(FrequencyList& list, const std::string& format, const ListEncoding& encoding,
+                          const std::string& name, bool words_only) {
   ReportedList reported;
   reported.list = &list;
   reported.name = name;
-  reported.format = reading.format;
+  reported.format = format;
   reported.encoding = encoding.shown;
   reported.encoding_name = encoding.name;
   reported.selection = select_words(list, reported.encoding, words_only);
@@ -148,7 +151,7 @@ OptionReading read_options(const std::vector<std::string>& arguments) {
         return {options, "unknown option \"" + argument + "\""};
       }
     } else if (options.list) {
-      return {options, "one list at most"};
+      options.more_lists.push_back(argument);
     } else {
       options.list = argument;
     }
@@ -181,46 +184,117 @@ struct ReportRun {
   ListReading list;
   std::optional<ListReading> reference;
   ListEncoding list_encoding, reference_encoding;
+  // With several texts: each text's list, and the corpus they make, which
+  // the report describes (its files go to the current directory).
+  std::vector<std::string> text_files;
+  std::vector<ListReading> texts;
+  std::optional<TextCorpus> corpus;
+  std::string corpus_name, corpus_format;
+  CorpusContent corpus_content;
   std::optional<KeywordComparison> keywords;
   ReportContent content;
 };
 
-// The list, and the reference with --compare; false (said on `err`) when
-// one cannot be read.
-bool read_lists(const ReportOptions& options, ReportRun& run, std::ostream& err) {
-  run.list_file = list_path(options.list);
-  run.list = read_any_list(run.list_file);
-  if (!run.list.ok()) {
-    err << kProgram << ": " << describe_list_error(run.list.error, run.list_file) << "\n";
+// A list and its encoding; false (said on `err`) when either fails.
+bool read_one_list(const std::string& file, const std::optional<std::string>& encoding, const char* which,
+                   ListReading& reading, ListEncoding& settled, std::ostream& err) {
+  reading = read_any_list(file);
+  if (!reading.ok()) {
+    err << kProgram << ": " << which << describe_list_error(reading.error, file) << "\n";
     return false;
   }
   std::string error;
-  if (!settle_encoding(run.list.list, options.encoding, run.list_encoding, error)) {
-    err << kProgram << ": \"" << run.list_file << "\": " << error << "\n";
-    return false;
-  }
-  if (!options.reference) return true;
-  run.reference_file = list_path(options.reference);
-  run.reference = read_any_list(run.reference_file);
-  if (!run.reference->ok()) {
-    err << kProgram << ": the reference: " << describe_list_error(run.reference->error, run.reference_file)
-        << "\n";
-    return false;
-  }
-  if (!settle_encoding(run.reference->list, options.reference_encoding, run.reference_encoding, error)) {
-    err << kProgram << ": the reference: \"" << run.reference_file << "\": " << error << "\n";
+  if (!settle_encoding(reading.list, encoding, settled, error)) {
+    err << kProgram << ": " << which << "\"" << file << "\": " << error << "\n";
     return false;
   }
   return true;
+}
+
+// Several texts as one corpus: each read and settled, brought to UTF-8 when
+// all are text, then combined.
+bool read_corpus(const ReportOptions& options, ReportRun& run, std::ostream& err) {
+  run.text_files.push_back(list_path(options.list));
+  for (const std::string& more : options.more_lists) run.text_files.push_back(list_path(more));
+  std::vector<ListEncoding> encodings(run.text_files.size());
+  run.texts.resize(run.text_files.size());
+  bool all_text = true;
+  for (std::size_t j = 0; j < run.text_files.size(); ++j) {
+    if (!read_one_list(run.text_files[j], options.encoding, "", run.texts[j], encodings[j], err)) return false;
+    all_text = all_text && encodings[j].shown != WordEncoding::escaped_bytes;
+  }
+  std::vector<std::string> names, formats;
+  std::vector<const FrequencyList*> lists;
+  for (std::size_t j = 0; j < run.texts.size(); ++j) {
+    if (all_text && encodings[j].shown == WordEncoding::gb18030) {
+      std::string error;
+      if (!convert_to_utf8(run.texts[j].list, "GB18030", error)) {
+        err << kProgram << ": \"" << run.text_files[j] << "\": " << error << "\n";
+        return false;
+      }
+    }
+    if (std::find(names.begin(), names.end(), encodings[j].name) == names.end()) names.push_back(encodings[j].name);
+    if (std::find(formats.begin(), formats.end(), run.texts[j].format) == formats.end())
+      formats.push_back(run.texts[j].format);
+    lists.push_back(&run.texts[j].list);
+    run.corpus_name += (j ? " + " : "") + run.text_files[j];
+  }
+  run.corpus = TextCorpus::combine(lists);
+  auto joined = [](const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+  };
+  run.corpus_format = joined(formats);
+  if (all_text) {
+    run.list_encoding = {WordEncoding::utf8, joined(names)};
+  } else {
+    run.list_encoding.shown = choose_encoding(run.corpus->list());
+    run.list_encoding.name = encoding_name(run.list_encoding.shown);
+  }
+  run.list_file = kListName;  // the files go to the current directory
+  return true;
+}
+
+// The list (or the texts of a corpus), and the reference with --compare;
+// false (said on `err`) when one cannot be read.
+bool read_lists(const ReportOptions& options, ReportRun& run, std::ostream& err) {
+  if (!options.more_lists.empty()) {
+    if (!read_corpus(options, run, err)) return false;
+  } else {
+    run.list_file = list_path(options.list);
+    if (!read_one_list(run.list_file, options.encoding, "", run.list, run.list_encoding, err)) return false;
+  }
+  if (!options.reference) return true;
+  run.reference_file = list_path(options.reference);
+  run.reference.emplace();
+  return read_one_list(run.reference_file, options.reference_encoding, "the reference: ", *run.reference,
+                       run.reference_encoding, err);
 }
 
 // Each list's encoding, selection and figures, and the keywords of the two;
 // false (said on `err`) when the lists cannot be compared.
 bool gather_content(const ReportOptions& options, ReportRun& run, std::ostream& err) {
   ReportContent& content = run.content;
-  content.here = prepare_list(run.list, run.list_encoding, run.list_file, options.words_only);
+  if (run.corpus) {
+    content.here = prepare_list(run.corpus->list(), run.corpus_format, run.list_encoding, run.corpus_name,
+                                options.words_only);
+    CorpusContent& texts = run.corpus_content;
+    texts.corpus = &*run.corpus;
+    texts.names = run.text_files;
+    texts.tokens.assign(run.text_files.size(), 0);
+    for (const ListEntry& entry : run.corpus->list().entries()) {
+      const std::span<const std::uint32_t> counts = run.corpus->counts_of(entry);
+      for (std::size_t j = 0; j < counts.size(); ++j) texts.tokens[j] += counts[j];
+    }
+    texts.shares = text_shares(texts.tokens);
+    content.corpus = &texts;
+  } else {
+    content.here = prepare_list(run.list.list, run.list.format, run.list_encoding, run.list_file, options.words_only);
+  }
   if (!run.reference) return true;
-  content.reference = prepare_list(*run.reference, run.reference_encoding, run.reference_file, options.words_only);
+  content.reference = prepare_list(run.reference->list, run.reference->format, run.reference_encoding,
+                                   run.reference_file, options.words_only);
   std::string error;
   KeywordTesting testing;
   testing.minimum_count = options.min_count;
@@ -248,8 +322,6 @@ void print_summary(const ReportContent& content, std::ostream& out, std::ostream
       err << kProgram << ": " << unsegmented_message(*reported) << "\n";
 }
 
-// The page and the tables beside the list, all replaced together; the exit
-// status.
 // "dir/wrdfrq-report.tsv" -> "dir/wrdfrq-report.xlsx".
 std::string workbook_path_of(const std::string& table_path) {
   const std::size_t slash = table_path.rfind('/');
@@ -278,6 +350,8 @@ void write_table_and_workbook(OutputSet& files, bool workbook, const std::string
   if (!twin.finish(*book, error)) book->fail(error);
 }
 
+// The page and the tables beside the list, all replaced together; the exit
+// status.
 int write_files(const ReportRun& run, OutputHost& host, std::ostream& out, std::ostream& err) {
   const ReportContent& content = run.content;
   const std::string page_path = beside(run.list_file, kPageName);
@@ -287,7 +361,7 @@ int write_files(const ReportRun& run, OutputHost& host, std::ostream& out, std::
   if (OutputFile* page = files.begin(page_path, "the page")) page->append(render_page(content));
   write_table_and_workbook(files, run.workbook, table_path, "word", "list", [&](TextSink& sink) {
     WordDecoder words(content.here.encoding);
-    write_word_table(sink, *content.here.list, content.here.figures.tokens, words);
+    write_word_table(sink, *content.here.list, content.here.figures.tokens, words, content.corpus);
   });
   if (run.keywords) {
     write_table_and_workbook(files, run.workbook, keyword_path, "keyword", "keywords",

@@ -28,6 +28,7 @@ struct ReportOptions {
   bool workbook = false;  // --workbook: each table's .xlsx twin
   std::optional<std::string> reference;  // --compare REFERENCE
   std::optional<std::string> list;       // DIRECTORY or LIST
+  std::vector<std::string> more_lists;   // the texts after the first, described with it as one corpus
   std::optional<std::string> encoding, reference_encoding;  // --encoding, --ref-encoding
   std::uint64_t min_count = kDefaultMinimumCount;  // --min-count K
   double alpha = kDefaultAlpha;                    // --alpha A

@@ -45,6 +45,13 @@ std::vector<std::pair<std::string, std::string>> report_summary_lines(const Repo
   if (content.here.selection.words_only) lines.emplace_back("words only", left_out_text(content.here.selection, digits));
   lines.emplace_back("list format", content.here.format);
   lines.emplace_back("list encoding", encoding_text(content.here));
+  if (content.corpus != nullptr) {
+    const CorpusContent& texts = *content.corpus;
+    lines.emplace_back("texts", format_count(texts.names.size(), digits));
+    for (std::size_t j = 0; j < texts.names.size(); ++j)
+      lines.emplace_back("text " + std::to_string(j + 1),
+                         texts.names[j] + " (" + format_count(texts.tokens[j], digits) + " tokens)");
+  }
   return lines;
 }
 

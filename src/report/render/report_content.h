@@ -8,10 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "report/figures/dispersion.h"
 #include "report/figures/keywords.h"
 #include "report/figures/list_figures.h"
 #include "report/figures/number_format.h"
 #include "report/lists/frequency_list.h"
+#include "report/lists/text_corpus.h"
 #include "report/lists/word_display.h"
 #include "report/selection/list_selection.h"
 
@@ -27,7 +29,18 @@ struct ReportedList {
   std::string encoding_name = {};           // as settled; empty: the name of `encoding`
 };
 
+// With several texts: the corpus and each text's name and tokens (among
+// the words reported), and its share s_j of them.
+struct CorpusContent {
+  const TextCorpus* corpus = nullptr;
+  std::vector<std::string> names;
+  std::vector<std::uint64_t> tokens;
+  std::vector<double> shares;
+  Dispersion of(const ListEntry& entry) const { return dispersion(corpus->counts_of(entry), shares); }
+};
+
 struct ReportContent {
+  const CorpusContent* corpus = nullptr;  // several texts as one
   ReportedList here;
   std::optional<ReportedList> reference;  // with --compare
   const KeywordComparison* keywords = nullptr;

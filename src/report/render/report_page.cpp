@@ -117,14 +117,25 @@ std::string plots_section(std::span<const std::uint32_t> counts, const ListFigur
   return html;
 }
 
-std::string top_words_section(const FrequencyList& list, const ListFigures& figures, WordDecoder& words) {
+std::string top_words_section(const FrequencyList& list, const ListFigures& figures, WordDecoder& words,
+                              const CorpusContent* corpus) {
   std::size_t shown = std::min(kTopWords, list.entries().size());
   std::string html = "<h2>The " + std::to_string(shown) + " most frequent words</h2>\n";
   if (shown == 0) return html + "<p>The list holds no words with a readable count.</p>\n";
+  if (corpus != nullptr)
+    html += "<p>Range is the number of the " + std::to_string(corpus->names.size()) +
+            " texts in which a word occurs. DP is Gries's deviation of proportions (Gries 2008):"
+            " DP = &frac12; &Sigma;<sub><i>j</i></sub> |<i>v</i><sub><i>j</i></sub> &minus;"
+            " <i>s</i><sub><i>j</i></sub>|, <i>s</i><sub><i>j</i></sub> text <i>j</i>'s share of the"
+            " corpus's tokens and <i>v</i><sub><i>j</i></sub> the share of the word's occurrences in"
+            " text <i>j</i>: 0 for a word spread as the texts' sizes are, towards 1 for a word all in"
+            " one small text.</p>\n";
   html += "<table class=\"words\">\n<thead><tr><th class=\"number\">Rank</th><th>Word</th>"
           "<th class=\"number\">Count</th><th class=\"number\">Per million</th>"
           "<th class=\"number\">Share</th>"
-          "<th class=\"number\">Cumulative share</th></tr></thead>\n<tbody>\n";
+          "<th class=\"number\">Cumulative share</th>";
+  if (corpus != nullptr) html += "<th class=\"number\">Range</th><th class=\"number\">DP</th>";
+  html += "</tr></thead>\n<tbody>\n";
   const std::uint64_t tokens = figures.tokens;
   std::uint64_t cumulative = 0;
   for (std::size_t i = 0; i < shown; ++i) {
@@ -135,7 +146,13 @@ std::string top_words_section(const FrequencyList& list, const ListFigures& figu
             format_count(count, Digits::grouped) + "</td><td class=\"number\">" +
             format_ratio(Wide{count} * 1000000, tokens, 2, Digits::grouped) + "</td><td class=\"number\">" +
             format_percent(count, tokens, 2, Digits::grouped) + "</td><td class=\"number\">" +
-            format_percent(cumulative, tokens, 2, Digits::grouped) + "</td></tr>\n";
+            format_percent(cumulative, tokens, 2, Digits::grouped) + "</td>";
+    if (corpus != nullptr) {
+      const Dispersion spread = corpus->of(list.entries()[i]);
+      html += "<td class=\"number\">" + format_count(spread.range, Digits::grouped) + "</td><td class=\"number\">" +
+              format_rounded(spread.dp, 3, Digits::grouped) + "</td>";
+    }
+    html += "</tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }
@@ -254,7 +271,7 @@ std::string render_page(const ReportContent& content) {
   WordDecoder words(here.encoding);
   html += summary_section(content, words);
   html += plots_section(counts, here.figures);
-  html += top_words_section(list, here.figures, words);
+  html += top_words_section(list, here.figures, words, content.corpus);
   if (content.keywords != nullptr && content.reference) html += keywords_section(content);
   html += "</body>\n</html>\n";
   return html;

@@ -4,8 +4,17 @@
 
 namespace wrdfrq::report {
 
-void write_word_table(TextSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words) {
-  out.append(kWordTableHeader);
+void write_word_table(TextSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words,
+                      const CorpusContent* corpus) {
+  std::string_view header(kWordTableHeader);
+  if (corpus == nullptr) {
+    out.append(header);
+  } else {
+    header.remove_suffix(1);
+    out.append(header);
+    out.append(kCorpusColumns);
+    out.append("\n");
+  }
   std::string line;
   std::uint64_t rank = 0, cumulative = 0;
   for (const ListEntry& entry : list.entries()) {
@@ -22,6 +31,13 @@ void write_word_table(TextSink& out, const FrequencyList& list, std::uint64_t to
     append_ratio(line, Wide{entry.count} * 100, tokens, 4);
     line += '\t';
     append_ratio(line, Wide{cumulative} * 100, tokens, 4);
+    if (corpus != nullptr) {
+      const Dispersion spread = corpus->of(entry);
+      line += '\t';
+      append_count(line, spread.range);
+      line += '\t';
+      append_rounded(line, spread.dp, 4);
+    }
     line += '\n';
     out.append(line);
   }

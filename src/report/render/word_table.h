@@ -10,6 +10,7 @@
 #include "report/lists/list_formats.h"
 #include "report/lists/word_display.h"
 #include "report/render/output_files.h"
+#include "report/render/report_content.h"
 
 namespace wrdfrq::report {
 
@@ -17,7 +18,10 @@ namespace wrdfrq::report {
 // which reads the table back as a list.
 
 // per_million with 2 decimals, the percentages with 4, each rounded
-// exactly; `tokens` is the sum of the list's readable counts.
-void write_word_table(TextSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words);
+// exactly; `tokens` is the sum of the list's readable counts. With several
+// texts, the columns `range` and `dp` follow (DP with 4 decimals).
+inline constexpr const char* kCorpusColumns = "\trange\tdp";
+void write_word_table(TextSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words,
+                      const CorpusContent* corpus = nullptr);
 
 }  // namespace wrdfrq::report

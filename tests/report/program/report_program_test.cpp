@@ -133,7 +133,7 @@ TEST_F(ReportProgram, HelpVersionAndBadOptions) {
   const std::string usage =
       "usage: wrdfrq-report [--words-only] [--encoding NAME]\n"
       "                     [--compare REFERENCE [--ref-encoding NAME] [--min-count K] [--alpha A]]\n"
-      "                     [--workbook] [DIRECTORY | LIST]\n";
+      "                     [--workbook] [DIRECTORY | LIST]...\n";
   for (const char* help_option : {"--help", "-h"}) {
     RunResult help = report(dir_.path(), help_option);
     EXPECT_EQ(help.status, 0);
@@ -153,7 +153,6 @@ TEST_F(ReportProgram, HelpVersionAndBadOptions) {
   const std::vector<Bad> bad = {
       {"--frobnicate", "wrdfrq-report: unknown option \"--frobnicate\"\n"},
       {"-x list.txt", "wrdfrq-report: unknown option \"-x\"\n"},
-      {"a b", "wrdfrq-report: one list at most\n"},
       {"--compare", "wrdfrq-report: --compare needs a REFERENCE\n"},
       {"--compare a --compare b", "wrdfrq-report: --compare is given twice\n"},
       {"--min-count", "wrdfrq-report: --min-count needs a number K\n"},
@@ -448,6 +447,47 @@ TEST_F(ReportProgram, TheEncodingIsDetectedOrGivenAndNamed) {
   EXPECT_EQ(unknown.err, "wrdfrq-report: \"wrdfrq.txt\": unknown encoding \"NO-SUCH-CODE\" (iconv -l lists the names"
                          " known)\n");
   EXPECT_EQ(dir_.read("wrdfrq-report.html"), "earlier page");
+}
+
+// Several texts as one corpus: counts summed by word, each text named with
+// its tokens, range and DP in the table and on the page, the files in the
+// current directory. A GB18030 text and a UTF-8 one meet as code points.
+// Hand values as in tests/report/figures/dispersion_test.cpp: s = (18/53,
+// 35/53); the 10 + 30, DP 0.0896; cat 6 + 0, DP 0.6604.
+TEST_F(ReportProgram, SeveralTextsAreDescribedAsOneCorpus) {
+  fs::create_directories(dir_ / "a");
+  fs::create_directories(dir_ / "b");
+  dir_.put("a/wrdfrq.txt", list_file({{10, "the"}, {6, "cat"}, {2, "\xd6\xd0\xce\xc4"}}));  // 中文 in GB18030
+  dir_.put("b/wrdfrq.txt", list_file({{30, "the"}, {4, "\xe4\xb8\xad\xe6\x96\x87"}, {1, "eel"}}));
+  RunResult run = report(dir_.path(), "a b");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("tokens: 53\ntypes: 4\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("list encoding: GB18030, UTF-8\ntexts: 2\ntext 1: a/wrdfrq.txt (18 tokens)\n"
+                         "text 2: b/wrdfrq.txt (35 tokens)\npage: wrdfrq-report.html\n"),
+            std::string::npos)
+      << run.out;
+  const std::string table = dir_.read("wrdfrq-report.tsv");
+  EXPECT_EQ(table.substr(0, table.find('\n')), "rank\tword\tcount\tper_million\tpercent\tcumulative_percent\trange\tdp");
+  EXPECT_NE(table.find("\n1\tthe\t40\t754716.98\t75.4717\t75.4717\t2\t0.0896\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("\tcat\t6\t113207.55\t11.3208\t"), std::string::npos) << table;
+  EXPECT_NE(table.find("\t\xe4\xb8\xad\xe6\x96\x87\t6\t"), std::string::npos) << table;  // one word
+  EXPECT_NE(table.find("\t1\t0.6604\n"), std::string::npos) << table;
+  const std::string page = dir_.read("wrdfrq-report.html");
+  EXPECT_NE(page.find("<th class=\"number\">Range</th><th class=\"number\">DP</th>"), std::string::npos);
+  EXPECT_NE(page.find("Gries's deviation of proportions"), std::string::npos);
+  EXPECT_FALSE(dir_.has("a/wrdfrq-report.html"));
+
+  // With --compare the corpus is set against one reference, as a list is.
+  dir_.put("ref.txt", list_file({{40, "the"}, {20, "eel"}}));
+  RunResult compared = report(dir_.path(), "--compare ref.txt a b");
+  ASSERT_EQ(compared.status, 0) << compared.err;
+  EXPECT_NE(compared.out.find("reference tokens: 60\n"), std::string::npos) << compared.out;
+  EXPECT_NE(compared.out.find("texts: 2\n"), std::string::npos) << compared.out;
+
+  RunResult missing = report(dir_.path(), "a nowhere");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "wrdfrq-report: no word list \"nowhere\" (run wrdfrq there first): No such file or"
+                         " directory\n");
 }
 
 // character in them; a list without CJK characters never is unsegmented.
