@@ -13,12 +13,6 @@
 namespace wrdfrq::report {
 namespace {
 
-FrequencyList read_list(const std::string& file) {
-  ListReading reading = parse_frequency_list(testing::bytes_of(file));
-  EXPECT_TRUE(reading.ok()) << reading.error.detail;
-  return std::move(reading.list);
-}
-
 KeywordComparison compare(const FrequencyList& here, const FrequencyList& reference, KeywordTesting testing) {
   std::string error;
   std::optional<KeywordComparison> comparison = KeywordComparison::compare(
@@ -48,8 +42,8 @@ TEST(KeywordStatistics, PValuesAtTheCriticalValues) {
 // lists of equal size is what chance gives one time in four. common has
 // G2 0.0045, p 0.9465. Both sums reach 3, m = 2: x would need p < 0.025.
 TEST(KeywordStatistics, CorrectionAndLeastCountByHand) {
-  FrequencyList here = read_list(testing::list_file({{997, "common"}, {3, "x"}}));
-  FrequencyList reference = read_list(testing::list_file({{1000, "common"}}));
+  FrequencyList here = testing::parsed_list(testing::list_file({{997, "common"}, {3, "x"}}));
+  FrequencyList reference = testing::parsed_list(testing::list_file({{1000, "common"}}));
   struct Case {
     std::uint64_t minimum_count;
     double alpha;
@@ -103,7 +97,7 @@ TEST(KeywordStatistics, TwoRandomHalvesOfOneCorpusHaveNoSignificantKeyword) {
     if (heads > 0) first += testing::list_line(heads, word);
     if (heads < counts[type]) second += testing::list_line(counts[type] - heads, word);
   }
-  FrequencyList here = read_list(first + '\x1a'), reference = read_list(second + '\x1a');
+  FrequencyList here = testing::parsed_list(first + '\x1a'), reference = testing::parsed_list(second + '\x1a');
   KeywordComparison comparison = compare(here, reference, {});
   const std::uint64_t tested = comparison.testing().tested;
   EXPECT_GT(tested, 10000u);

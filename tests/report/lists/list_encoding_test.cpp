@@ -7,12 +7,6 @@
 namespace wrdfrq::report {
 namespace {
 
-FrequencyList read_list(const std::string& file) {
-  ListReading reading = parse_frequency_list(testing::bytes_of(file));
-  EXPECT_TRUE(reading.ok()) << reading.error.detail;
-  return std::move(reading.list);
-}
-
 std::vector<std::string> words_of(const FrequencyList& list) {
   std::vector<std::string> words;
   for (const ListEntry& entry : list.entries()) words.emplace_back(list.word(entry));
@@ -29,7 +23,7 @@ const std::string kHouse = "\xe6\x88\xbf\xe5\xb1\x8b", kSchool = "\xe5\xad\xb8\x
 // GB18030 decodes 屋 and 校 to private-use characters: not GB18030, so
 // Big5, and the words become UTF-8 (a word counted ****** too).
 TEST(ListEncoding, ABig5ListIsDetectedAndReadAsUtf8) {
-  FrequencyList list = read_list(testing::list_line(5, kHouseBig5) + testing::list_line(3, kSchoolBig5) +
+  FrequencyList list = testing::parsed_list(testing::list_line(5, kHouseBig5) + testing::list_line(3, kSchoolBig5) +
                                  testing::list_line(2, kChineseBig5) +
                                  testing::list_line_with_field("******", kFrequencyBig5) + "\x1a");
   ListEncoding encoding;
@@ -46,14 +40,14 @@ TEST(ListEncoding, ABig5ListIsDetectedAndReadAsUtf8) {
 // for GB18030; --encoding says what it is.
 TEST(ListEncoding, AGivenEncodingIsReadInWhateverTheBytesLookLike) {
   const std::string file = testing::list_file({{4, kChineseBig5}, {1, kFrequencyBig5}});
-  FrequencyList detected = read_list(file);
+  FrequencyList detected = testing::parsed_list(file);
   ListEncoding encoding;
   std::string error;
   ASSERT_TRUE(settle_encoding(detected, std::nullopt, encoding, error));
   EXPECT_EQ(encoding.name, "GB18030");
   EXPECT_EQ(encoding.shown, WordEncoding::gb18030);
 
-  FrequencyList given = read_list(file);
+  FrequencyList given = testing::parsed_list(file);
   ASSERT_TRUE(settle_encoding(given, std::string("BIG5"), encoding, error)) << error;
   EXPECT_EQ(encoding.name, "BIG5");
   EXPECT_EQ(encoding.shown, WordEncoding::utf8);
@@ -63,7 +57,7 @@ TEST(ListEncoding, AGivenEncodingIsReadInWhateverTheBytesLookLike) {
 // Shift_JIS: 日本語 93FA 967B 8CEA, テキスト 8365 834C 8358 8367; a byte that
 // does not decode (FF) is kept as it is.
 TEST(ListEncoding, AShiftJisListWithTheEncodingGiven) {
-  FrequencyList list = read_list(testing::list_file(
+  FrequencyList list = testing::parsed_list(testing::list_file(
       {{7, "\x93\xfa\x96\x7b\x8c\xea"}, {2, "\x83\x65\x83\x4c\x83\x58\x83\x67"}, {1, "a\xff"}}));
   ListEncoding encoding;
   std::string error;
@@ -81,7 +75,7 @@ TEST(ListEncoding, UtfEightAndGb18030AreTakenAsTheyAreAndAnUnknownNameIsRefused)
   };
   for (Case c : {Case{"utf-8", WordEncoding::utf8}, Case{"UTF8", WordEncoding::utf8},
                  Case{"gb18030", WordEncoding::gb18030}}) {
-    FrequencyList list = read_list(testing::list_file({{2, kChinese}}));
+    FrequencyList list = testing::parsed_list(testing::list_file({{2, kChinese}}));
     ListEncoding encoding;
     std::string error;
     ASSERT_TRUE(settle_encoding(list, std::string(c.given), encoding, error)) << c.given;
@@ -89,7 +83,7 @@ TEST(ListEncoding, UtfEightAndGb18030AreTakenAsTheyAreAndAnUnknownNameIsRefused)
     EXPECT_EQ(encoding.name, c.given);
     EXPECT_EQ(words_of(list), (std::vector<std::string>{kChinese})) << c.given;
   }
-  FrequencyList list = read_list(testing::list_file({{2, "a"}}));
+  FrequencyList list = testing::parsed_list(testing::list_file({{2, "a"}}));
   ListEncoding encoding;
   std::string error;
   EXPECT_FALSE(settle_encoding(list, std::string("NO-SUCH-CODE"), encoding, error));

@@ -7,16 +7,10 @@
 namespace wrdfrq::report {
 namespace {
 
-FrequencyList read_list(const std::string& file) {
-  ListReading reading = parse_frequency_list(testing::bytes_of(file));
-  EXPECT_TRUE(reading.ok()) << reading.error.detail;
-  return std::move(reading.list);
-}
-
 TEST(TextCorpus, CountsAreSummedByWordAndKeptPerText) {
-  FrequencyList a = read_list(testing::list_file({{10, "the"}, {6, "cat"}, {2, "dog"}}));
-  FrequencyList b = read_list(testing::list_file({{30, "the"}, {4, "dog"}, {1, "eel"}}));
-  FrequencyList c = read_list(testing::list_file({{6, "ant"}}));
+  FrequencyList a = testing::parsed_list(testing::list_file({{10, "the"}, {6, "cat"}, {2, "dog"}}));
+  FrequencyList b = testing::parsed_list(testing::list_file({{30, "the"}, {4, "dog"}, {1, "eel"}}));
+  FrequencyList c = testing::parsed_list(testing::list_file({{6, "ant"}}));
   TextCorpus corpus = TextCorpus::combine({&a, &b, &c});
   const FrequencyList& list = corpus.list();
   EXPECT_EQ(corpus.texts(), 3u);
@@ -38,9 +32,9 @@ TEST(TextCorpus, CountsAreSummedByWordAndKeptPerText) {
 // A word counted ****** in one text has no count in the corpus either; so a
 // word whose counts add up beyond 32 bits.
 TEST(TextCorpus, AWordCountedAsAsterisksAnywhereIsSoInTheCorpus) {
-  FrequencyList a = read_list(testing::list_line_with_field("******", "the") + testing::list_line(3, "cat") +
+  FrequencyList a = testing::parsed_list(testing::list_line_with_field("******", "the") + testing::list_line(3, "cat") +
                               testing::list_line(999999, "big") + "\x1a");
-  FrequencyList b = read_list(testing::list_file({{500, "the"}, {2, "cat"}}));
+  FrequencyList b = testing::parsed_list(testing::list_file({{500, "the"}, {2, "cat"}}));
   std::vector<const FrequencyList*> texts = {&a, &b};
   for (int i = 0; i < 4300; ++i) texts.push_back(&a);  // big: 4,301 x 999,999 > 4,294,967,295
   TextCorpus corpus = TextCorpus::combine(texts);

@@ -42,6 +42,16 @@ class ReportProgram : public ::testing::Test {
   RunResult report(const std::string& cwd, const std::string& arguments = "") {
     return run_in(cwd, std::string("'") + WRDFRQ_REPORT_BINARY + "' " + arguments);
   }
+  // A run refused with status 2 and `message`, the earlier page left as it
+  // was.
+  void expect_refused(const std::string& arguments, const std::string& message) {
+    dir_.put("wrdfrq-report.html", "earlier page");
+    RunResult run = report(dir_.path(), arguments);
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_EQ(run.err, message) << arguments;
+    EXPECT_EQ(run.out, "") << arguments;
+    EXPECT_EQ(dir_.read("wrdfrq-report.html"), "earlier page") << arguments;
+  }
   wrdfrq::testing::TempDirectory dir_, out_;
 };
 
@@ -402,18 +412,11 @@ TEST_F(ReportProgram, AnyListFormatIsReadAndNamed) {
       << csv.out;
 
   dir_.put("other/bad.txt", "the\t5\nzebra 9\n");
-  dir_.put("wrdfrq-report.html", "earlier page");
-  RunResult bad = report(dir_.path(), "--compare other/bad.txt");
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_EQ(bad.err, "wrdfrq-report: the reference: \"other/bad.txt\", line 2: not a list line: 1 tab-separated"
-                     " fields where 2 are wanted (lines of a word, a tab and a count)\n");
-  EXPECT_EQ(dir_.read("wrdfrq-report.html"), "earlier page");
+  expect_refused("--compare other/bad.txt",
+                 "wrdfrq-report: the reference: \"other/bad.txt\", line 2: not a list line: 1 tab-separated"
+                 " fields where 2 are wanted (lines of a word, a tab and a count)\n");
 }
 
-// Lists on each side of the mark, 30% of the CJK characters of the tokens
-// in words of eight or more: 的 x 700 and an eight-character word x 38 is
-// 304 of 1,004 (30.3%), x 37 is 296 of 996 (29.7%). A raw Chinese text
-// mixed with English, 22% of its tokens long words, has every CJK
 // A Big5 list is read as Big5 and compared by code points with a UTF-8
 // reference; a Shift_JIS reference is read in the encoding given; an
 // encoding iconv does not know is refused with nothing written.
@@ -441,12 +444,8 @@ TEST_F(ReportProgram, TheEncodingIsDetectedOrGivenAndNamed) {
   EXPECT_NE(dir_.read("wrdfrq-report-keywords.tsv").find("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\t0\t"),
             std::string::npos);
 
-  dir_.put("wrdfrq-report.html", "earlier page");
-  RunResult unknown = report(dir_.path(), "--encoding NO-SUCH-CODE");
-  EXPECT_EQ(unknown.status, 2);
-  EXPECT_EQ(unknown.err, "wrdfrq-report: \"wrdfrq.txt\": unknown encoding \"NO-SUCH-CODE\" (iconv -l lists the names"
-                         " known)\n");
-  EXPECT_EQ(dir_.read("wrdfrq-report.html"), "earlier page");
+  expect_refused("--encoding NO-SUCH-CODE",
+                 "wrdfrq-report: \"wrdfrq.txt\": unknown encoding \"NO-SUCH-CODE\" (iconv -l lists the names known)\n");
 }
 
 // Several texts as one corpus: counts summed by word, each text named with
@@ -484,12 +483,14 @@ TEST_F(ReportProgram, SeveralTextsAreDescribedAsOneCorpus) {
   EXPECT_NE(compared.out.find("reference tokens: 60\n"), std::string::npos) << compared.out;
   EXPECT_NE(compared.out.find("texts: 2\n"), std::string::npos) << compared.out;
 
-  RunResult missing = report(dir_.path(), "a nowhere");
-  EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "wrdfrq-report: no word list \"nowhere\" (run wrdfrq there first): No such file or"
-                         " directory\n");
+  expect_refused("a nowhere",
+                 "wrdfrq-report: no word list \"nowhere\" (run wrdfrq there first): No such file or directory\n");
 }
 
+// Lists on each side of the mark, 30% of the CJK characters of the tokens
+// in words of eight or more: 的 x 700 and an eight-character word x 38 is
+// 304 of 1,004 (30.3%), x 37 is 296 of 996 (29.7%). A raw Chinese text
+// mixed with English, 22% of its tokens long words, has every CJK
 // character in them; a list without CJK characters never is unsegmented.
 TEST_F(ReportProgram, AnUnsegmentedListIsCalledSo) {
   std::string long_word;
