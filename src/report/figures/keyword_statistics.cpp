@@ -1,7 +1,7 @@
 #include "report/figures/keyword_statistics.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <limits>
 
 #include "report/figures/keywords.h"
@@ -44,15 +44,36 @@ const char* significance_name(Significance significance) {
   return "untested";
 }
 
-Significance KeywordTesting::significance(std::uint64_t a, std::uint64_t b, double p) const {
+double g2_where_p_reaches(double bound) {
+  double low = 0, high = 1;  // p(low) >= bound > p(high)
+  if (chi_square_p_value(low) < bound) return -1;  // every G2 passes
+  while (chi_square_p_value(high) >= bound) {
+    low = high;
+    high *= 2;
+    if (!std::isfinite(high)) return low;  // no G2 passes
+  }
+  for (;;) {
+    const double middle = low + (high - low) / 2;
+    if (middle <= low || middle >= high) return low;
+    (chi_square_p_value(middle) >= bound ? low : high) = middle;
+  }
+}
+
+void KeywordTesting::settle() {
+  uncorrected_g2 = g2_where_p_reaches(alpha);
+  corrected_g2 = tested == 0 ? uncorrected_g2 : g2_where_p_reaches(alpha / static_cast<double>(tested));
+}
+
+Significance KeywordTesting::significance(std::uint64_t a, std::uint64_t b, double g2) const {
   if (!tests(a, b)) return Significance::untested;
-  return p < alpha / static_cast<double>(tested) ? Significance::yes : Significance::no;
+  return g2 > corrected_g2 ? Significance::yes : Significance::no;
 }
 
 void append_p_value(std::string& out, double p) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.3e", p < std::numeric_limits<double>::min() ? 0.0 : p);
-  out += text;
+  const auto written = std::to_chars(text, text + sizeof text, p < std::numeric_limits<double>::min() ? 0.0 : p,
+                                     std::chars_format::scientific, 3);
+  out.append(text, written.ptr);
 }
 
 std::string format_p_value(double p) {

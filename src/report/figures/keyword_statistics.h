@@ -41,15 +41,23 @@ double bayes_information_criterion(double g2, std::uint64_t c, std::uint64_t d);
 enum class Significance { untested, no, yes };
 const char* significance_name(Significance significance);  // "untested", "no", "yes"
 
+// The G2 at and below which p is at least `bound`: p < bound exactly when
+// G2 is above it (p falls as G2 rises). Found once, so that millions of
+// words are tested by their G2 alone.
+double g2_where_p_reaches(double bound);
+
 // How the words are tested: the least count, alpha and the number tested.
 struct KeywordTesting {
   std::uint64_t minimum_count = kDefaultMinimumCount;
   double alpha = kDefaultAlpha;
   std::uint64_t tested = 0;  // m
+  // G2 above these is p < alpha / m, and p < alpha; set by settle().
+  double corrected_g2 = 0, uncorrected_g2 = 0;
+  void settle();
   bool tests(std::uint64_t a, std::uint64_t b) const { return a + b >= minimum_count; }
   // p < alpha / m.
-  Significance significance(std::uint64_t a, std::uint64_t b, double p) const;
-  bool uncorrected(std::uint64_t a, std::uint64_t b, double p) const { return tests(a, b) && p < alpha; }
+  Significance significance(std::uint64_t a, std::uint64_t b, double g2) const;
+  bool uncorrected(std::uint64_t a, std::uint64_t b, double g2) const { return tests(a, b) && g2 > uncorrected_g2; }
 };
 
 // p in scientific notation with 4 significant digits: "1.217e-03"; a p

@@ -176,6 +176,7 @@ std::optional<KeywordComparison> KeywordComparison::compare(const ComparedList& 
   }
   comparison.c_ = c;
   comparison.d_ = d;
+  testing.settle();
   comparison.testing_ = testing;
   for (KeywordRow& row : rows) row.g2 = log_likelihood(row.a, row.b, c, d);
   // The rows were made in byte order: equal G2 keep it.

@@ -87,7 +87,7 @@ class KeywordComparison {
   const KeywordTesting& testing() const { return testing_; }
   double p_value(const KeywordRow& row) const { return chi_square_p_value(row.g2); }
   Significance significance(const KeywordRow& row) const {
-    return testing_.significance(row.a, row.b, p_value(row));
+    return testing_.significance(row.a, row.b, row.g2);
   }
   char direction_of(const KeywordRow& row) const { return direction(row.a, row.b, c_, d_); }
 

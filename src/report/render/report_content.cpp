@@ -83,20 +83,15 @@ std::vector<std::pair<std::string, std::string>> keyword_summary_lines(const Rep
 
 namespace {
 
-// Calls `take` for each tested row of the direction wanted with p below
+// Calls `take` for each tested row of the direction wanted with G2 above
 // `bound`, in the rows' order, until it returns false. The rows are in
-// falling G2, that is rising p: the walk ends at the first p at the bound.
+// falling G2: the walk ends at the first G2 at the bound.
 template <class Take>
-void walk_tested_below(const KeywordComparison& keywords, char wanted, double bound, Take&& take) {
+void walk_tested_above(const KeywordComparison& keywords, char wanted, double bound, Take&& take) {
   for (const KeywordRow& row : keywords.rows()) {
-    if (!(keywords.p_value(row) < bound)) break;
+    if (!(row.g2 > bound)) break;
     if (keywords.testing().tests(row.a, row.b) && keywords.direction_of(row) == wanted && !take(row)) break;
   }
-}
-
-double corrected_bound(const KeywordComparison& keywords) {
-  const KeywordTesting& testing = keywords.testing();
-  return testing.tested == 0 ? 0 : testing.alpha / static_cast<double>(testing.tested);
 }
 
 }  // namespace
@@ -105,7 +100,7 @@ std::vector<const KeywordRow*> significant_keywords(const KeywordComparison& key
                                                    std::size_t limit) {
   std::vector<const KeywordRow*> rows;
   if (limit == 0) return rows;
-  walk_tested_below(keywords, wanted, corrected_bound(keywords), [&](const KeywordRow& row) {
+  walk_tested_above(keywords, wanted, keywords.testing().corrected_g2, [&](const KeywordRow& row) {
     rows.push_back(&row);
     return rows.size() < limit;
   });
@@ -114,13 +109,13 @@ std::vector<const KeywordRow*> significant_keywords(const KeywordComparison& key
 
 std::size_t count_significant(const KeywordComparison& keywords, char wanted) {
   std::size_t count = 0;
-  walk_tested_below(keywords, wanted, corrected_bound(keywords), [&](const KeywordRow&) { return ++count, true; });
+  walk_tested_above(keywords, wanted, keywords.testing().corrected_g2, [&](const KeywordRow&) { return ++count, true; });
   return count;
 }
 
 std::size_t count_uncorrected(const KeywordComparison& keywords, char wanted) {
   std::size_t count = 0;
-  walk_tested_below(keywords, wanted, keywords.testing().alpha, [&](const KeywordRow&) { return ++count, true; });
+  walk_tested_above(keywords, wanted, keywords.testing().uncorrected_g2, [&](const KeywordRow&) { return ++count, true; });
   return count;
 }
 

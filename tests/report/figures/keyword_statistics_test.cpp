@@ -31,6 +31,14 @@ TEST(KeywordStatistics, PValuesAtTheCriticalValues) {
                  Case{2.705543, 0.10}})
     EXPECT_NEAR(chi_square_p_value(c.g2), c.p, 1e-6 * c.p) << c.g2;
   EXPECT_EQ(chi_square_p_value(0), 1.0);
+  // The G2 where p reaches a bound: 3.841459 for 0.05; p is at least the
+  // bound there and below it just above.
+  for (double bound : {0.05, 0.01, 0.05 / 20000, 1e-300}) {
+    const double g2 = g2_where_p_reaches(bound);
+    EXPECT_GE(chi_square_p_value(g2), bound) << bound;
+    EXPECT_LT(chi_square_p_value(std::nextafter(g2, 1e300)), bound) << bound;
+  }
+  EXPECT_NEAR(g2_where_p_reaches(0.05), 3.841459, 1e-6);
   EXPECT_EQ(format_p_value(0.001217), "1.217e-03");
   EXPECT_EQ(format_p_value(1), "1.000e+00");
   EXPECT_EQ(format_p_value(chi_square_p_value(5000)), "0.000e+00");
