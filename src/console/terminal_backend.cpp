@@ -55,6 +55,15 @@ std::int64_t monotonic_ms() {
 
 bool fd_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
+// Puts the null device on descriptor `fd`, which is closed.
+void open_on_null_device(int fd) {
+  const int null_device = ::open("/dev/null", O_RDWR);
+  if (null_device >= 0 && null_device != fd) {
+    ::dup2(null_device, fd);
+    ::close(null_device);
+  }
+}
+
 // Writes everything or gives up quietly: console output never fails visibly.
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -255,6 +264,10 @@ class PosixConsoleBackend final : public ConsoleBackend {
     // Taken back first when the program came to the foreground since a
     // stop; in the background the terminal is left as it is.
     const bool ours = terminal_ours();
+    // In the background after a stop that could not be caught (SIGSTOP,
+    // then `bg` or a continue from outside), the terminal still shows the
+    // run's title, mouse reporting and character set.
+    const bool left_showing_ours = !ours && terminal_restore_armed();
     restored_ = true;
     disarm_terminal_restore();
     if (output_terminal_ && ours) {
@@ -263,6 +276,17 @@ class PosixConsoleBackend final : public ConsoleBackend {
       out += kResetAtEnd;
       if (title_) out += kRestoreTitle;
       write_all(kOutputFd, out);
+    } else if (output_terminal_ && left_showing_ours) {
+      // Given back all the same, with SIGTTOU held off: a terminal that
+      // stops background writers (tostop) lets the write through then, and
+      // the program is not stopped at its very end. The modes are the
+      // foreground's now and are left alone.
+      sigset_t ttou, before;
+      sigemptyset(&ttou);
+      sigaddset(&ttou, SIGTTOU);
+      sigprocmask(SIG_BLOCK, &ttou, &before);
+      write_all(kOutputFd, restore_bytes());
+      sigprocmask(SIG_SETMASK, &before, nullptr);
     }
     mouse_on_ = false;
     if (modes_changed_ && ours) tcsetattr(kInputFd, TCSADRAIN, &saved_modes_);
@@ -359,15 +383,16 @@ class PosixConsoleBackend final : public ConsoleBackend {
   // escape, which ends any sequence the handler cut into.
   void arm_fatal_restore() {
     if (!output_terminal_ && !modes_changed_) return;
-    std::string bytes;
-    if (output_terminal_) {
-      bytes += kMouseOff;
-      if (glyphs_ == GlyphSet::kLineDrawing) bytes += kLineDrawingOff;
-      bytes += kResetAtEnd;
-      if (title_) bytes += kRestoreTitle;
-    }
-    arm_terminal_restore(output_terminal_ ? kOutputFd : -1, bytes,
+    arm_terminal_restore(output_terminal_ ? kOutputFd : -1, output_terminal_ ? restore_bytes() : std::string(),
                          modes_changed_ ? kInputFd : -1, saved_modes_);
+  }
+
+  std::string restore_bytes() const {
+    std::string bytes(kMouseOff);
+    if (glyphs_ == GlyphSet::kLineDrawing) bytes += kLineDrawingOff;
+    bytes += kResetAtEnd;
+    if (title_) bytes += kRestoreTitle;
+    return bytes;
   }
 
   void fill_decoder() {
@@ -460,6 +485,13 @@ std::unique_ptr<ConsoleBackend> open_console_backend(int* failure_code,
   };
   const bool input_open = fd_open(kInputFd);
   const bool output_open = fd_open(kOutputFd);
+  // A standard descriptor left closed would be taken by the next file
+  // opened, a table, and every report meant for standard error would be
+  // written into it: each closed one is opened on /dev/null before anything
+  // else is opened. Input and output are still needed as the console.
+  for (int fd : {kInputFd, kOutputFd, kErrorFd}) {
+    if (!fd_open(fd)) open_on_null_device(fd);
+  }
   if (!input_open && !output_open) return fail(kFailure);
   if (!output_open) return fail(kFailureOutput);
   if (!input_open) return fail(kFailureInput);

@@ -22,6 +22,9 @@ inline constexpr int kConsoleFailureCode = 10001;
 // fills *failure_code with kConsoleFailureCode and *failure_text with "Can't
 // allocate console", "Can't allocate console (output)" or "Can't allocate
 // console (input)"; the caller reports it and exits. Nothing is written.
+// Each of descriptors 0, 1 and 2 found closed is first opened on /dev/null
+// (a report then goes nowhere rather than into the next file opened); 0 and
+// 1 closed still fail as above.
 std::unique_ptr<ConsoleBackend> open_console_backend(int* failure_code, std::string* failure_text);
 
 // Whether the terminal takes UTF-8: the first of LC_ALL, LC_CTYPE and LANG

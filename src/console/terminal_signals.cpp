@@ -17,9 +17,8 @@ constexpr std::array kBreakSignals = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 // Of these, the ones a background job finds ignored and must leave so.
 constexpr std::array kKeyboardSignals = {SIGINT, SIGQUIT};
 // Signals whose default ends the process at once.
-constexpr std::array kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,    SIGILL,
-                                      SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ,   SIGALRM,
-                                      SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM};
+constexpr std::array kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,
+                                      SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM};
 constexpr int kLastSignal = 64;
 
 volatile sig_atomic_t g_break_flag = 0;
@@ -128,6 +127,9 @@ void install_terminal_signals() {
   // A reader of the transcript that goes away must not kill the program
   // in the middle of writing its tables; the output is simply lost.
   install(SIGPIPE, SIG_IGN, 0, false);
+  // A write past the file-size limit then fails as a write to a full disk
+  // does (EFBIG), with its box and report, every other table closed whole.
+  install(SIGXFSZ, SIG_IGN, 0, false);
 }
 
 void remove_terminal_signals() {

@@ -40,6 +40,7 @@ struct NumberedFailure {
   Files files;
   std::uint64_t n = 0;
   int os_code = 0;
+  bool persistent = false;  // every call from the n-th on fails
   std::uint64_t seen = 0;
 };
 
@@ -86,9 +87,11 @@ struct FaultFileSystem::State {
     ++call_counts[static_cast<std::size_t>(call)];
     int failure = os_code::kNone;
     for (NumberedFailure& f : numbered) {
-      if (f.call != call || f.seen >= f.n || !f.files.matches(target.given, target.final_name, target.temporary))
+      if (f.call != call || (f.seen >= f.n && !f.persistent) ||
+          !f.files.matches(target.given, target.final_name, target.temporary))
         continue;
-      if (++f.seen == f.n && failure == os_code::kNone) {
+      if (f.seen < f.n) ++f.seen;
+      if (f.seen == f.n && failure == os_code::kNone) {
         failure = f.os_code;
         std::string entry(call_name(call));
         if (!target.final_name.empty()) entry += " " + target.final_name;
@@ -111,8 +114,8 @@ Files FaultFileSystem::temporary_files() {
 }
 
 std::string_view FaultFileSystem::call_name(Call call) {
-  static constexpr std::array<std::string_view, kCallKinds> kNames = {"create", "open",   "temporary", "read",
-                                                                      "write",  "commit", "truncate"};
+  static constexpr std::array<std::string_view, kCallKinds> kNames = {
+      "create", "open", "temporary", "read", "write", "commit", "truncate", "size", "erase"};
   return kNames[static_cast<std::size_t>(call)];
 }
 
@@ -172,6 +175,13 @@ class FaultHostFile final : public ForwardingHostFile {
       if (const CallFault* f = hit(state_->failed_truncates, target())) return f->os_code;
     }
     return inner().truncate(length);
+  }
+
+  SizeResult size() override {
+    if (state_->alive) {
+      if (const int failure = state_->count(Call::kSize, target())) return {0, failure};
+    }
+    return inner().size();
   }
 
   int commit() override {
@@ -244,7 +254,11 @@ void FaultFileSystem::fail_truncate(const Files& files, int os_code, int times) 
 }
 
 void FaultFileSystem::fail_call(Call call, std::uint64_t n, int os_code, const Files& files) {
-  state_->numbered.push_back({call, files, n, os_code});
+  state_->numbered.push_back({call, files, n, os_code, false});
+}
+
+void FaultFileSystem::fail_calls_from(Call call, std::uint64_t n, int os_code, const Files& files) {
+  state_->numbered.push_back({call, files, n, os_code, true});
 }
 
 void FaultFileSystem::clear() {
@@ -274,6 +288,7 @@ std::uint64_t FaultFileSystem::bytes_written() const { return state_->bytes_writ
 
 bool FaultFileSystem::erase(const std::string& name) {
   state_->calls.push_back("erase " + name);
+  if (state_->count(Call::kErase, Target{name, name})) return false;
   return inner().erase(name);
 }
 

@@ -62,11 +62,13 @@ class FaultFileSystem final : public ForwardingFileSystem {
   static Files temporary_files();
 
   // The calls that fail_call() picks by number: creations, opens (exclusive
-  // and shared), temporary files, and the reads, writes, commits and
-  // truncations of open files.
-  enum class Call { kCreate, kOpen, kTemporary, kRead, kWrite, kCommit, kTruncate };
-  static constexpr int kCallKinds = 7;
-  // "create", "open", "temporary", "read", "write", "commit", "truncate".
+  // and shared), temporary files, the reads, writes, commits, truncations
+  // and size queries of open files, and erasures (a failed one erases
+  // nothing and says so, as the host's refusal would).
+  enum class Call { kCreate, kOpen, kTemporary, kRead, kWrite, kCommit, kTruncate, kSize, kErase };
+  static constexpr int kCallKinds = 9;
+  // "create", "open", "temporary", "read", "write", "commit", "truncate",
+  // "size", "erase".
   static std::string_view call_name(Call call);
 
   explicit FaultFileSystem(FileSystem& inner);
@@ -101,6 +103,9 @@ class FaultFileSystem final : public ForwardingFileSystem {
   // nothing: no file is made or opened, no byte moved. The calls before and
   // after it pass, unless another fault hits them.
   void fail_call(Call call, std::uint64_t n, int os_code, const Files& files = kAnyName);
+  // The same, but the failure persists: the n-th call of that kind and
+  // every one after it fail (a disk that stays broken).
+  void fail_calls_from(Call call, std::uint64_t n, int os_code, const Files& files = kAnyName);
 
   // Removes every fault.
   void clear();
@@ -113,9 +118,10 @@ class FaultFileSystem final : public ForwardingFileSystem {
   const std::vector<std::string>& calls() const;
   // Calls of that kind made through this file system since it was made.
   std::uint64_t call_count(Call call) const;
-  // Each call that fail_call() made fail, as its kind and the file's final
-  // name (the name given to a creation or open; none for a temporary file
-  // not made): "write words.dbf", "temporary".
+  // Each call that fail_call() or fail_calls_from() made fail, as its kind
+  // and the file's final name (the name given to a creation, open or
+  // erasure; none for a temporary file not made): "write words.dbf",
+  // "temporary".
   const std::vector<std::string>& failed_calls() const;
   // The full names of the temporary files made, in order.
   const std::vector<std::string>& temporaries_made() const;

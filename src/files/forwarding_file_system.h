@@ -24,7 +24,7 @@ class ForwardingHostFile : public HostFile {
     return inner_->write_at(offset, buffer, length);
   }
   int truncate(std::uint64_t length) override { return inner_->truncate(length); }
-  std::uint64_t size() override { return inner_->size(); }
+  SizeResult size() override { return inner_->size(); }
   int commit() override { return inner_->commit(); }
   const std::string& name() const override { return inner_->name(); }
 

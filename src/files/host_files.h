@@ -6,6 +6,7 @@
 // found, 4 too many open files, 5 access denied, 6 invalid handle, 32 in use.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,9 @@ inline constexpr int kInUse = 32;
 // Not in the table of codes: the host's own number for a full disk, passed
 // through as the host gives it.
 inline constexpr int kDiskFull = 28;
+// The host's own number for a file grown past what it may be (EFBIG: past
+// the file-size limit, or past what a file format's offsets can address).
+inline constexpr int kFileTooLarge = EFBIG;
 }  // namespace os_code
 
 // The program's number for a host error number (errno): ENOENT 2, ENOTDIR 3,
@@ -37,13 +41,18 @@ struct IoResult {
   int os_code = 0;        // 0 unless the host reported an error
 };
 
+struct SizeResult {
+  std::uint64_t bytes = 0;  // the file's size; 0 when the host could not tell
+  int os_code = 0;          // 0 unless the host reported an error
+};
+
 class HostFile {
  public:
   virtual ~HostFile() = default;
   virtual IoResult read_at(std::uint64_t offset, void* buffer, std::size_t length) = 0;
   virtual IoResult write_at(std::uint64_t offset, const void* buffer, std::size_t length) = 0;
   virtual int truncate(std::uint64_t length) = 0;  // cut or extend; returns OS code
-  virtual std::uint64_t size() = 0;
+  virtual SizeResult size() = 0;
   virtual int commit() = 0;                         // to storage (fsync); returns OS code
   virtual const std::string& name() const = 0;      // the name as found or created on disk
 };
@@ -65,6 +74,9 @@ struct FileStamp {
 struct OpenResult {
   std::unique_ptr<HostFile> file;  // null on failure
   int os_code = 0;
+  // The name no longer leads to the file this layer made under it (a link
+  // or another file stands there); os_code is then 5.
+  bool not_the_file_made = false;
 };
 
 class FileSystem {
@@ -76,15 +88,21 @@ class FileSystem {
   // An ordinary, non-hidden file of that name (letter case ignored); not a
   // directory. Names beginning with '.' are hidden.
   virtual bool exists(const std::string& name) = 0;
-  // Read-write, exclusive; an existing file is emptied to length 0, unless
-  // another holder has it: then it is left untouched and the call fails with 32.
+  // Read-write, exclusive; a new, empty file under exactly that name. What
+  // stood there before is removed, not written: a link's target stays as it
+  // was. An ordinary file another holder has is left untouched and the call
+  // fails with 32; a read-only one with 5; a name that keeps coming back
+  // while it is removed, with 5 after three tries.
   virtual OpenResult create(const std::string& name) = 0;
   // Read-write, exclusive; fails with 2 when missing, 5 when refused (no
-  // permission, not an ordinary file), 32 when another holder has it.
+  // permission, not an ordinary file), 32 when another holder has it. A
+  // file this layer created is opened only if the name still leads to it,
+  // not through a link (else 5, marked not_the_file_made).
   virtual OpenResult open_exclusive(const std::string& name) = 0;
   // Read-only, shared with other readers; fails with 2 when missing, 5 when
   // refused (no read permission, not an ordinary file), 32 when held
-  // exclusively.
+  // exclusively. A file this layer created as open_exclusive says; any other
+  // is found through links.
   virtual OpenResult open_shared_read(const std::string& name) = 0;
   // A new file in the host's temporary directory (TMPDIR, else /tmp) under
   // an unpredictable name; HostFile::name() is its full path.
@@ -100,7 +118,8 @@ class FileSystem {
 // The host's own file system (POSIX). Names are used as given, relative to
 // the current directory or absolute. When no entry of the exact name exists,
 // an entry of the same directory whose name equals it ignoring the case of
-// A-Z is used instead (the first such in byte order). Exclusive use is an
+// A-Z is used instead (the first such in byte order), except by create,
+// which makes its file under the exact name. Exclusive use is an
 // advisory lock (flock) taken at open and create: a file held by another
 // process, or through another open in this one, gives OS code 32.
 FileSystem& posix_file_system();

@@ -48,7 +48,7 @@ class MemoryFile final : public HostFile {
     data_->bytes.resize(static_cast<std::size_t>(length), '\0');
     return os_code::kNone;
   }
-  std::uint64_t size() override { return data_->bytes.size(); }
+  SizeResult size() override { return {data_->bytes.size(), os_code::kNone}; }
   int commit() override { return os_code::kNone; }
   const std::string& name() const override { return name_; }
 

@@ -6,12 +6,21 @@
 // with the first just as another process's would.
 //
 // The host lets a file that someone holds open be removed or emptied, which
-// the system assumes impossible; so erase leaves a file whose lock it cannot
-// take, and create takes the lock before it cuts the file to length 0.
+// the system assumes impossible; so erase and create leave a file whose lock
+// they cannot take.
+//
+// The directory may be shared with others who plant links in it. So a file
+// is never written through a name that was there before: create removes the
+// exact name (a link goes, its target stays as it was) and makes a new file
+// under it with O_EXCL and O_NOFOLLOW; and a file the program made is opened
+// again only when the name still leads to that very file (device, inode and
+// birth time noted at its creation, one link only), never through a link.
+// The input texts are opened as any file is, links followed.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +29,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -56,6 +66,9 @@ namespace {
 constexpr std::string_view kTemporaryPattern = "wrdfrqXXXXXX";
 constexpr const char* kDefaultTemporaryDirectory = "/tmp";
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the process's umask
+// Times create removes a name that comes back (someone re-planting it)
+// before it gives up with "access denied".
+constexpr int kCreateAttempts = 3;
 
 int last_os_code() { return os_code_from_errno(errno); }
 
@@ -147,6 +160,82 @@ WriteCounts& write_counts() {
   return counts;
 }
 
+// Which file an open descriptor is: device and inode, and the birth time
+// where the host keeps one, since a removed file's inode number is soon
+// given to the next new file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t born_s = 0;
+  std::uint32_t born_ns = 0;
+  bool born_known = false;
+  std::uint32_t links = 0;
+  bool same_file(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode &&
+           (!born_known || !other.born_known || (born_s == other.born_s && born_ns == other.born_ns));
+  }
+};
+
+std::optional<FileIdentity> identity_of(int fd) {
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_NLINK | STATX_BTIME, &sx) != 0) return std::nullopt;
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(::makedev(sx.stx_dev_major, sx.stx_dev_minor));
+  identity.inode = sx.stx_ino;
+  identity.links = sx.stx_nlink;
+  if ((sx.stx_mask & STATX_BTIME) != 0) {
+    identity.born_known = true;
+    identity.born_s = sx.stx_btime.tv_sec;
+    identity.born_ns = sx.stx_btime.tv_nsec;
+  }
+  return identity;
+}
+
+// The files create made, by name (absolute, the last component's A-Z folded,
+// as the lookup matches it), until the name is erased.
+class MadeFiles {
+ public:
+  void note(const std::string& name, FileIdentity identity) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    made_[key_of(name)] = identity;
+  }
+  void forget(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    made_.erase(key_of(name));
+  }
+  std::optional<FileIdentity> find(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = made_.find(key_of(name));
+    if (it == made_.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  static std::string key_of(const std::string& name) {
+    std::string key;
+    if (name.empty() || name.front() != '/') {
+      std::vector<char> cwd(4096);
+      while (::getcwd(cwd.data(), cwd.size()) == nullptr && errno == ERANGE) cwd.resize(cwd.size() * 2);
+      key = cwd.data();
+      key += '/';
+    }
+    const std::size_t last = key.size() + (name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+    key += name;
+    for (std::size_t i = last; i < key.size(); ++i) {
+      if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] - 'A' + 'a');
+    }
+    return key;
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, FileIdentity> made_;
+};
+
+MadeFiles& made_files() {
+  static MadeFiles made;
+  return made;
+}
+
 class PosixHostFile final : public HostFile {
  public:
   PosixHostFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
@@ -194,10 +283,10 @@ class PosixHostFile final : public HostFile {
     return result == 0 ? os_code::kNone : last_os_code();
   }
 
-  std::uint64_t size() override {
+  SizeResult size() override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return 0;
-    return static_cast<std::uint64_t>(st.st_size);
+    if (::fstat(fd_, &st) != 0) return {0, last_os_code()};
+    return {static_cast<std::uint64_t>(st.st_size), os_code::kNone};
   }
 
   int commit() override {
@@ -271,20 +360,35 @@ class PosixHostFile final : public HostFile {
   std::uint64_t unstarted_end_ = 0;
 };
 
-// Opens `path` and checks that it is a regular file, then takes the lock.
-// Returns the file, or the OS code of the failure.
-OpenResult open_locked(const std::string& path, int flags, int lock_kind) {
+// Opens `path` and checks that it is a regular file (and, when `expected` is
+// given, that very file), then takes the lock. Returns the file, or the OS
+// code of the failure.
+OpenResult open_locked(const std::string& path, int flags, int lock_kind,
+                       std::optional<FileIdentity> expected = std::nullopt) {
   OpenResult result;
   // O_NONBLOCK keeps a FIFO or device from stalling the open; it is cleared
   // again before the file is used.
   const int fd = open_retrying(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kNewFileMode);
   if (fd < 0) {
     result.os_code = last_os_code();
+    if (expected && errno == ELOOP) {  // a link now stands where the file was made
+      result.os_code = os_code::kAccessDenied;
+      result.not_the_file_made = true;
+    }
     return result;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     result.os_code = last_os_code();
+    close_quietly(fd);
+    return result;
+  }
+  // One link only: a file the program made has no other name, and another
+  // name planted for it would lead somewhere else.
+  const std::optional<FileIdentity> found = expected ? identity_of(fd) : std::nullopt;
+  if (expected && (!found || !found->same_file(*expected) || found->links != 1)) {
+    result.os_code = os_code::kAccessDenied;
+    result.not_the_file_made = true;
     close_quietly(fd);
     return result;
   }
@@ -304,6 +408,44 @@ OpenResult open_locked(const std::string& path, int flags, int lock_kind) {
   return result;
 }
 
+// Opens an existing file: one the program made only when the name still
+// leads to it, without following a link; any other as the host finds it.
+OpenResult open_existing(const std::string& name, int flags, int lock_kind) {
+  const std::string path = name_on_disk(name);
+  if (const std::optional<FileIdentity> made = made_files().find(name))
+    return open_locked(path, flags | O_NOFOLLOW, lock_kind, made);
+  return open_locked(path, flags, lock_kind);
+}
+
+// Before a name is removed for a new file: an ordinary file of that name
+// (or of another letter case, when the exact one is missing) that another
+// holder has stays, and so does a read-only file of the exact name, as an
+// open for writing would refuse it. Returns the OS code that refuses the
+// creation, and in `held` an open of the file whose lock keeps others off it
+// until the name is gone (or -1).
+int refusal_to_replace(const std::string& name, int& held) {
+  held = -1;
+  const std::string path = name_on_disk(name);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return os_code::kNone;
+  if (S_ISDIR(st.st_mode)) return path == name ? os_code::kAccessDenied : os_code::kNone;
+  // A symlink, a hard link of a file named elsewhere too, a FIFO: only the
+  // name goes, and what it leads to is never opened.
+  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return os_code::kNone;
+  const int fd = open_retrying(path.c_str(), (path == name ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC |
+                                                 O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ELOOP || errno == ENOENT) return os_code::kNone;  // changed meanwhile: a new name
+    return path == name ? last_os_code() : os_code::kNone;
+  }
+  if (const int code = take_lock(fd, LOCK_EX); code != os_code::kNone) {
+    close_quietly(fd);
+    return code;
+  }
+  held = fd;
+  return os_code::kNone;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   static constexpr std::uint64_t kFreeInBackgroundBytes = std::uint64_t{16} << 20;
@@ -312,8 +454,9 @@ class PosixFileSystem final : public FileSystem {
     if (!is_usable_name(name)) return false;
     const std::string path = name_on_disk(name);
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      const int fd = open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // A link is removed as a name; what it leads to is never opened.
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      const int fd = open_retrying(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
       if (fd >= 0) {
         // A file held by anyone stays. The lock is kept until the entry is
         // gone, so nobody can take the file in between.
@@ -322,6 +465,7 @@ class PosixFileSystem final : public FileSystem {
           return false;
         }
         const bool removed = ::unlink(path.c_str()) == 0;
+        if (removed) made_files().forget(name);
         if (removed && static_cast<std::uint64_t>(st.st_size) >= kFreeInBackgroundBytes) {
           // The name is gone now; the last close frees the file's blocks,
           // which takes long for a large file: a helper thread does it.
@@ -337,7 +481,9 @@ class PosixFileSystem final : public FileSystem {
         return removed;
       }
     }
-    return ::unlink(path.c_str()) == 0;
+    const bool removed = ::unlink(path.c_str()) == 0;
+    if (removed) made_files().forget(name);
+    return removed;
   }
 
   bool exists(const std::string& name) override {
@@ -349,18 +495,37 @@ class PosixFileSystem final : public FileSystem {
 
   OpenResult create(const std::string& name) override {
     if (!is_usable_name(name)) return {nullptr, os_code::kNotFound};
-    // Open or make the file and hold it before emptying it: a file another
-    // holder has is never cut.
-    OpenResult result = open_locked(name_on_disk(name), O_RDWR | O_CREAT, LOCK_EX);
-    if (result.file) {
-      if (const int code = result.file->truncate(0); code != os_code::kNone) return {nullptr, code};
+    int held = -1;
+    if (const int code = refusal_to_replace(name, held); code != os_code::kNone) return {nullptr, code};
+    int fd = -1;
+    int failure = os_code::kAccessDenied;  // the name kept coming back
+    for (int attempt = 0; attempt < kCreateAttempts && fd < 0; ++attempt) {
+      ::unlink(name.c_str());  // the exact name: what it led to stays as it was
+      fd = open_retrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, kNewFileMode);
+      if (fd < 0 && errno != EEXIST) {
+        failure = last_os_code();
+        break;
+      }
     }
-    return result;
+    if (held >= 0) close_quietly(held);
+    if (fd < 0) return {nullptr, failure};
+    if (const int code = take_lock(fd, LOCK_EX); code != os_code::kNone) {
+      close_quietly(fd);
+      return {nullptr, code};
+    }
+    const std::optional<FileIdentity> identity = identity_of(fd);
+    if (!identity) {
+      const int code = last_os_code();
+      close_quietly(fd);
+      return {nullptr, code};
+    }
+    made_files().note(name, *identity);
+    return {std::make_unique<PosixHostFile>(fd, name), os_code::kNone};
   }
 
   OpenResult open_exclusive(const std::string& name) override {
     if (!is_usable_name(name)) return {nullptr, os_code::kNotFound};
-    return open_locked(name_on_disk(name), O_RDWR, LOCK_EX);
+    return open_existing(name, O_RDWR, LOCK_EX);
   }
 
   std::optional<FileStamp> stamp(const std::string& name) override {
@@ -379,7 +544,7 @@ class PosixFileSystem final : public FileSystem {
 
   OpenResult open_shared_read(const std::string& name) override {
     if (!is_usable_name(name)) return {nullptr, os_code::kNotFound};
-    return open_locked(name_on_disk(name), O_RDONLY, LOCK_SH);
+    return open_existing(name, O_RDONLY, LOCK_SH);
   }
 
   OpenResult create_temporary() override {

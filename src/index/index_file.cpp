@@ -41,6 +41,7 @@ bool IndexFile::reset() {
   free_head_ = 0;
   root_ = 0;
   end_of_file_.reset();
+  stopped_writing_ = false;
   index_changed_ = true;
   root_changed_ = true;
   full_header_due_ = true;
@@ -73,8 +74,25 @@ IoResult IndexFile::read_block(std::uint64_t offset, std::uint8_t* destination, 
 PageRef IndexFile::page(std::uint32_t offset) { return PageRef(cached(offset), &geometry_); }
 
 std::uint32_t IndexFile::take_end_of_file() {
-  if (!end_of_file_) end_of_file_ = file_->size();
-  std::uint64_t offset = *end_of_file_;
+  if (!end_of_file_) {
+    const SizeResult size = file_->size();
+    if (size.os_code != os_code::kNone) {
+      // Where the file ends is not known: nothing may be written to it.
+      stopped_writing_ = true;
+      read_failed(size.os_code);
+      return 0;
+    }
+    end_of_file_ = size.bytes;
+  }
+  const std::uint64_t offset = *end_of_file_;
+  if (offset > largest_page_offset_) {
+    // The offset would not fit its 4 bytes: a page there would be written
+    // over the file's first pages. The file is written no further.
+    failed_ = true;
+    stopped_writing_ = true;
+    raise_fatal(driver_error(generic::kWrite, sub_code::kWrite, file_name_, os_code::kFileTooLarge));
+    return 0;
+  }
   *end_of_file_ += kPageSize;
   return static_cast<std::uint32_t>(offset);
 }
@@ -105,12 +123,14 @@ void IndexFile::give_up(PageRef& p) {
 
 std::uint32_t IndexFile::store_sequential(const std::uint8_t* bytes) {
   std::uint32_t offset = take_end_of_file();
+  if (stopped_writing_) return offset;
   sequential_.add(offset, bytes);
   index_changed_ = true;
   return offset;
 }
 
 bool IndexFile::write_block(std::uint64_t offset, const std::uint8_t* data, std::size_t length) {
+  if (stopped_writing_) return false;
   ++write_calls_;
   cache_.written(offset, length);
   written_ = true;
@@ -134,8 +154,9 @@ bool IndexFile::adopt_as_built() {
   free_head_ = read.free_head;
   PageBytes expected;
   encode_header(header_for_state(), expected.data());
-  const std::uint64_t size = file_->size();
-  if (expected != found || root_ == 0 || root_ % kPageSize != 0 || root_ >= size || size % kPageSize != 0)
+  const SizeResult file_size = file_->size();
+  const std::uint64_t size = file_size.bytes;
+  if (file_size.os_code != os_code::kNone || expected != found || root_ == 0 || root_ % kPageSize != 0 || root_ >= size || size % kPageSize != 0)
     return false;
   failed_ = false;
   index_changed_ = root_changed_ = full_header_due_ = header_pending_ = false;

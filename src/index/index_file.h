@@ -99,6 +99,12 @@ class IndexFile : private PageStore {
   // the file, written in blocks of up to 64 pages. Returns the offset.
   std::uint32_t store_sequential(const std::uint8_t* bytes);
 
+  // The largest offset a page may be given: what the format's 4-byte page
+  // references address. A page beyond it is never written; its allocation
+  // raises the write error "file too large". Tests set a smaller one.
+  static constexpr std::uint64_t kLargestPageOffset = UINT32_MAX;
+  void set_largest_page_offset(std::uint64_t offset) { largest_page_offset_ = offset; }
+
   // Completes a change: changed pages, then the header when it is due.
   // False after any read or write failure since the file was emptied.
   bool complete();
@@ -154,6 +160,10 @@ class IndexFile : private PageStore {
   bool header_pending_ = false;  // a counted header write not yet made
   bool written_ = false;
   bool failed_ = false;
+  std::uint64_t largest_page_offset_ = kLargestPageOffset;
+  // Past the largest offset, or the end of the file unknown: nothing more
+  // is written to the file.
+  bool stopped_writing_ = false;
 
   PageCache cache_{*this};
   SequentialPageWriter sequential_{*this};  // the pages of the bulk build

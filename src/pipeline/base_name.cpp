@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "tables/alias.h"
 #include "values/bytes.h"
 
 namespace wrdfrq {
@@ -45,10 +46,11 @@ std::variant<std::string, BaseNameRefusal> base_name_for(std::string_view answer
     name.remove_suffix(kTextExtension.size());
 
   if (has_extension(name)) return BaseNameRefusal{std::string(kExtensionReason)};
-  std::string_view part = last_component(name);
+  // Compared as the alias rule sees the name (trailing blanks dropped, any
+  // letter case): "records " is another file but the same alias.
+  const std::string alias = alias_from_file_name(last_component(name));
   for (std::string_view work_file : kWorkFileNames)
-    if (equal_ignoring_ascii_case(part, work_file))
-      return BaseNameRefusal{std::string(kWorkFileReason)};
+    if (alias == alias_from_file_name(work_file)) return BaseNameRefusal{std::string(kWorkFileReason)};
   return std::string(name);
 }
 

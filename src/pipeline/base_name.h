@@ -20,7 +20,8 @@ struct BaseNameRefusal {
 // The base name for an answer: the default for the empty answer, a final
 // ".txt" (any letter case, with something before it) cut off, otherwise the
 // answer as typed; or the refusal of an answer that still carries an
-// extension or whose name part is a work file's name.
+// extension or whose name part is a work file's name as an alias reads it
+// (trailing blanks dropped, any letter case).
 std::variant<std::string, BaseNameRefusal> base_name_for(std::string_view answer);
 
 }  // namespace wrdfrq

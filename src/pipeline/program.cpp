@@ -1,6 +1,7 @@
 #include "pipeline/program.h"
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "console/terminal_backend.h"
@@ -31,17 +32,24 @@ void poll_keyboard() {
 struct Ending {
   int exit_status = 0;
   bool run_closing = true;
+  bool closing = false;  // the tables are being closed
 };
 
 // Runs one phase of the program; the end of the program, wherever it was
-// decided, is taken here and nowhere else.
+// decided, is taken here and nowhere else. Memory running out anywhere ends
+// it too: one line naming what was being done, status 1, and the closing
+// and the console's restore as after "Quit" (the memory held by what was
+// unwound is free again by then).
 template <typename Phase>
-void run_phase(Ending& ending, Phase&& phase) {
+void run_phase(Console& console, Ending& ending, Phase&& phase) {
   try {
     phase();
   } catch (const ProgramEnd& end) {
     if (end.exit_status != 0) ending.exit_status = end.exit_status;
     if (!end.run_closing) ending.run_closing = false;
+  } catch (const std::bad_alloc&) {
+    ending.exit_status = 1;
+    console.error_output(out_of_memory_report(ending.closing ? "the closing" : working_stage()));
   }
 }
 
@@ -74,11 +82,12 @@ int run_program_on(Console& console) {
   set_work_poll(&poll_keyboard);
 
   Ending ending;
-  run_phase(ending, [&console] { run_main(console); });
+  run_phase(console, ending, [&console] { run_main(console); });
   set_work_poll(nullptr);
   // Every table and index still open is closed: pending changes written and
   // committed. An unrecoverable failure skips this and ends at once.
-  if (ending.run_closing) run_phase(ending, [] { close_all_areas(); });
+  ending.closing = true;
+  if (ending.run_closing) run_phase(console, ending, [] { close_all_areas(); });
   // The terminal is given back in every case, so no way out leaves it raw.
   console.restore();
 

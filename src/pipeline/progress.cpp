@@ -116,7 +116,7 @@ class WatchedReads final : public ForwardingFileSystem {
     const std::string lower = ascii_lower(name);
     for (Watched& file : watched_) {
       if (file.name != lower) continue;
-      *file.count = ReadCount{0, opened.file->size()};
+      *file.count = ReadCount{0, opened.file->size().bytes};
       opened.file = std::make_unique<WatchedFile>(std::move(opened.file), file.count);
       break;
     }

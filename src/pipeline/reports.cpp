@@ -95,4 +95,12 @@ std::string unrecoverable_report(int number, const std::string& text,
   return report;
 }
 
+std::string out_of_memory_report(std::string_view doing) {
+  std::string report(settings::kLineEnd);
+  report += "out of memory in ";
+  report += doing;
+  report += settings::kLineEnd;
+  return report;
+}
+
 }  // namespace wrdfrq

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "values/call_chain.h"
@@ -37,5 +38,9 @@ inline constexpr int kTooManyHandlers = 9003;
 // before MAIN runs.
 std::string unrecoverable_report(int number, const std::string& text,
                                  const std::vector<CallStep>& chain);
+
+// Line end, "out of memory in " and what was being done (the stage), line
+// end: the whole report when memory runs out.
+std::string out_of_memory_report(std::string_view doing);
 
 }  // namespace wrdfrq

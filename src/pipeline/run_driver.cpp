@@ -16,7 +16,17 @@ namespace {
 // The stages of a run, the stop-word stage only with "stopword.txt".
 constexpr int kStagesWithoutStopWords = 4;
 constexpr int kStagesWithStopWords = 5;
+
+std::string_view g_working_stage = "the dialogue";
+
+// The stage that begins: its place in the title and its name for a failure.
+void enter_stage(std::string_view name, int place, int stages) {
+  g_working_stage = name;
+  set_stage_place(place, stages);
+}
 }  // namespace
+
+std::string_view working_stage() { return g_working_stage; }
 
 void stage_reset() { close_all_areas(); }
 
@@ -24,6 +34,7 @@ void start_run() {
   stage_reset();
   ntx::remembered_builds().forget_all();
   set_stage_place(0, 0);
+  g_working_stage = "the dialogue";
 }
 
 void run_main(Console& console) {
@@ -38,34 +49,34 @@ void run_main(Console& console) {
   const int stages = file_exists("stopword.txt") ? kStagesWithStopWords : kStagesWithoutStopWords;
   {
     StageProfile profile("import");
-    set_stage_place(1, stages);
+    enter_stage("the import stage", 1, stages);
     import_lines(*base_name);
   }
   {
     StageProfile profile("split");
-    set_stage_place(2, stages);
+    enter_stage("the split stage", 2, stages);
     split_words();
     stage_reset();
   }
   {
     StageProfile profile("count");
-    set_stage_place(3, stages);
+    enter_stage("the count stage", 3, stages);
     count_words();
     stage_reset();
   }
   {
     StageProfile profile("stopwords");
-    set_stage_place(4, stages);
+    enter_stage("the stop-word stage", 4, stages);
     if (file_exists("stopword.txt")) remove_stop_words();
     stage_reset();
   }
   {
     StageProfile profile("rank");
-    set_stage_place(stages, stages);
+    enter_stage("the rank stage", stages, stages);
     rank_and_export();
     stage_reset();
   }
-  set_stage_place(0, 0);
+  enter_stage("the end", 0, 0);
 }
 
 }  // namespace wrdfrq

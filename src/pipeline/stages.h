@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -19,6 +20,11 @@ void stage_reset();
 // earlier run in this process, whose files the creation of an index must
 // not depend on.
 void start_run();
+
+// What the run is doing, for a failure that can only name that: "the
+// dialogue" until the work begins, then "the import stage" and so on in
+// turn, "the end" once MAIN is done.
+std::string_view working_stage();
 
 // MAIN: the dialogue, then the stages in order. Returns on the normal end;
 // leaving with two Esc keys ends the program (ProgramEnd, status 0).

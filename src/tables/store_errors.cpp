@@ -47,8 +47,11 @@ std::unique_ptr<HostFile> obtain_file(const char* driver, const std::string& fil
   for (;;) {
     OpenResult got = try_obtain(file_name, access);
     if (got.file) return std::move(got.file);
-    const int reported =
-        opens_table(access) && got.os_code == os_code::kAccessDenied ? os_code::kInUse : got.os_code;
+    // A refused table reads as one in use, passed over in silence; but one
+    // the run made that another file or a link has replaced is shown.
+    const int reported = opens_table(access) && got.os_code == os_code::kAccessDenied && !got.not_the_file_made
+                             ? os_code::kInUse
+                             : got.os_code;
     if (raise_file_error(driver, create ? generic::kCreate : generic::kOpen,
                          create ? sub_code::kCreate : sub_code::kOpen, file_name, reported,
                          Offer{true, true}) != Answer::Retry)

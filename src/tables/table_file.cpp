@@ -78,7 +78,7 @@ std::unique_ptr<TableFile> TableFile::open(std::string_view name, OpenMode mode)
   if (!host) return nullptr;
   std::unique_ptr<TableFile> table(new TableFile(std::move(host), final_name, mode));
   if (!table->read_header() || !table->read_fields()) return nullptr;
-  table->refresh_record_count();
+  if (!table->refresh_record_count()) return nullptr;
   table->no_deleted_record_ = table->record_count_ == 0;  // an empty table has none
   return table;
 }
@@ -135,11 +135,19 @@ bool TableFile::read_fields() {
   return true;
 }
 
-void TableFile::refresh_record_count() {
-  if (!file_) return;
-  const std::uint64_t size = file_->size();
-  std::uint64_t count = size > header_length_ ? (size - header_length_) / record_length_ : 0;
-  record_count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX));
+bool TableFile::refresh_record_count() {
+  for (;;) {
+    if (!file_) return false;
+    const SizeResult size = file_->size();
+    if (size.os_code == os_code::kNone) {
+      const std::uint64_t count = size.bytes > header_length_ ? (size.bytes - header_length_) / record_length_ : 0;
+      record_count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX));
+      return true;
+    }
+    if (raise_file_error(kTableDriver, generic::kRead, sub_code::kRead, file_name_, size.os_code,
+                         Offer{true, true}) != Answer::Retry)
+      return false;
+  }
 }
 
 bool TableFile::write_bytes(std::uint64_t offset, const char* data, std::size_t length) {
@@ -150,6 +158,15 @@ bool TableFile::write_bytes(std::uint64_t offset, const char* data, std::size_t 
     raise_write_error(done.os_code);
     return false;
   }
+  return true;
+}
+
+bool TableFile::count_appended_record() {
+  if (record_count_ >= largest_record_count_) {
+    raise_write_error(os_code::kFileTooLarge);
+    return false;
+  }
+  ++record_count_;
   return true;
 }
 

@@ -60,8 +60,16 @@ class TableFile {
 
   // Count after appends (kept in memory until the header is rewritten).
   void set_record_count(std::uint32_t count) { record_count_ = count; }
-  // Shared tables: the count recomputed from the file size.
-  void refresh_record_count();
+  // One record more: false, after the write error "file too large", when
+  // the count would pass what the header's 4 bytes hold (the records after
+  // it could never be counted, nor named by an index).
+  bool count_appended_record();
+  static constexpr std::uint32_t kLargestRecordCount = UINT32_MAX;
+  // Tests: a smaller largest count stands for the format's.
+  void set_largest_record_count(std::uint32_t count) { largest_record_count_ = count; }
+  // The count recomputed from the file size (at open, and for shared
+  // tables); false when the size could not be had (a read error raised).
+  bool refresh_record_count();
   void mark_header_pending() { header_pending_ = true; }
 
   // Nothing written since open, and nothing waiting to be written.
@@ -116,6 +124,7 @@ class TableFile {
   std::uint32_t header_length_ = 0;
   std::uint32_t record_length_ = 1;
   std::uint32_t record_count_ = 0;
+  std::uint32_t largest_record_count_ = kLargestRecordCount;
   bool header_pending_ = false;
   bool written_ = false;  // something reached the file since open/create
   bool failed_ = false;   // a write failed: nothing more is written

@@ -279,8 +279,8 @@ void WorkArea::append_blank() {
     refuse_write(*s.table);
     return;
   }
+  if (!s.table->count_appended_record() || s.closed) return;
   std::memcpy(s.record.data(), s.blank.data(), s.blank.size());  // the same size, L
-  s.table->set_record_count(s.table->record_count() + 1);
   s.record_number = s.table->record_count();
   s.appended = s.changed = true;
   s.table->mark_header_pending();

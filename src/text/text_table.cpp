@@ -33,8 +33,13 @@ std::unique_ptr<TextTable> TextTable::open_for_import(std::string_view name, std
   std::unique_ptr<HostFile> file = obtain_file(kTextDriver, final_name, FileAccess::TextRead);
   if (!file) return nullptr;
   std::unique_ptr<TextTable> text(new TextTable(std::move(file), final_name, std::move(fields), true));
+  const SizeResult size = text->file_->size();
+  if (size.os_code != os_code::kNone) {
+    raise_file_error(kTextDriver, generic::kRead, sub_code::kRead, final_name, size.os_code, Offer{});
+    return nullptr;
+  }
   // A byte 26 that ends the file is the end-of-file mark, not data.
-  text->data_end_ = text->file_->size();
+  text->data_end_ = size.bytes;
   if (text->data_end_ > 0) {
     char last = 0;
     if (text->file_->read_at(text->data_end_ - 1, &last, 1).bytes == 1 && last == kEndOfFileMark)

@@ -446,14 +446,41 @@ TEST_F(PipelineRun, StopWordsThatAppearAfterTheImportFailToOpenTheirTable) {
   EXPECT_FALSE(fs::exists(dir() / "stopword.dbf"));
 }
 
-TEST_F(PipelineRun, NoConsoleIsUnrecoverable) {
-  const std::string command = "cd '" + dir().string() + "' && '" WRDFRQ_BINARY "' < /dev/null >&- 2> '" +
-                              (aux() / "err").string() + "'";
-  int raw = std::system(command.c_str());
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-  EXPECT_EQ(read_file((aux() / "err").string()),
-            "\r\nUnrecoverable error 10001: Can't allocate console (output)\r\n");
-  EXPECT_TRUE(files().empty());
+// Each standard descriptor closed in turn. Input or output closed: no
+// console, nothing touched. Standard error closed: the run goes on, its
+// report goes nowhere, and the first table opened (which would take
+// descriptor 2) stays a table.
+TEST_F(PipelineRun, AClosedStandardDescriptorIsNeverTakenByAFile) {
+  const std::string err = (aux() / "err").string();
+  struct Case {
+    std::string redirections;
+    const char* errors;  // null: standard error closed
+  };
+  const Case cases[] = {
+      {"< /dev/null >&- 2> '" + err + "'", "\r\nUnrecoverable error 10001: Can't allocate console (output)\r\n"},
+      {"<&- > /dev/null 2> '" + err + "'", "\r\nUnrecoverable error 10001: Can't allocate console (input)\r\n"},
+      {"<&- >&- 2> '" + err + "'", "\r\nUnrecoverable error 10001: Can't allocate console\r\n"},
+      {"> /dev/null 2>&-", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redirections);
+    for (const auto& name : files()) fs::remove(in_dir(name));
+    fs::remove(err);
+    // Without TEXT.txt: the import's box answered "Quit".
+    const std::string command = "cd '" + dir().string() + "' && printf ' \\nq' | '" WRDFRQ_BINARY "' " +
+                                c.redirections;
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    if (c.errors != nullptr) {
+      EXPECT_EQ(read_file(err), c.errors);
+      EXPECT_TRUE(files().empty());
+      continue;
+    }
+    const std::string table = read_file(in_dir("TEXT.dbf"));
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(table[0], '\x03') << "the report was written into the table";
+    EXPECT_EQ(table.find("Error"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(FaultFiles, DiskFillsAfterNBytesInTotal) {
   w = a.file->write_at(60, block.data(), 1);
   EXPECT_EQ(w.bytes, 0u);
   EXPECT_EQ(w.os_code, os_code::kDiskFull);
-  EXPECT_EQ(b.file->size(), 40u);
+  EXPECT_EQ(b.file->size().bytes, 40u);
   EXPECT_EQ(faults_.bytes_written(), 100u);
 }
 
@@ -127,10 +127,10 @@ TEST_F(FaultFiles, FailedCommitAndTruncate) {
   EXPECT_EQ(created.file->commit(), os_code::kDiskFull);
   EXPECT_EQ(created.file->commit(), 0);
   EXPECT_EQ(created.file->truncate(50), os_code::kAccessDenied);
-  EXPECT_EQ(created.file->size(), 0u);
+  EXPECT_EQ(created.file->size().bytes, 0u);
   faults_.clear();
   EXPECT_EQ(created.file->truncate(50), 0);
-  EXPECT_EQ(created.file->size(), 50u);
+  EXPECT_EQ(created.file->size().bytes, 50u);
 }
 
 TEST_F(FaultFiles, FaultsFollowTheFinalNameToo) {
@@ -177,6 +177,7 @@ class NthCall : public FaultFiles, public ::testing::WithParamInterface<Call> {
     dir_.put("o.dbf", "o");
     dir_.put("q.dbf", "q");
     dir_.put("p.dbf", "abcd");
+    for (int i = 1; i <= 5; ++i) dir_.put("e" + std::to_string(i) + ".dbf", "e");
     file_ = faults_.open_exclusive(dir_ / "p.dbf").file;
     ASSERT_TRUE(file_);
     calls_before_ = faults_.call_count(GetParam());
@@ -218,7 +219,17 @@ class NthCall : public FaultFiles, public ::testing::WithParamInterface<Call> {
         return {file_->commit(), std::nullopt};
       case Call::kTruncate: {
         const int code = file_->truncate(static_cast<std::uint64_t>(10 + i));
-        return {code, file_->size() == static_cast<std::uint64_t>(10 + i)};
+        return {code, file_->size().bytes == static_cast<std::uint64_t>(10 + i)};
+      }
+      case Call::kSize: {
+        const SizeResult size = file_->size();
+        return {size.os_code, size.bytes == 4};
+      }
+      case Call::kErase: {
+        // An erasure gives no code; a name left in place stands for the refusal.
+        file_system().erase(dir_ / ("e" + nth + ".dbf"));
+        const bool removed = !dir_.has("e" + nth + ".dbf");
+        return {removed ? os_code::kNone : os_code::kBadHandle, removed};
       }
     }
     return {-1, false};
@@ -252,6 +263,9 @@ TEST_P(NthCall, FailsThatCallOnlyAndDoesNothing) {
     case Call::kTemporary:
       EXPECT_EQ(listed, "temporary");
       break;
+    case Call::kErase:
+      EXPECT_EQ(listed, "erase " + (dir_ / "e3.dbf"));
+      break;
     default:
       EXPECT_EQ(listed, kind + " " + (dir_ / "p.dbf"));
   }
@@ -260,9 +274,24 @@ TEST_P(NthCall, FailsThatCallOnlyAndDoesNothing) {
   }
 }
 
+// From the n-th call on, every call of the kind fails: a disk that stays
+// broken.
+TEST_P(NthCall, FromTheNthEveryCallFails) {
+  faults_.fail_calls_from(GetParam(), 3, os_code::kBadHandle);
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    const CallOutcome outcome = make_call(i);
+    EXPECT_EQ(outcome.os_code, i >= 3 ? os_code::kBadHandle : os_code::kNone);
+    if (outcome.done) {
+      EXPECT_EQ(*outcome.done, i < 3);
+    }
+  }
+  EXPECT_EQ(faults_.failed_calls().size(), 3u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, NthCall,
                          ::testing::Values(Call::kCreate, Call::kOpen, Call::kTemporary, Call::kRead, Call::kWrite,
-                                           Call::kCommit, Call::kTruncate),
+                                           Call::kCommit, Call::kTruncate, Call::kSize, Call::kErase),
                          [](const ::testing::TestParamInfo<Call>& info) {
                            return std::string(FaultFileSystem::call_name(info.param));
                          });

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -28,7 +29,7 @@ class PosixFiles : public ::testing::Test {
 };
 
 std::string read_all(HostFile& file) {
-  std::string content(file.size(), '\0');
+  std::string content(file.size().bytes, '\0');
   const IoResult r = file.read_at(0, content.data(), content.size());
   content.resize(r.bytes);
   return content;
@@ -41,11 +42,11 @@ TEST_F(PosixFiles, CreateWriteReadAtOffsetsTruncateCommit) {
   ASSERT_TRUE(created.file) << created.os_code;
   HostFile& f = *created.file;
   EXPECT_EQ(f.name(), dir_ / "words.dbf");
-  EXPECT_EQ(f.size(), 0u);
+  EXPECT_EQ(f.size().bytes, 0u);
 
   EXPECT_EQ(f.write_at(0, "hello", 5).bytes, 5u);
   EXPECT_EQ(f.write_at(10, "world", 5).bytes, 5u);  // leaves a hole of zeros
-  EXPECT_EQ(f.size(), 15u);
+  EXPECT_EQ(f.size().bytes, 15u);
   char buffer[20] = {};
   IoResult r = f.read_at(3, buffer, 4);
   EXPECT_EQ(r.bytes, 4u);
@@ -59,9 +60,9 @@ TEST_F(PosixFiles, CreateWriteReadAtOffsetsTruncateCommit) {
   EXPECT_EQ(f.read_at(100, buffer, 10).bytes, 0u);
 
   EXPECT_EQ(f.truncate(7), 0);
-  EXPECT_EQ(f.size(), 7u);
+  EXPECT_EQ(f.size().bytes, 7u);
   EXPECT_EQ(f.truncate(4096), 0);  // extend
-  EXPECT_EQ(f.size(), 4096u);
+  EXPECT_EQ(f.size().bytes, 4096u);
   EXPECT_EQ(f.commit(), 0);
   created.file.reset();
   EXPECT_EQ(fs::file_size(dir_ / "words.dbf"), 4096u);
@@ -71,7 +72,7 @@ TEST_F(PosixFiles, CreateReplacesAnExistingFile) {
   dir_.put("temp.dbf", "old content");
   OpenResult created = host_.create(dir_ / "temp.dbf");
   ASSERT_TRUE(created.file);
-  EXPECT_EQ(created.file->size(), 0u);
+  EXPECT_EQ(created.file->size().bytes, 0u);
   created.file.reset();
   EXPECT_EQ(dir_.read("temp.dbf"), "");
 }
@@ -100,6 +101,8 @@ TEST(OsCodes, FromErrno) {
 TEST_F(PosixFiles, FailuresCarryTheirOsCodes) {
   dir_.put("plain", "x");
   fs::create_directory(dir_ / "folder.dbf");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.txt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir_ / "device.txt");
   struct Case {
     const char* what;
     OpenResult result;
@@ -114,6 +117,8 @@ TEST_F(PosixFiles, FailuresCarryTheirOsCodes) {
       {"create over a directory", host_.create(dir_ / "folder.dbf"), os_code::kAccessDenied},
       {"open a directory", host_.open_exclusive(dir_ / "folder.dbf"), os_code::kAccessDenied},
       {"shared open a directory", host_.open_shared_read(dir_ / "folder.dbf"), os_code::kAccessDenied},
+      {"shared open a FIFO", host_.open_shared_read(dir_ / "fifo.txt"), os_code::kAccessDenied},
+      {"shared open a device", host_.open_shared_read(dir_ / "device.txt"), os_code::kAccessDenied},
       {"a name with a NUL", host_.open_exclusive(dir_ / std::string("plain\0x", 7)), os_code::kNotFound},
   };
   for (Case& c : cases) {
@@ -176,6 +181,23 @@ TEST_F(PosixFiles, ReadOnlyFileOpensAndCreatesAs5) {
     if (!host.open_shared_read(dir_ / "records.dbf").file) return "a shared read was refused";
     return "";
   });
+}
+
+// A hard link planted to a file the user may not write is only a name: it
+// is removed and the new file made, the target untouched.
+TEST_F(PosixFiles, AHardLinkToAFileNotOursIsReplacedByCreate) {
+  TempDirectory outside;
+  outside.put("profile", "keep me");
+  fs::permissions(outside / "profile", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_hard_link(outside / "profile", dir_ / "wrdfrq.txt");
+  run_unprivileged(dir_, [&]() -> std::string {
+    OpenResult created = posix_file_system().create(dir_ / "wrdfrq.txt");
+    if (!created.file) return "create gave " + std::to_string(created.os_code);
+    if (created.file->write_at(0, "list", 4).bytes != 4) return "the new file cannot be written";
+    return "";
+  });
+  EXPECT_EQ(outside.read("profile"), "keep me");
+  EXPECT_EQ(dir_.read("wrdfrq.txt"), "list");
 }
 
 TEST_F(PosixFiles, UnreadableFileSharedOpenIs5) {
@@ -296,7 +318,7 @@ TEST_F(PosixFiles, AnErasedLargeFileIsGoneAtOnce) {
   EXPECT_FALSE(host_.exists(dir_ / "records.dbf"));
   OpenResult again = host_.create(dir_ / "records.dbf");  // the name is free for a new file
   ASSERT_TRUE(again.file) << again.os_code;
-  EXPECT_EQ(again.file->size(), 0u);
+  EXPECT_EQ(again.file->size().bytes, 0u);
 }
 
 TEST_F(PosixFiles, AStampChangesWithEveryWriteEvenWithinOneClockTick) {
@@ -324,6 +346,8 @@ TEST_F(PosixFiles, ExistsSeesOnlyOrdinaryVisibleFiles) {
   dir_.put(".hidden.txt", "");
   fs::create_directory(dir_ / "folder.txt");
   fs::create_symlink(dir_ / "stopword.txt", dir_ / "link.txt");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.txt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir_ / "device.txt");
   struct Case {
     std::string name;
     bool exists;
@@ -331,7 +355,8 @@ TEST_F(PosixFiles, ExistsSeesOnlyOrdinaryVisibleFiles) {
   const std::vector<Case> cases = {
       {"stopword.txt", true},  {"STOPWORD.TXT", true}, {"stopword", false},
       {".hidden.txt", false},  {"folder.txt", false},  {"missing.txt", false},
-      {"link.txt", true},      {"stopword.txt/", false},
+      {"link.txt", true},      {"stopword.txt/", false}, {"fifo.txt", false},
+      {"device.txt", false},
   };
   for (const auto& c : cases) EXPECT_EQ(host_.exists(dir_ / c.name), c.exists) << c.name;
 }
@@ -351,14 +376,16 @@ TEST_F(PosixFiles, LetterCaseIsIgnoredWhenNoExactNameExists) {
   EXPECT_EQ(read_all(*opened.file), "input");
   opened.file.reset();
 
-  // Creating under another case uses the existing file and keeps its name.
+  // Creating makes the file under the exact name given: a file of the name
+  // in another case is not taken (it could have been planted there).
   dir_.put("records.dbf", "old");
   OpenResult created = host_.create(dir_ / "RECORDS.DBF");
   ASSERT_TRUE(created.file);
-  EXPECT_EQ(created.file->name(), dir_ / "records.dbf");
+  EXPECT_EQ(created.file->name(), dir_ / "RECORDS.DBF");
   created.file.reset();
-  EXPECT_FALSE(dir_.has("RECORDS.DBF"));
-  EXPECT_EQ(dir_.read("records.dbf"), "");
+  EXPECT_TRUE(dir_.has("RECORDS.DBF"));
+  EXPECT_EQ(dir_.read("records.dbf"), "old");
+  EXPECT_TRUE(host_.erase(dir_ / "RECORDS.DBF"));
 
   // A new file takes the case it was created under.
   OpenResult fresh = host_.create(dir_ / "Words.DBF");
@@ -406,6 +433,190 @@ TEST_F(PosixFiles, LookupInTheCurrentDirectory) {
   EXPECT_TRUE(found);
   EXPECT_EQ(opened_name, "text.txt");
   EXPECT_FALSE(dir_.has("records.dbf"));
+}
+
+// --- Links planted in the directory ---------------------------------------------------------
+
+// What a creation through each kind of planted name must leave: a new,
+// empty, ordinary file under the name, of mode 0666 less the umask, and the
+// file the name led to exactly as it was.
+TEST_F(PosixFiles, CreateMakesANewFileWhereALinkStoodAndLeavesItsTargetAlone) {
+  TempDirectory outside;
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct Case {
+    const char* what;
+    void (*plant)(const TempDirectory& dir, const TempDirectory& outside, const std::string& name);
+  };
+  const Case cases[] = {
+      {"symlink to a file",
+       [](const TempDirectory& d, const TempDirectory& o, const std::string& n) { fs::create_symlink(o / n, d / n); }},
+      {"hard link",
+       [](const TempDirectory& d, const TempDirectory& o, const std::string& n) { fs::create_hard_link(o / n, d / n); }},
+      {"symlink to nothing yet",
+       [](const TempDirectory& d, const TempDirectory& o, const std::string& n) {
+         fs::create_symlink(o / (n + ".new"), d / n);
+       }},
+      {"symlink to a symlink",
+       [](const TempDirectory& d, const TempDirectory& o, const std::string& n) {
+         fs::create_symlink(o / n, o / (n + ".link"));
+         fs::create_symlink(o / (n + ".link"), d / n);
+       }},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    const std::string name = "wrdfrq" + std::to_string(i++) + ".txt";
+    outside.put(name, "keep me");
+    fs::permissions(outside / name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    c.plant(dir_, outside, name);
+    OpenResult created = host_.create(dir_ / name);
+    ASSERT_TRUE(created.file) << c.what << ": " << created.os_code;
+    EXPECT_EQ(created.file->write_at(0, "list", 4).bytes, 4u);
+    created.file.reset();
+    EXPECT_EQ(outside.read(name), "keep me") << c.what;
+    EXPECT_FALSE(fs::exists(outside / (name + ".new"))) << c.what;
+    EXPECT_EQ(fs::hard_link_count(outside / name), 1u) << c.what;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / name))) << c.what;
+    EXPECT_EQ(dir_.read(name), "list") << c.what;
+    struct stat st;
+    ASSERT_EQ(::lstat((dir_ / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << c.what;
+  }
+}
+
+// The erasure before a creation removes a planted link as a name: what it
+// leads to is neither opened nor removed, even when someone holds it.
+TEST_F(PosixFiles, EraseRemovesALinkWithoutOpeningWhatItLeadsTo) {
+  TempDirectory outside;
+  outside.put("target", "keep me");
+  OpenResult held = host_.open_exclusive(outside / "target");
+  ASSERT_TRUE(held.file);
+  fs::create_symlink(outside / "target", dir_ / "word.ndx");
+  EXPECT_TRUE(host_.erase(dir_ / "word.ndx"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "word.ndx")));
+  EXPECT_EQ(outside.read("target"), "keep me");
+}
+
+TEST_F(PosixFiles, CreateNeverTakesAFileOfTheNameInAnotherLetterCase) {
+  TempDirectory outside;
+  outside.put("target", "keep me");
+  fs::create_symlink(outside / "target", dir_ / "WORDS.DBF");
+  OpenResult created = host_.create(dir_ / "words.dbf");
+  ASSERT_TRUE(created.file);
+  EXPECT_EQ(created.file->write_at(0, "table", 5).bytes, 5u);
+  created.file.reset();
+  EXPECT_EQ(outside.read("target"), "keep me");
+  EXPECT_EQ(dir_.read("words.dbf"), "table");
+}
+
+// A second process plants links under the name as fast as it can while
+// this one creates and writes: a creation may give up (5), but nothing is
+// ever written outside the directory.
+TEST_F(PosixFiles, CreateAgainstARacingPlanterNeverWritesThroughALink) {
+  TempDirectory outside;
+  outside.put("target", "keep me");
+  const std::string name = dir_ / "words.dbf";
+  const std::string target = outside / "target";
+  const pid_t planter = ::fork();
+  ASSERT_GE(planter, 0);
+  if (planter == 0) {
+    const std::string planted = name + ".planted";
+    for (;;) {
+      (void)!::symlink(target.c_str(), planted.c_str());
+      (void)!::rename(planted.c_str(), name.c_str());
+    }
+  }
+  int made = 0, refused = 0;
+  for (int i = 0; i < 2000; ++i) {
+    OpenResult created = host_.create(name);
+    if (!created.file) {
+      EXPECT_EQ(created.os_code, os_code::kAccessDenied);
+      ++refused;
+      continue;
+    }
+    ++made;
+    created.file->write_at(0, "written", 7);
+  }
+  ::kill(planter, SIGKILL);
+  ::waitpid(planter, nullptr, 0);
+  EXPECT_EQ(outside.read("target"), "keep me") << made << " made, " << refused << " refused";
+  EXPECT_GT(made, 0);
+}
+
+// A file the layer made is opened again only while its name leads to it.
+TEST_F(PosixFiles, AFileMadeIsReopenedOnlyWhereTheNameStillLeadsToIt) {
+  TempDirectory outside;
+  struct Case {
+    const char* what;
+    void (*replace)(const TempDirectory& dir, const TempDirectory& outside);
+  };
+  const Case cases[] = {
+      {"replaced by a symlink",
+       [](const TempDirectory& d, const TempDirectory& o) {
+         fs::remove(d / "words.dbf");
+         fs::create_symlink(o / "target", d / "words.dbf");
+       }},
+      {"replaced by a hard link",
+       [](const TempDirectory& d, const TempDirectory& o) {
+         fs::remove(d / "words.dbf");
+         fs::create_hard_link(o / "target", d / "words.dbf");
+       }},
+      {"replaced by another file",
+       [](const TempDirectory& d, const TempDirectory& o) {
+         fs::rename(d / "words.dbf", o / "moved");  // kept, so that its inode number is not taken again
+         d.put("words.dbf", "other");
+       }},
+      {"given a second name",
+       [](const TempDirectory& d, const TempDirectory& o) {
+         fs::remove(o / "second");
+         fs::create_hard_link(d / "words.dbf", o / "second");
+       }},
+      {"removed, another letter case planted",
+       [](const TempDirectory& d, const TempDirectory& o) {
+         fs::remove(d / "words.dbf");
+         fs::create_symlink(o / "target", d / "WORDS.DBF");
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove(entry.path());
+    outside.put("target", "keep me");
+    ASSERT_TRUE(host_.create(dir_ / "words.dbf").file);
+    OpenResult unchanged = host_.open_exclusive(dir_ / "words.dbf");
+    EXPECT_TRUE(unchanged.file) << c.what;
+    unchanged.file.reset();
+    c.replace(dir_, outside);
+    for (auto open : {&FileSystem::open_exclusive, &FileSystem::open_shared_read}) {
+      const OpenResult opened = (host_.*open)(dir_ / "words.dbf");
+      EXPECT_FALSE(opened.file) << c.what;
+      EXPECT_EQ(opened.os_code, os_code::kAccessDenied) << c.what;
+      EXPECT_TRUE(opened.not_the_file_made) << c.what;
+    }
+    EXPECT_EQ(outside.read("target"), "keep me") << c.what;
+  }
+}
+
+// The texts the program reads and never made are found through links, as
+// the README advises for a text kept elsewhere.
+TEST_F(PosixFiles, AFileNotMadeHereIsOpenedThroughALink) {
+  TempDirectory outside;
+  outside.put("book.txt", "words\r\n");
+  fs::create_symlink(outside / "book.txt", dir_ / "TEXT.txt");
+  OpenResult opened = host_.open_shared_read(dir_ / "TEXT.txt");
+  ASSERT_TRUE(opened.file) << opened.os_code;
+  EXPECT_EQ(read_all(*opened.file), "words\r\n");
+  EXPECT_FALSE(opened.not_the_file_made);
+}
+
+TEST_F(PosixFiles, AReadOnlyFileOrAHeldFileIsNotReplacedByCreate) {
+  // Held: covered against this process and another above. A directory:
+  fs::create_directory(dir_ / "freq.ntx");
+  EXPECT_EQ(host_.create(dir_ / "freq.ntx").os_code, os_code::kAccessDenied);
+  EXPECT_TRUE(fs::is_directory(dir_ / "freq.ntx"));
+  // A FIFO's name goes like a link's; nothing is opened through it.
+  ASSERT_EQ(::mkfifo((dir_ / "temp.dbf").c_str(), 0600), 0);
+  OpenResult created = host_.create(dir_ / "temp.dbf");
+  ASSERT_TRUE(created.file) << created.os_code;
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "temp.dbf")));
 }
 
 // --- Temporary files ------------------------------------------------------------------------

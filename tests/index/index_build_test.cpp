@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <random>
@@ -197,6 +198,62 @@ TEST(BulkBuild, TemporaryFileFailuresEndTheBuildAndLeaveNoTemporaryFile) {
     }
     EXPECT_EQ(store.temporaries_left(), 0u);
   }
+}
+
+// Page references are 4 bytes: a page past the largest offset they address
+// is never given, neither by the bulk build nor by an insertion; its
+// allocation is the index's write error "file too large", and nothing is
+// written at an offset that would have wrapped round. The limit is set low
+// here (eight pages) for the format's 4 GiB.
+TEST(PageAllocation, PastTheLargestOffsetIsAWriteErrorAndNothingIsWritten) {
+  constexpr std::uint64_t kLargest = 8 * kPageSize;
+  struct Case {
+    const char* what;
+    void (*grow)(MemoryIndex& index, MemoryFileSystem& temp);
+  };
+  const Case cases[] = {
+      {"bulk build", [](MemoryIndex& index, MemoryFileSystem& temp) { index.build(ascending_keys(1000), temp); }},
+      {"insertions",
+       [](MemoryIndex& index, MemoryFileSystem& temp) {
+         ASSERT_TRUE(index.build({}, temp));
+         IndexTree tree(*index.file);
+         for (std::uint32_t r = 1; r <= 1000; ++r) {
+           const std::string key = numeric_key(r, 6);
+           tree.insert(key.data(), r);
+           index.file->complete();
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem temp;
+    MemoryIndex index(kNumber6);
+    index.file->set_largest_page_offset(kLargest);
+    testing::RecordingHandlerAllowingEnd handler;
+    EXPECT_THROW(c.grow(index, temp), ProgramEnd);
+    ASSERT_EQ(handler.records.size(), 1u);
+    const ErrorRecord& r = handler.records[0];
+    EXPECT_EQ(r.generic_code, 24);
+    EXPECT_EQ(r.sub_code, 1011);
+    EXPECT_EQ(r.file_name, "test.ntx");
+    EXPECT_EQ(r.os_code, EFBIG);
+    EXPECT_FALSE(r.can_retry);
+    EXPECT_FALSE(r.can_default);
+    EXPECT_LE(index.size(), kLargest + kPageSize);
+    index.file->close();
+    EXPECT_LE(index.size(), kLargest + kPageSize);
+  }
+}
+
+// Up to the largest offset itself, pages are given as before.
+TEST(PageAllocation, UpToTheLargestOffsetTheFileIsAsWithoutALimit) {
+  MemoryFileSystem temp;
+  MemoryIndex limited(kNumber6), free(kNumber6);
+  limited.file->set_largest_page_offset(3 * kPageSize);
+  ASSERT_TRUE(limited.build(ascending_keys(100), temp));  // header and three pages
+  ASSERT_TRUE(free.build(ascending_keys(100), temp));
+  EXPECT_EQ(limited.size(), 4 * kPageSize);
+  EXPECT_EQ(limited.data->bytes, free.data->bytes);
 }
 
 TEST(PairSorter, MemoryStaysBoundedWhateverTheInput) {

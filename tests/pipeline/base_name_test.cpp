@@ -31,6 +31,28 @@ TEST(BaseName, AcceptedAnswers) {
   }
 }
 
+// A work file's name with blanks after it names another file ("records
+// .dbf") but the same alias, RECORDS, which the program's own table holds:
+// refused like the name itself. Blanks before it make another alias.
+TEST(BaseName, WorkFileNamesAreComparedAsAliases) {
+  const struct {
+    const char* answer;
+    bool refused;
+  } cases[] = {
+      {"records ", true},   {"WORDS  ", true},   {"Temp1 ", true},     {"stopword ", true},
+      {"tempSTRU   ", true}, {"sub/wrdfrq ", true}, {"temp2 .txt", true}, {" records", false},
+      {"records_", false},  {"temp 1", false},   {"words x", false},
+  };
+  for (const auto& c : cases) {
+    auto result = base_name_for(c.answer);
+    EXPECT_EQ(std::holds_alternative<BaseNameRefusal>(result), c.refused) << '"' << c.answer << '"';
+    if (c.refused) {
+      EXPECT_EQ(std::get<BaseNameRefusal>(result).reason,
+                "This name is used by the programme's own files; please choose another.");
+    }
+  }
+}
+
 TEST(BaseName, RefusedAnswers) {
   const char* cases[] = {
       "book.dbf", "book.txt.txt", "book.", "a.b", "sub/x.y",    // still an extension

@@ -219,9 +219,12 @@ TEST(WriteProtectedDirectory, CreateErrorRetryThenDefaultThenWorkareaNotInUse) {
 // --- Two copies in one directory ------------------------------------------------
 
 // The files the first copy holds are refused to the second ("in use"),
-// which leaves them as they are. (Files the first copy has closed for the
-// moment, such as its empty line table, the second erases and makes again
-// like any leftover; the first copy's result does not depend on them.)
+// which leaves them as they are. A file the first copy has closed for the
+// moment, its empty line table, the second erases and makes again like any
+// leftover; the first copy, coming back to it, finds it is not the file it
+// made and stops at an "Open error" (5) rather than take another's file.
+// (Where the host keeps no birth time and gives the new file the old one's
+// inode number, the first cannot tell and runs to its end.)
 TEST(TwoCopies, TheSecondMeetsTheFilesTheFirstHoldsInUse) {
   const std::string text = sample_text(8000, 60000);
   TempDirectory clean, shared;
@@ -251,8 +254,14 @@ TEST(TwoCopies, TheSecondMeetsTheFilesTheFirstHoldsInUse) {
   EXPECT_TRUE(second_done.errors.starts_with("\r\nError DBFNTX/1004  Create error: TEXT.dbf (DOS Error 32)\r\n"))
       << second_done.errors;
   ASSERT_TRUE(first_done.exited);
-  EXPECT_EQ(first_done.status, 0) << first_done.errors;
-  EXPECT_EQ(first_done.errors, "");
+  if (first_done.status != 0) {
+    EXPECT_EQ(first_done.status, 1);
+    EXPECT_TRUE(first_done.errors.starts_with("\r\nError DBFNTX/1001  Open error: records.dbf (DOS Error 5)\r\n"))
+        << first_done.errors;
+    ASSERT_EQ(run_in(shared, kDefaultName).status, 0);  // alone again
+  } else {
+    EXPECT_EQ(first_done.errors, "");
+  }
   for (const char* name : {"wrdfrq.txt", "TEXT.dbf", "words.dbf", "wrdfrq.dbf", "temp.dbf", "nr.ntx", "word.ntx",
                            "wrdfrq.ntx", "freq.ntx"})
     EXPECT_EQ(shared.read(name), clean.read(name)) << name << " differs from a run alone";

@@ -40,8 +40,9 @@ class ChildProcess {
   // With keep_input_open the pipe stays open after the keys (more keys may
   // follow); otherwise it is closed, which the program takes as the end of
   // the keyboard.
+  // `in_child` runs in the child just before the program starts (a limit set).
   ChildProcess(const std::string& binary, const std::string& dir, const std::string& keys,
-               bool keep_input_open = false, bool as_nobody = false)
+               bool keep_input_open = false, bool as_nobody = false, std::function<void()> in_child = {})
       : output_file_(capture_path("out")), error_file_(capture_path("err")) {
     int input[2];
     if (::pipe(input) != 0) {
@@ -57,6 +58,7 @@ class ChildProcess {
       const int err = ::open(error_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(dir.c_str()) != 0) _exit(121);
       if (as_nobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) _exit(122);
+      if (in_child) in_child();
       ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
       _exit(123);
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -436,6 +437,54 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"DescriptorsCutShort", table_header(3, 34 + 32 * 5) + std::string(40, 'S'),
                     "Error DBFNTX/1012  Corruption detected: stopword.dbf"}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+// --- Memory running out -------------------------------------------------------
+
+// Passes everything on, but the `nth` creation of one name runs out of
+// memory, as an allocation anywhere in the stage that makes it could.
+class MemoryRunsOutAtCreation final : public ForwardingFileSystem {
+ public:
+  MemoryRunsOutAtCreation(FileSystem& inner, std::string name, int nth)
+      : ForwardingFileSystem(inner), name_(std::move(name)), left_(nth) {}
+  OpenResult create(const std::string& name) override {
+    if (name == name_ && --left_ == 0) throw std::bad_alloc();
+    return inner().create(name);
+  }
+
+ private:
+  std::string name_;
+  int left_;
+};
+
+struct OutOfMemoryCase {
+  const char* stage;
+  const char* file;  // created in the stage
+  int nth;           // its creation that runs out
+  const char* line;  // the one line on standard error
+};
+
+class MemoryRunsOut : public PipelineFaults, public ::testing::WithParamInterface<OutOfMemoryCase> {};
+
+// One line naming the stage, status 1, every table closed whole, the
+// console given back; never an abort.
+TEST_P(MemoryRunsOut, OneLineNamingTheStageAndTheTablesClosed) {
+  MemoryRunsOutAtCreation files(faults_, GetParam().file, GetParam().nth);
+  EXPECT_EQ(run({}, &files), 1);
+  EXPECT_EQ(reports(), GetParam().line);
+  EXPECT_TRUE(backend_->boxes.empty()) << box(0);
+  EXPECT_GE(backend_->restores, 1);
+  expect_inputs_untouched_and_tables_whole({});
+  EXPECT_EQ(run(), 0) << reports();  // and a rerun completes
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, MemoryRunsOut,
+    ::testing::Values(OutOfMemoryCase{"Import", "tempstru.dbf", 1, "\r\nout of memory in the import stage\r\n"},
+                      OutOfMemoryCase{"Split", "word.ntx", 1, "\r\nout of memory in the split stage\r\n"},
+                      OutOfMemoryCase{"Count", "wrdfrq.dbf", 1, "\r\nout of memory in the count stage\r\n"},
+                      OutOfMemoryCase{"StopWords", "word.ntx", 2, "\r\nout of memory in the stop-word stage\r\n"},
+                      OutOfMemoryCase{"Rank", "freq.ntx", 1, "\r\nout of memory in the rank stage\r\n"}),
+    [](const ::testing::TestParamInfo<OutOfMemoryCase>& info) { return std::string(info.param.stage); });
 
 }  // namespace
 }  // namespace wrdfrq

@@ -1,5 +1,6 @@
 // The table file on disk: creation, the checks of an open, the header
 // rewrite, the end-of-file mark, and the buffered record reads and writes.
+#include <cerrno>
 #include <filesystem>
 
 #include "files/fault_file_system.h"
@@ -238,6 +239,32 @@ TEST_F(TableFileTest, MissingFileIsAnOpenErrorWithTheHostCode) {
   EXPECT_TRUE(handler_.records[0].can_retry);
 }
 
+// A table the store made that a link has replaced is not the table it made:
+// an "Open error" with 5 is shown, not passed over as a table in use, and
+// the link's target is not touched.
+TEST_F(TableFileTest, ATableMadeThatALinkReplacedIsAnOpenErrorShown) {
+  TempDirectory outside;
+  create_table("t", {character("a", 3)});
+  close_all_areas();
+  const std::string table = bytes("t.dbf");
+  outside.put("t.dbf", table);
+  std::filesystem::remove("t.dbf");
+  std::filesystem::create_symlink(outside / "t.dbf", "t.dbf");
+  for (bool shared : {false, true}) {
+    handler_.records.clear();
+    if (shared) {
+      EXPECT_FALSE(TableFile::open("t", OpenMode::SharedReadOnly));
+    } else {
+      EXPECT_FALSE(use_table("t"));
+    }
+    ASSERT_EQ(handler_.records.size(), 1u);
+    EXPECT_EQ(handler_.records[0].generic_code, 21);
+    EXPECT_EQ(handler_.records[0].file_name, "t.dbf");
+    EXPECT_EQ(handler_.records[0].os_code, 5);
+  }
+  EXPECT_EQ(outside.read("t.dbf"), table);
+}
+
 TEST_F(TableFileTest, CreateErrorsForTooManyFieldsAndTooLongRecords) {
   std::vector<Field> many;
   for (int i = 0; i < 2047; ++i) many.push_back(character("F" + std::to_string(i), 1));
@@ -267,6 +294,24 @@ TEST_F(TableFileTest, RefusedCreationIsRetriedAndThenSucceeds) {
   EXPECT_TRUE(handler_.records[0].can_default);
   table->close();
   EXPECT_EQ(bytes("t.dbf").size(), 34u + 32u + 1u);
+}
+
+// The record count is 4 bytes in the header: a record past what it holds is
+// never appended; the append is the write error "file too large" (the limit
+// set low here for the format's).
+TEST_F(TableFileTest, ARecordPastTheLargestCountIsAWriteError) {
+  create_table("t", {character("a", 1)});
+  work_areas().current()->table().set_largest_record_count(3);
+  handler_.trace_ends = false;
+  for (int i = 0; i < 3; ++i) append_blank();
+  EXPECT_TRUE(handler_.records.empty());
+  EXPECT_THROW(append_blank(), ProgramEnd);
+  ASSERT_EQ(handler_.records.size(), 1u);
+  EXPECT_EQ(handler_.records[0].generic_code, 24);
+  EXPECT_EQ(handler_.records[0].sub_code, 1011);
+  EXPECT_EQ(handler_.records[0].file_name, "t.dbf");
+  EXPECT_EQ(handler_.records[0].os_code, EFBIG);
+  EXPECT_EQ(record_count(), 3u);
 }
 
 TEST_F(TableFileTest, DiskFullIsAWriteErrorAndTheFailedTableClosesQuietly) {
