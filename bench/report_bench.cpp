@@ -1,7 +1,8 @@
 // wrdfrq-report on a list of a million lines: the whole program, and its
-// steps (reading the list, the figures, the page) one by one; and the
-// program itself comparing two lists of a million lines each, its peak
-// memory set against the two files' size plus 64 bytes a line.
+// steps (reading the list, the figures, the page, the word table as TSV and
+// as workbook) one by one; and the program itself comparing two lists of a
+// million lines each, its peak memory set against the two files' size plus
+// 64 bytes a line.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -21,6 +22,8 @@
 #include "report/lists/frequency_list.h"
 #include "report/program/report_program.h"
 #include "report/render/report_page.h"
+#include "report/render/word_table.h"
+#include "report/render/workbook_table.h"
 
 namespace wrdfrq::bench {
 namespace {
@@ -116,6 +119,47 @@ void BM_ReportRenderPage(benchmark::State& state) {
   state.counters["page_KB"] = static_cast<double>(page_bytes) / 1024.0;
 }
 BENCHMARK(BM_ReportRenderPage)->Unit(benchmark::kMillisecond);
+
+// The word table's two renderings on their own: the TSV's text (into
+// memory, no file), and the workbook written to a file and finished.
+class ByteCounter : public report::TextSink {
+ public:
+  void append(std::string_view text) override { bytes += text.size(); }
+  std::size_t bytes = 0;
+};
+
+void BM_ReportWordTableTsv(benchmark::State& state) {
+  report::ListReading reading = report::read_frequency_list(million_line_list().path);
+  const std::uint64_t tokens = report::compute_figures(reading.list.ranked_counts(), 0).tokens;
+  report::WordDecoder words(report::choose_encoding(reading.list));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    ByteCounter counter;
+    report::TsvTable table(counter, report::kWordTable);
+    report::write_word_table(table, reading.list, tokens, words);
+    bytes = counter.bytes;
+  }
+  state.counters["tsv_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kLines));
+}
+BENCHMARK(BM_ReportWordTableTsv)->Unit(benchmark::kMillisecond);
+
+void BM_ReportWordTableWorkbook(benchmark::State& state) {
+  const MillionLineList& list = million_line_list();
+  report::ListReading reading = report::read_frequency_list(list.path);
+  const std::uint64_t tokens = report::compute_figures(reading.list.ranked_counts(), 0).tokens;
+  report::WordDecoder words(report::choose_encoding(reading.list));
+  const std::string path = list.scratch.path() + "/bench.xlsx";
+  for (auto _ : state) {
+    report::WorkbookTable table(path, report::kWordTable);
+    report::write_word_table(table, reading.list, tokens, words);
+    if (std::string reason = table.finish(); !reason.empty()) state.SkipWithError(reason.c_str());
+  }
+  state.counters["xlsx_MB"] = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kLines));
+  report_memory(state);
+}
+BENCHMARK(BM_ReportWordTableWorkbook)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The word of a given number: one to four Chinese characters and the number,
 // so that two lists can share words.

@@ -1,8 +1,9 @@
 # The Debian package of what `cmake --install` puts on the system: the
 # programs and their manual pages, under /usr, stripped, with what Debian
 # asks of a package besides (the copyright file, the changelog). Its version is the
-# project's; libc, libstdc++ and libxlsxwriter come from dpkg-shlibdeps (the versions the
-# programs were linked against), python3 from the Python companion.
+# project's; libc, libstdc++ and libxlsxwriter (the report's workbooks) come
+# from dpkg-shlibdeps (the versions the programs were linked against),
+# python3 from the Python companion.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wrdfrq)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -13,8 +14,8 @@ keeping its intermediate tables and indexes as files beside the text.
 wrdfrq-segment cuts raw Chinese text into words (with jieba) or into single
 characters for wrdfrq to count. wrdfrq-report turns the list into figures
 (types, tokens, type-token ratio, Zipf's law fitted), a page of plots and
-tables, tab-separated exports and the keywords of the list against a
-reference list.")
+tables, tab-separated exports with a workbook beside each for spreadsheets,
+and the keywords of the list against a reference list.")
 
 # The maintainer named in the package and its changelog. By default the
 # one Debian's own tools would take (DEBFULLNAME and DEBEMAIL), else git's

@@ -3,8 +3,9 @@
 # control fields (name, the project's version, the architecture, the
 # dependencies), every program and manual page of the tree in it, its
 # changelog and copyright file, lintian's verdict, and its
-# programs run from it: wrdfrq-report --version, and a piped wrdfrq whose
-# list is byte for byte the build's own.
+# programs run from it: wrdfrq-report --version, a piped wrdfrq whose
+# list is byte for byte the build's own, and wrdfrq-report on that list
+# writing its table and workbook.
 # Usage: package_test.sh PACKAGE_PATH_WITHOUT_ARCH VERSION SOURCE_DIRECTORY WRDFRQ_OF_THE_BUILD
 set -u
 package_stem=$1
@@ -30,10 +31,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # Depends as a list of package names, versions dropped.
 names() { tr ',|' '\n\n' | sed 's/(.*)//; s/^ *//; s/ *$//' | sed '/^$/d'; }
 depends=$(field Depends | names)
-# libxlsxwriter4 from the report's workbooks, through dpkg-shlibdeps.
-for needed in libc6 libstdc++6 libxlsxwriter4; do
+for needed in libc6 libstdc++6; do
   grep -qx "$needed" <<< "$depends" || fail "Depends lacks $needed: $(field Depends)"
 done
+# wrdfrq-report writes its workbooks with the shared libxlsxwriter.
+grep -qx 'libxlsxwriter[0-9]*' <<< "$depends" || fail "Depends lacks libxlsxwriter: $(field Depends)"
 # The Python companion brings python3, and jieba as a recommendation.
 if [ -d "$source_dir/src/segment" ]; then
   grep -qx python3 <<< "$depends" || fail "Depends lacks python3: $(field Depends)"
@@ -97,6 +99,11 @@ status=$?
 (cd "$work/build" && printf ' \n' | "$built_wrdfrq" > transcript.log 2> errors.log)
 [ -s "$work/package/wrdfrq.txt" ] || fail "the packaged wrdfrq made no wrdfrq.txt"
 cmp -s "$work/package/wrdfrq.txt" "$work/build/wrdfrq.txt" || fail "the packaged wrdfrq's list differs from the build's"
+# The packaged wrdfrq-report on that list: the table and its workbook (a zip file).
+(cd "$work/package" && "$report" > report.log 2>&1) || fail "the packaged wrdfrq-report failed: $(cat "$work/package/report.log")"
+[ -s "$work/package/wrdfrq-report.tsv" ] || fail "the packaged wrdfrq-report wrote no wrdfrq-report.tsv"
+[ "$(head -c 2 "$work/package/wrdfrq-report.xlsx" 2> /dev/null)" = PK ] ||
+  fail "the packaged wrdfrq-report wrote no workbook wrdfrq-report.xlsx"
 
 [ $failures -eq 0 ] || exit 1
 echo "PASS"

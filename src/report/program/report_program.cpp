@@ -18,7 +18,7 @@
 #include "report/render/report_content.h"
 #include "report/render/report_page.h"
 #include "report/render/word_table.h"
-#include "report/render/workbook.h"
+#include "report/render/workbook_table.h"
 #include "report/selection/list_selection.h"
 #include "wrdfrq_version.h"
 
@@ -31,24 +31,24 @@ constexpr const char* kProgram = "wrdfrq-report";
 constexpr const char* kUsage =
     "usage: wrdfrq-report [--words-only] [--encoding NAME]\n"
     "                     [--compare REFERENCE [--ref-encoding NAME] [--min-count K] [--alpha A]]\n"
-    "                     [--workbook] [DIRECTORY | LIST]...\n"
+    "                     [DIRECTORY | LIST]...\n"
     "       wrdfrq-report --help | --version\n"
     "Reads the word list wrdfrq.txt (in the current directory, in DIRECTORY, or the file LIST),\n"
     "prints a summary and writes beside the list the page wrdfrq-report.html and the whole\n"
-    "list as wrdfrq-report.tsv. Several lists are described as one corpus (their counts summed,\n"
-    "each word's range and dispersion over them), its files written in the current directory.\n"
+    "list as wrdfrq-report.tsv, each table also as a workbook for spreadsheets (.xlsx).\n"
+    "Several lists are described as one corpus (their counts summed, each word's range and\n"
+    "dispersion over them), its files written in the current directory.\n"
     "  --words-only          leave out the words made only of punctuation, symbols, spaces\n"
     "                        and control characters\n"
     "  --compare REFERENCE   compare with a reference list (a directory holding wrdfrq.txt,\n"
     "                        or a list file): keywords in the summary, on the page and in\n"
-    "                        wrdfrq-report-keywords.tsv\n"
+    "                        wrdfrq-report-keywords.tsv (and .xlsx)\n"
     "  --encoding NAME       read the list in the encoding NAME (any name iconv knows)\n"
     "  --ref-encoding NAME   read the reference in the encoding NAME\n"
     "  --min-count K         test only the words whose two counts sum to K or more\n"
     "                        (default 3)\n"
     "  --alpha A             a keyword is significant when p < A / m, m the words tested\n"
     "                        (Bonferroni; default 0.05)\n"
-    "  --workbook            write beside each table its twin for spreadsheets, ending .xlsx\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
 
@@ -120,8 +120,6 @@ OptionReading read_options(const std::vector<std::string>& arguments) {
         options.version = true;
       } else if (argument == "--words-only") {
         options.words_only = true;
-      } else if (argument == "--workbook") {
-        options.workbook = true;
       } else if (const char* name = valued_option(argument)) {
         // "--name VALUE" or "--name=VALUE".
         std::string value;
@@ -179,7 +177,6 @@ namespace {
 // The state of one run, filled in by the steps in order; the content points
 // into the lists and the comparison, so it stays where it was made.
 struct ReportRun {
-  bool workbook = false;
   std::string list_file, reference_file;
   ListReading list;
   std::optional<ListReading> reference;
@@ -322,34 +319,6 @@ void print_summary(const ReportContent& content, std::ostream& out, std::ostream
       err << kProgram << ": " << unsegmented_message(*reported) << "\n";
 }
 
-// "dir/wrdfrq-report.tsv" -> "dir/wrdfrq-report.xlsx".
-std::string workbook_path_of(const std::string& table_path) {
-  const std::size_t slash = table_path.rfind('/');
-  const std::string name = slash == std::string::npos ? table_path : table_path.substr(slash + 1);
-  return beside(table_path, workbook_name(name));
-}
-
-// A table and, with --workbook, its workbook twin, both begun in `files`,
-// the table written by `write` to both; without --workbook the twin of an
-// earlier run goes, as it would no longer match the table.
-template <class Write>
-void write_table_and_workbook(OutputSet& files, bool workbook, const std::string& table_path, const std::string& what,
-                              const char* sheet, Write&& write) {
-  OutputFile* table = files.begin(table_path, "the " + what + " table");
-  if (!workbook) {
-    files.remove_at_commit(workbook_path_of(table_path), "the " + what + " workbook of an earlier run");
-    if (table != nullptr) write(*table);
-    return;
-  }
-  OutputFile* book = files.begin(workbook_path_of(table_path), "the " + what + " workbook");
-  if (table == nullptr || book == nullptr) return;  // the commit says why
-  WorkbookSink twin(sheet, {"word"});
-  TeeSink both(*table, twin);
-  write(both);
-  std::string error;
-  if (!twin.finish(*book, error)) book->fail(error);
-}
-
 // The page and the tables beside the list, all replaced together; the exit
 // status.
 int write_files(const ReportRun& run, OutputHost& host, std::ostream& out, std::ostream& err) {
@@ -359,29 +328,28 @@ int write_files(const ReportRun& run, OutputHost& host, std::ostream& out, std::
   const std::string keyword_path = beside(run.list_file, kKeywordTableName);
   OutputSet files(host);
   if (OutputFile* page = files.begin(page_path, "the page")) page->append(render_page(content));
-  write_table_and_workbook(files, run.workbook, table_path, "word", "list", [&](TextSink& sink) {
+  const WordTableLayout word_layout(content.corpus != nullptr ? kCorpusColumns : "");
+  if (TableSink* table = files.begin_table(table_path, "the word table", word_layout.layout())) {
     WordDecoder words(content.here.encoding);
-    write_word_table(sink, *content.here.list, content.here.figures.tokens, words, content.corpus);
-  });
+    write_word_table(*table, *content.here.list, content.here.figures.tokens, words, content.corpus);
+  }
   if (run.keywords) {
-    write_table_and_workbook(files, run.workbook, keyword_path, "keyword", "keywords",
-                             [&](TextSink& sink) { write_keyword_table(sink, *run.keywords); });
+    if (TableSink* table = files.begin_table(keyword_path, "the keyword table", kKeywordTable))
+      write_keyword_table(*table, *run.keywords);
   } else {
-    files.remove_at_commit(keyword_path, "the keyword table of an earlier run");
-    files.remove_at_commit(workbook_path_of(keyword_path), "the keyword workbook of an earlier run");
+    files.remove_table_at_commit(keyword_path, "the keyword table of an earlier run");
   }
   if (std::optional<OutputFailure> failure = files.commit()) {
-    err << kProgram << ": cannot write " << failure->what << " \"" << failure->path << "\": "
-        << (failure->detail.empty() ? std::string(std::strerror(failure->error)) : failure->detail)
+    err << kProgram << ": cannot write " << failure->what << " \"" << failure->path << "\": " << failure->why()
         << "; no file was replaced\n";
     return kExitNotWritten;
   }
   out << "page: " << page_path << "\n";
   out << "word table: " << table_path << "\n";
-  if (run.workbook) out << "word workbook: " << workbook_path_of(table_path) << "\n";
+  out << "word workbook: " << workbook_name(table_path) << "\n";
   if (run.keywords) {
     out << "keyword table: " << keyword_path << "\n";
-    if (run.workbook) out << "keyword workbook: " << workbook_path_of(keyword_path) << "\n";
+    out << "keyword workbook: " << workbook_name(keyword_path) << "\n";
   }
   return kExitDone;
 }
@@ -405,7 +373,6 @@ int run_report(const std::vector<std::string>& arguments, std::ostream& out, std
     return kExitDone;
   }
   ReportRun run;
-  run.workbook = options.workbook;
   if (!read_lists(options, run, err) || !gather_content(options, run, err)) return kExitBadInput;
   print_summary(run.content, out, err);
   return write_files(run, host, out, err);

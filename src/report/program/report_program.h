@@ -2,7 +2,8 @@
 // directory or file given as the argument), prints the summary and writes
 // beside the list the page "wrdfrq-report.html", the table of the whole
 // list "wrdfrq-report.tsv" and, with --compare, the keyword table
-// "wrdfrq-report-keywords.tsv".
+// "wrdfrq-report-keywords.tsv"; each table with its workbook beside it
+// (".xlsx").
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,6 @@ inline constexpr int kExitBadInput = 2;
 
 struct ReportOptions {
   bool help = false, version = false, words_only = false;
-  bool workbook = false;  // --workbook: each table's .xlsx twin
   std::optional<std::string> reference;  // --compare REFERENCE
   std::optional<std::string> list;       // DIRECTORY or LIST
   std::vector<std::string> more_lists;   // the texts after the first, described with it as one corpus

@@ -4,8 +4,7 @@
 
 namespace wrdfrq::report {
 
-void write_keyword_table(TextSink& out, const KeywordComparison& keywords) {
-  out.append(kKeywordTableHeader);
+void write_keyword_table(TableSink& out, const KeywordComparison& keywords) {
   const std::uint64_t here_tokens = keywords.here_tokens(), reference_tokens = keywords.reference_tokens();
   std::string line;
   auto per_million = [&](std::uint32_t count, std::uint64_t tokens) {
@@ -51,8 +50,7 @@ void write_keyword_table(TextSink& out, const KeywordComparison& keywords) {
     } else {
       line += "none\tnone\tnone\tnone";
     }
-    line += '\n';
-    out.append(line);
+    out.add_row(line);
   }
 }
 

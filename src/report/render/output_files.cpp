@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "report/render/typed_table.h"
+#include "report/render/workbook_table.h"
 
 namespace wrdfrq::report {
 
@@ -50,9 +54,39 @@ class PosixOutputHost : public OutputHost {
     return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
   int remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+  // The descriptor's own name: the file created, whatever has been put at
+  // its path since. Where the host has none, the path.
+  std::string reopen_name(int fd, const std::string& path) override {
+    if (kind("/proc/self/fd") != Kind::directory) return path;
+    return "/proc/self/fd/" + std::to_string(fd);
+  }
 };
 
 }  // namespace
+
+std::string OutputHost::reopen_name(int, const std::string& path) { return path; }
+
+// Both renderings of one table, each in its file of the set.
+class TableFiles : public TableSink {
+ public:
+  TableFiles(OutputFile& tsv, OutputFile& workbook, const std::string& workbook_path, const TableLayout& layout)
+      : tsv_(tsv, layout), workbook_file_(workbook), workbook_(workbook_path, layout) {}
+  void add_row(std::string_view cells) override {
+    tsv_.add_row(cells);
+    workbook_.add_row(cells);
+  }
+  // The workbook written into its file, before the set finishes the files.
+  void finish() {
+    if (std::string reason = workbook_.finish(); !reason.empty()) workbook_file_.fail(EIO, std::move(reason));
+  }
+
+ private:
+  TsvTable tsv_;
+  OutputFile& workbook_file_;
+  WorkbookTable workbook_;
+};
+
+std::string OutputFailure::why() const { return reason.empty() ? std::strerror(error) : reason; }
 
 OutputHost& posix_output_host() {
   static PosixOutputHost host;
@@ -71,6 +105,12 @@ OutputFile::~OutputFile() {
 void OutputFile::flush() {
   if (error_ == 0 && !buffer_.empty()) error_ = host_.write(fd_, buffer_.data(), buffer_.size());
   buffer_.clear();
+}
+
+void OutputFile::fail(int error, std::string reason) {
+  if (error_ != 0) return;
+  error_ = error;
+  reason_ = std::move(reason);
 }
 
 int OutputFile::finish() {
@@ -108,6 +148,20 @@ void OutputSet::remove_at_commit(const std::string& target, const std::string& w
   entries_.push_back(Entry{target, what, nullptr, 0, {}, false});
 }
 
+TableSink* OutputSet::begin_table(const std::string& target, const std::string& what, const TableLayout& layout) {
+  OutputFile* tsv = begin(target, what);
+  OutputFile* workbook = begin(workbook_name(target), "the workbook of " + what);
+  if (tsv == nullptr || workbook == nullptr) return nullptr;
+  const std::string library_path = host_.reopen_name(workbook->descriptor(), workbook->temporary());
+  tables_.push_back(std::make_unique<TableFiles>(*tsv, *workbook, library_path, layout));
+  return tables_.back().get();
+}
+
+void OutputSet::remove_table_at_commit(const std::string& target, const std::string& what) {
+  remove_at_commit(target, what);
+  remove_at_commit(workbook_name(target), "the workbook of " + what);
+}
+
 void OutputSet::discard_temporaries() {
   for (Entry& entry : entries_)
     if (entry.file && !entry.placed) {
@@ -135,19 +189,16 @@ void OutputSet::roll_back() {
 std::optional<OutputFailure> OutputSet::commit() {
   committed_ = true;
   auto fail = [&](const Entry& entry, int error) {
+    OutputFailure failure{entry.what, entry.target, error, entry.file ? entry.file->reason() : std::string()};
     roll_back();
     discard_temporaries();
-    return OutputFailure{entry.what, entry.target, error, {}};
+    return failure;
   };
+  for (const std::unique_ptr<TableFiles>& table : tables_) table->finish();
   for (Entry& entry : entries_) {
     if (entry.create_error != 0) return fail(entry, entry.create_error);
     if (entry.file)
-      if (int error = entry.file->finish(); error != 0) {
-        std::string detail = entry.file->detail();
-        OutputFailure failure = fail(entry, error);
-        failure.detail = std::move(detail);
-        return failure;
-      }
+      if (int error = entry.file->finish(); error != 0) return fail(entry, error);
   }
   std::vector<bool> had_target;
   for (Entry& entry : entries_) {
@@ -180,6 +231,8 @@ std::optional<OutputFailure> OutputSet::commit() {
     if (!entry.backup.empty()) host_.remove(entry.backup);
   return std::nullopt;
 }
+
+OutputSet::OutputSet(OutputHost& host) : host_(host) {}
 
 OutputSet::~OutputSet() {
   if (!committed_) discard_temporaries();

@@ -2,10 +2,10 @@
 // written under a temporary name beside its target, created anew (never
 // through a link planted under that name), committed to storage and then
 // renamed into place at the end; a failure anywhere leaves every earlier
-// file as it was and removes the temporaries.
+// file as it was and removes the temporaries. A table is two such files,
+// the tab-separated one and its workbook, both filled by one writer.
 #pragma once
 
-#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -31,6 +31,10 @@ class OutputHost {
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int link(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
+  // A name under which a library that opens files itself (the workbook's)
+  // reaches the file just created as `fd` at `path`, even if the name has
+  // been replaced since.
+  virtual std::string reopen_name(int fd, const std::string& path);
 };
 
 OutputHost& posix_output_host();
@@ -66,13 +70,12 @@ class OutputFile : public TextSink {
   // Writes what is left, commits it to storage and closes; the first
   // error, or 0.
   int finish();
+  // Written by other means, which failed: `reason` says why (else the
+  // host's text for `error`).
+  void fail(int error, std::string reason);
   const std::string& temporary() const { return temporary_; }
-  // The content could not be made: the set fails at its commit, with
-  // `detail` for the reason.
-  void fail(std::string detail) {
-    if (error_ == 0) error_ = EIO, detail_ = std::move(detail);
-  }
-  const std::string& detail() const { return detail_; }
+  int descriptor() const { return fd_; }
+  const std::string& reason() const { return reason_; }
 
  private:
   static constexpr std::size_t kBlock = 1 << 16;
@@ -81,7 +84,7 @@ class OutputFile : public TextSink {
   std::string temporary_;
   int fd_;
   int error_ = 0;
-  std::string detail_;  // why, when fail() set the error
+  std::string reason_;
   std::string buffer_;
 };
 
@@ -89,12 +92,17 @@ struct OutputFailure {
   std::string what;  // "the page"
   std::string path;
   int error = 0;
-  std::string detail;  // the reason in words, when it is not the host's error
+  std::string reason;  // why, when not the host's text for `error`
+  std::string why() const;
 };
+
+struct TableLayout;
+class TableSink;
+class TableFiles;
 
 class OutputSet {
  public:
-  explicit OutputSet(OutputHost& host = posix_output_host()) : host_(host) {}
+  explicit OutputSet(OutputHost& host = posix_output_host());
   ~OutputSet();  // removes the temporaries of a set not committed
   OutputSet(const OutputSet&) = delete;
   OutputSet& operator=(const OutputSet&) = delete;
@@ -104,6 +112,13 @@ class OutputSet {
   OutputFile* begin(const std::string& target, const std::string& what);
   // `target`, when it exists, is to go at the commit.
   void remove_at_commit(const std::string& target, const std::string& what);
+
+  // Starts the table that is to replace `target` (a ".tsv" name) and its
+  // workbook beside it (workbook_name): each row given to the sink goes to
+  // both. Null when either cannot be created (commit then reports why).
+  TableSink* begin_table(const std::string& target, const std::string& what, const TableLayout& layout);
+  // `target` and its workbook, where they exist, are to go at the commit.
+  void remove_table_at_commit(const std::string& target, const std::string& what);
 
   // Puts every file in place; on failure nothing is replaced or removed.
   std::optional<OutputFailure> commit();
@@ -122,6 +137,7 @@ class OutputSet {
 
   OutputHost& host_;
   std::vector<Entry> entries_;
+  std::vector<std::unique_ptr<TableFiles>> tables_;  // finished before the files are
   bool committed_ = false;
 };
 

@@ -1,20 +1,25 @@
 #include "report/render/word_table.h"
 
+#include <iterator>
+
 #include "report/figures/number_format.h"
 
 namespace wrdfrq::report {
 
-void write_word_table(TextSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words,
-                      const CorpusContent* corpus) {
+WordTableLayout::WordTableLayout(std::string_view more_columns)
+    : kinds_(std::begin(kWordTableKinds), std::end(kWordTableKinds)) {
   std::string_view header(kWordTableHeader);
-  if (corpus == nullptr) {
-    out.append(header);
-  } else {
-    header.remove_suffix(1);
-    out.append(header);
-    out.append(kCorpusColumns);
-    out.append("\n");
-  }
+  header.remove_suffix(1);  // its line end
+  header_.assign(header);
+  header_ += more_columns;
+  header_ += '\n';
+  for (char c : more_columns)
+    if (c == '\t') kinds_.push_back(CellKind::number);
+  layout_ = {kWordTable.sheet, header_, kinds_};
+}
+
+void write_word_table(TableSink& out, const FrequencyList& list, std::uint64_t tokens, WordDecoder& words,
+                      const CorpusContent* corpus) {
   std::string line;
   std::uint64_t rank = 0, cumulative = 0;
   for (const ListEntry& entry : list.entries()) {
@@ -38,8 +43,7 @@ void write_word_table(TextSink& out, const FrequencyList& list, std::uint64_t to
       line += '\t';
       append_rounded(line, spread.dp, 4);
     }
-    line += '\n';
-    out.append(line);
+    out.add_row(line);
   }
 }
 

@@ -30,7 +30,8 @@ KeywordComparison compare(const FrequencyList& here, const FrequencyList& refere
 
 std::string table_of(const KeywordComparison& comparison) {
   StringSink sink;
-  write_keyword_table(sink, comparison);
+  TsvTable table(sink, kKeywordTable);
+  write_keyword_table(table, comparison);
   return sink.text();
 }
 

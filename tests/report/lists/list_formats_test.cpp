@@ -75,12 +75,13 @@ TEST(ListFormats, TheReportsOwnTableReadsBackToTheWordsItShows) {
   ListReading original = parse_frequency_list(bytes_of(file));
   ASSERT_TRUE(original.ok());
   WordDecoder decoder(choose_encoding(original.list));
-  StringSink table;
+  StringSink sink;
+  TsvTable table(sink, kWordTable);
   write_word_table(table, original.list, 1000, decoder);
-  EXPECT_NE(table.text().find("\tU+3000a\t"), std::string::npos) << table.text();
-  EXPECT_NE(table.text().find("\tU+1D1733\t"), std::string::npos) << table.text();
+  EXPECT_NE(sink.text().find("\tU+3000a\t"), std::string::npos) << sink.text();
+  EXPECT_NE(sink.text().find("\tU+1D1733\t"), std::string::npos) << sink.text();
 
-  ListReading read_back = parse(table.text());
+  ListReading read_back = parse(sink.text());
   ASSERT_TRUE(read_back.ok()) << read_back.error.detail;
   EXPECT_EQ(read_back.format, "the report's table wrdfrq-report.tsv");
   EXPECT_EQ(words_of(read_back.list), words_of(original.list));

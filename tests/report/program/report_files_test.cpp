@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Step { none, create, write, commit, close, rename, link, remove_backup };
+enum class Step { none, create, write, commit, close, rename, link, reopen };
 
 // The host of the program with one step failing on its n-th call; it keeps
 // the order of the calls that make, commit and place the files, each by the
@@ -65,6 +65,11 @@ class FaultyHost : public OutputHost {
     return posix().link(from, to);
   }
   int remove(const std::string& path) override { return posix().remove(path); }
+  // A failing reopen: a name the workbook's library cannot open.
+  std::string reopen_name(int fd, const std::string& path) override {
+    if (fault(Step::reopen) != 0) return fs::path(path).parent_path() / "missing" / "workbook.xlsx";
+    return posix().reopen_name(fd, path);
+  }
 
   const std::vector<std::string>& calls() const { return calls_; }
 
@@ -117,6 +122,12 @@ TEST(ReportFiles, AFailureAnywhereLeavesEveryEarlierFileAsItWas) {
       {"the page cannot be put in place", Step::rename, 2, "cannot write the page"},
       // The page is in place by then and goes back to the earlier one.
       {"the table cannot be put in place", Step::rename, 3, "cannot write the word table"},
+      // The workbook beside the table: its own file in the same set.
+      {"the workbook cannot be created", Step::create, 3,
+       "cannot write the workbook of the word table \"DIR/wrdfrq-report.xlsx\": Permission denied"},
+      {"the workbook cannot be committed", Step::commit, 3, "cannot write the workbook of the word table"},
+      {"the workbook fails at its close", Step::close, 3, "cannot write the workbook of the word table"},
+      {"the workbook cannot be put in place", Step::rename, 4, "cannot write the workbook of the word table"},
   };
   for (const Fault& fault : faults) {
     wrdfrq::testing::TempDirectory dir;
@@ -124,6 +135,7 @@ TEST(ReportFiles, AFailureAnywhereLeavesEveryEarlierFileAsItWas) {
     dir.put("wrdfrq-report.html", "earlier page");
     dir.put("wrdfrq-report.tsv", "earlier table");
     dir.put("wrdfrq-report-keywords.tsv", "earlier keywords");
+    dir.put("wrdfrq-report.xlsx", "earlier workbook");
     const std::map<std::string, std::string> before = files_in(dir.path());
 
     FaultyHost host(fault.step, fault.nth, EACCES);
@@ -139,30 +151,6 @@ TEST(ReportFiles, AFailureAnywhereLeavesEveryEarlierFileAsItWas) {
   }
 }
 
-// A workbook that cannot be made (here: no scratch directory for it) fails
-// the run like any other file: named, status 1, nothing replaced.
-TEST(ReportFiles, AWorkbookThatCannotBeMadeReplacesNothing) {
-  wrdfrq::testing::TempDirectory dir;
-  dir.put("wrdfrq.txt", testing::list_file({{3, "a"}, {1, "b"}}));
-  dir.put("wrdfrq-report.tsv", "earlier table");
-  dir.put("wrdfrq-report.xlsx", "earlier workbook");
-  const std::map<std::string, std::string> before = files_in(dir.path());
-  const char* saved = std::getenv("TMPDIR");
-  const std::string kept = saved ? saved : "";
-  ::setenv("TMPDIR", (dir.path() + "/absent").c_str(), 1);
-  std::ostringstream out, err;
-  const int status = run_report({"--workbook", dir.path()}, out, err);
-  if (saved)
-    ::setenv("TMPDIR", kept.c_str(), 1);
-  else
-    ::unsetenv("TMPDIR");
-  EXPECT_EQ(status, kExitNotWritten);
-  EXPECT_EQ(err.str(), "wrdfrq-report: cannot write the word workbook \"" + dir.path() +
-                           "/wrdfrq-report.xlsx\": cannot make a scratch directory in " + dir.path() +
-                           "/absent: No such file or directory; no file was replaced\n");
-  EXPECT_EQ(files_in(dir.path()), before);
-}
-
 // Where the host makes no hard links, the files are still replaced.
 TEST(ReportFiles, WithoutHardLinksTheFilesAreReplacedAllTheSame) {
   wrdfrq::testing::TempDirectory dir;
@@ -173,7 +161,7 @@ TEST(ReportFiles, WithoutHardLinksTheFilesAreReplacedAllTheSame) {
   EXPECT_EQ(run_report({dir.path()}, out, err, host), kExitDone) << err.str();
   EXPECT_NE(dir.read("wrdfrq-report.html"), "earlier page");
   std::map<std::string, std::string> after = files_in(dir.path());
-  EXPECT_EQ(after.size(), 3u);  // the list, the page, the table
+  EXPECT_EQ(after.size(), 4u);  // the list, the page, the table, its workbook
 }
 
 // A crash after the rename must not leave an empty or partial page where
@@ -184,22 +172,24 @@ TEST(ReportFiles, EachFileIsCommittedBeforeItIsRenamedIntoPlace) {
   dir.put("reference.txt", testing::list_file({{2, "a"}, {2, "c"}}));
   FaultyHost host(Step::none, 0, 0);
   std::ostringstream out, err;
-  ASSERT_EQ(run_report({"--workbook", "--compare", dir.path() + "/reference.txt", dir.path()}, out, err, host),
-            kExitDone)
+  ASSERT_EQ(run_report({"--compare", dir.path() + "/reference.txt", dir.path()}, out, err, host), kExitDone)
       << err.str();
   const std::vector<std::string>& calls = host.calls();
   const std::string pid = std::to_string(::getpid());
-  for (std::string target : {"wrdfrq-report.html", "wrdfrq-report.tsv", "wrdfrq-report.xlsx",
-                             "wrdfrq-report-keywords.tsv", "wrdfrq-report-keywords.xlsx"}) {
+  for (std::string target : {"wrdfrq-report.html", "wrdfrq-report.tsv", "wrdfrq-report-keywords.tsv",
+                              "wrdfrq-report.xlsx", "wrdfrq-report-keywords.xlsx"}) {
     const std::string temporary = "." + target + "." + pid + ".tmp";
     auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
-    const auto last_write = std::find(calls.rbegin(), calls.rend(), "write " + temporary);
-    ASSERT_NE(last_write, calls.rend()) << target;
-    const auto written = calls.rend() - last_write - 1;
     const auto committed = at("commit " + temporary), closed = at("close " + temporary),
                renamed = at("rename " + temporary + " " + target);
     ASSERT_LT(renamed, static_cast<std::ptrdiff_t>(calls.size())) << target;
-    EXPECT_LT(written, committed) << target;
+    // A workbook is written by its library, not through the host: only
+    // its commit and close are seen.
+    if (!target.ends_with(".xlsx")) {
+      const auto last_write = std::find(calls.rbegin(), calls.rend(), "write " + temporary);
+      ASSERT_NE(last_write, calls.rend()) << target;
+      EXPECT_LT(calls.rend() - last_write - 1, committed) << target;
+    }
     EXPECT_LT(committed, closed) << target;
     EXPECT_LT(closed, renamed) << target;
   }
@@ -214,12 +204,15 @@ TEST(ReportFiles, ALinkPlantedAtATemporaryNameIsNotWrittenThrough) {
   const std::string pid = std::to_string(::getpid());
   fs::create_symlink(elsewhere.path() + "/kept.txt", dir.path() + "/.wrdfrq-report.html." + pid + ".tmp");
   fs::create_symlink(elsewhere.path() + "/absent.txt", dir.path() + "/.wrdfrq-report.tsv." + pid + ".tmp");
+  // The workbook's library opens its file by a name of its own.
+  fs::create_symlink(elsewhere.path() + "/kept.txt", dir.path() + "/.wrdfrq-report.xlsx." + pid + ".tmp");
   std::ostringstream out, err;
   EXPECT_EQ(run_report({dir.path()}, out, err), kExitDone) << err.str();
   EXPECT_EQ(elsewhere.read("kept.txt"), "not to be written");
   EXPECT_FALSE(fs::exists(elsewhere.path() + "/absent.txt"));
   EXPECT_NE(dir.read("wrdfrq-report.html").find("<html"), std::string::npos);
-  EXPECT_EQ(files_in(dir.path()).size(), 3u);  // the list, the page, the table: no link left
+  EXPECT_EQ(dir.read("wrdfrq-report.xlsx").substr(0, 2), "PK");  // a zip file, as a workbook is
+  EXPECT_EQ(files_in(dir.path()).size(), 4u);  // the list, the page, the table, its workbook: no link left
   EXPECT_FALSE(fs::is_symlink(dir.path() + "/wrdfrq-report.html"));
 }
 
@@ -229,7 +222,7 @@ TEST(ReportFiles, TheFilesTakeTheModeTheUmaskLeaves) {
     dir.put("wrdfrq.txt", testing::list_file({{3, "a"}, {1, "b"}}));
     const mode_t before = ::umask(mask);
     std::ostringstream out, err;
-    const int status = run_report({"--workbook", dir.path()}, out, err);
+    const int status = run_report({dir.path()}, out, err);
     ::umask(before);
     ASSERT_EQ(status, kExitDone) << err.str();
     for (const char* name : {"wrdfrq-report.html", "wrdfrq-report.tsv", "wrdfrq-report.xlsx"}) {
@@ -249,7 +242,25 @@ TEST(ReportFiles, ARunWithoutCompareRemovesAnEarlierKeywordTable) {
   EXPECT_EQ(run_report({dir.path()}, out, err), kExitDone) << err.str();
   EXPECT_FALSE(dir.has("wrdfrq-report-keywords.tsv"));
   EXPECT_FALSE(dir.has("wrdfrq-report-keywords.xlsx"));
-  EXPECT_EQ(files_in(dir.path()).size(), 3u);
+  EXPECT_EQ(files_in(dir.path()).size(), 4u);  // the list, the page, the table, its workbook
+}
+
+// A workbook its library cannot write (here: the name it opens cannot be
+// made) is a failure like any other file's.
+TEST(ReportFiles, AWorkbookThatCannotBeWrittenReplacesNothing) {
+  wrdfrq::testing::TempDirectory dir;
+  dir.put("wrdfrq.txt", testing::list_file({{3, "a"}, {1, "b"}}));
+  dir.put("wrdfrq-report.tsv", "earlier table");
+  const std::map<std::string, std::string> before = files_in(dir.path());
+  FaultyHost host(Step::reopen, 1, EIO);
+  std::ostringstream out, err;
+  EXPECT_EQ(run_report({dir.path()}, out, err, host), kExitNotWritten);
+  EXPECT_NE(err.str().find("wrdfrq-report: cannot write the workbook of the word table \"" + dir.path() +
+                           "/wrdfrq-report.xlsx\": No such file or directory; no file was replaced\n"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(files_in(dir.path()), before);
+  EXPECT_EQ(out.str().find("page:"), std::string::npos);
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ TEST_F(ReportProgram, PrintsTheSummaryAndWritesThePageBesideTheList) {
   dir_.put("wrdfrq.txt", list_file({{5, "the"}, {3, "cat"}, {1, "sat"}, {1, "mat"}}));
   RunResult run = report(dir_.path());
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::string(kHandListSummary) + "page: wrdfrq-report.html\nword table: wrdfrq-report.tsv\n");
+  EXPECT_EQ(run.out, std::string(kHandListSummary) +
+                         "page: wrdfrq-report.html\nword table: wrdfrq-report.tsv\nword workbook: wrdfrq-report.xlsx\n");
   EXPECT_EQ(run.err, "");
   std::string page = dir_.read("wrdfrq-report.html");
   EXPECT_NE(page.find("<td class=\"word\">cat</td>"), std::string::npos);
@@ -88,7 +89,7 @@ TEST_F(ReportProgram, TheArgumentNamesTheDirectoryOrTheList) {
   dir_.put("corpus/wrdfrq.txt", list_file({{5, "the"}, {3, "cat"}, {1, "sat"}, {1, "mat"}}));
   dir_.put("corpus/other.txt", list_file({{2, "a"}}));
 
-  RunResult by_directory = report(dir_.path(), "--workbook corpus");
+  RunResult by_directory = report(dir_.path(), "corpus");
   EXPECT_EQ(by_directory.status, 0) << by_directory.err;
   EXPECT_EQ(by_directory.out, std::string(kHandListSummary) +
                                   "page: corpus/wrdfrq-report.html\nword table: corpus/wrdfrq-report.tsv\n"
@@ -143,7 +144,7 @@ TEST_F(ReportProgram, HelpVersionAndBadOptions) {
   const std::string usage =
       "usage: wrdfrq-report [--words-only] [--encoding NAME]\n"
       "                     [--compare REFERENCE [--ref-encoding NAME] [--min-count K] [--alpha A]]\n"
-      "                     [--workbook] [DIRECTORY | LIST]...\n";
+      "                     [DIRECTORY | LIST]...\n";
   for (const char* help_option : {"--help", "-h"}) {
     RunResult help = report(dir_.path(), help_option);
     EXPECT_EQ(help.status, 0);
