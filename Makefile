@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all build programs demo test test-asan install uninstall package bench clean
+.PHONY: all build programs demo test test-asan install uninstall package bench bench-instructions clean
 
 all: build
 
@@ -105,6 +105,16 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DWRDFRQ_BENCH=ON -DWRDFRQ_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
 	bench/run build-bench
+
+# The instructions of a 10 MB run, stage by stage (callgrind; BENCH_MB=n for
+# another size, STOPWORDS=1 to run the stop-word stage too).
+BENCH_MB ?= 10
+bench-instructions: NEED_FOR = bench
+bench-instructions:
+	$(need_packages)
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DWRDFRQ_BENCH=ON -DWRDFRQ_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-bench -j $(JOBS)
+	bench/instructions build-bench $(BENCH_MB)
 
 clean:
 	rm -rf build build-asan build-bench

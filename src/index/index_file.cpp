@@ -10,8 +10,6 @@
 namespace wrdfrq::ntx {
 
 namespace {
-// An adopted file is written again in blocks of this size.
-constexpr std::size_t kRewriteBlockBytes = std::size_t{1} << 20;
 }  // namespace
 
 IndexFile::IndexFile(std::unique_ptr<HostFile> file, std::string file_name, std::string key_expression,
@@ -160,16 +158,6 @@ bool IndexFile::adopt_as_built() {
     return false;
   failed_ = false;
   index_changed_ = root_changed_ = full_header_due_ = header_pending_ = false;
-  std::vector<std::uint8_t> block(kRewriteBlockBytes);
-  for (std::uint64_t at = 0; at < size; at += block.size()) {
-    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - at));
-    IoResult r = file_->read_at(at, block.data(), length);
-    if (r.bytes != length) {
-      read_failed(r.os_code);
-      return false;
-    }
-    if (!write_block(at, block.data(), length)) return false;
-  }
   check();
   return true;
 }

@@ -69,9 +69,10 @@ class IndexFile : private PageStore {
   // the state of a freshly created file (creation and rebuild).
   bool reset();
   // Takes the file as a build left it (its header is the one this file
-  // would write for the state it holds), and writes every byte of it again
-  // as it is, as a new build would. False, with the file unchanged, when the
-  // header does not read as expected.
+  // would write for the state it holds), as it is: nothing is written, so
+  // the close has nothing to commit (the build's own close committed these
+  // very bytes). False, with the file unchanged, when the header does not
+  // read as expected.
   bool adopt_as_built();
 
   // Counts the times the file was emptied or taken as built: page offsets

@@ -93,8 +93,8 @@ class NtxIndex final : public ControllingIndex {
 // the build: the file stamps of both are kept. When the same index file is created again, with
 // the same key, over the same table, unchanged since it was opened and with
 // both stamps as remembered, the build would make the very file that is
-// there: it is opened and adopted (every byte written again) instead of
-// sorting the keys once more. Null otherwise; the caller then builds.
+// there: it is opened and taken as it is, nothing read beyond its header
+// and nothing written, instead of sorting the keys once more. Null otherwise; the caller then builds.
 std::unique_ptr<NtxIndex> reopen_unchanged_build(WorkArea& area, const std::string& file_name,
                                                  const std::string& key_expression, const KeyDescription& key,
                                                  const KeyExpression& expression);

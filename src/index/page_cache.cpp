@@ -5,10 +5,26 @@
 
 namespace wrdfrq::ntx {
 
+void PageCache::make_newest(CachedPage* page, bool linked) {
+  if (linked) {
+    if (page == newest_) return;
+    // Out of its place (it is not the newest, so one is newer).
+    page->newer->older = page->older;
+    if (page->older != nullptr) page->older->newer = page->newer;
+    else oldest_ = page->newer;
+  }
+  page->older = newest_;
+  page->newer = nullptr;
+  if (newest_ != nullptr) newest_->newer = page;
+  else oldest_ = page;
+  newest_ = page;
+}
+
 CachedPage* PageCache::look_up(std::uint32_t offset, bool load) {
   ++use_clock_;
   if (auto it = by_offset_.find(offset); it != by_offset_.end()) {
     it->second->last_use = use_clock_;
+    make_newest(it->second, true);
     last_found_ = it->second;
     return it->second;
   }
@@ -25,8 +41,10 @@ CachedPage* PageCache::look_up(std::uint32_t offset, bool load) {
   if (slot == nullptr) {
     pages_.push_back(std::make_unique<CachedPage>());
     slot = pages_.back().get();
+    make_newest(slot, false);
   } else {
     by_offset_.erase(slot->offset);
+    make_newest(slot, true);
   }
   slot->offset = offset;
   slot->changed = false;
@@ -38,13 +56,13 @@ CachedPage* PageCache::look_up(std::uint32_t offset, bool load) {
 }
 
 // The least recently used buffer that is neither pinned nor changed; null
-// when there is none.
+// when there is none. The order of use is walked from its oldest end, so
+// the first such buffer is the one.
 CachedPage* PageCache::victim() const {
-  CachedPage* slot = nullptr;
-  for (const auto& p : pages_) {
-    if (p->pins == 0 && !p->changed && (slot == nullptr || p->last_use < slot->last_use)) slot = p.get();
+  for (CachedPage* p = oldest_; p != nullptr; p = p->newer) {
+    if (p->pins == 0 && !p->changed) return p;
   }
-  return slot;
+  return nullptr;
 }
 
 void PageCache::load(std::uint32_t offset, std::uint8_t* destination) {
@@ -92,6 +110,7 @@ void PageCache::clear() {
   drop_read_ahead();
   last_load_.reset();
   last_found_ = nullptr;
+  oldest_ = newest_ = nullptr;
   pages_.clear();
   by_offset_.clear();
 }
@@ -139,7 +158,15 @@ std::string PageCache::broken_invariant() const {
   if (last_found_ != nullptr) {
     auto it = by_offset_.find(last_found_->offset);
     if (it == by_offset_.end() || it->second != last_found_) return "the page found last is not held";
+    if (last_found_ != newest_) return "the page found last is not the newest in the order of use";
   }
+  std::size_t in_order = 0;
+  for (const CachedPage* p = oldest_; p != nullptr; p = p->newer, ++in_order) {
+    if (p->newer != nullptr && (p->newer->older != p || p->newer->last_use <= p->last_use))
+      return "the order of use does not follow the pages' last uses";
+    if (in_order > pages_.size()) break;
+  }
+  if (in_order != pages_.size()) return "a page buffer missing from the order of use, or there twice";
   if (read_ahead_bytes_ % kPageSize != 0 || read_ahead_bytes_ > read_ahead_.size())
     return "the read-ahead holds a part of a page or more than its buffer";
   return {};

@@ -5,8 +5,9 @@
 // forward through the file is read ahead in 64 KB blocks.
 //
 // Invariants: every buffer is filed under the offset it holds, and no other;
-// the page asked for last is one of them; no buffer has fewer than no pins;
-// the read-ahead holds whole pages within its buffer.
+// the page asked for last is one of them, and the most recently used; the
+// buffers stand in the order of their last use, oldest first; no buffer has
+// fewer than no pins; the read-ahead holds whole pages within its buffer.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,9 @@ struct CachedPage {
   bool changed = false;
   int pins = 0;  // a pinned page is never reused for another offset
   std::uint64_t last_use = 0;
+  // The buffers in the order of their last use (the cache's to keep).
+  CachedPage* older = nullptr;
+  CachedPage* newer = nullptr;
 };
 
 class PageCache {
@@ -47,6 +51,7 @@ class PageCache {
   // false a new page, whose bytes the caller sets.
   CachedPage* find(std::uint32_t offset, bool load = true) {
     // A walk and an upkeep ask for the same page several times in a row.
+    // The page found last is the newest in the order of use already.
     if (last_found_ != nullptr && last_found_->offset == offset) {
       last_found_->last_use = ++use_clock_;
       return last_found_;
@@ -75,6 +80,8 @@ class PageCache {
  private:
   CachedPage* look_up(std::uint32_t offset, bool load);
   CachedPage* victim() const;
+  // Makes `page` the newest in the order of use (linking it in when new).
+  void make_newest(CachedPage* page, bool linked);
   void load(std::uint32_t offset, std::uint8_t* destination);
   bool read_ahead_holds(std::uint64_t offset) const {
     return offset >= read_ahead_start_ && offset - read_ahead_start_ + kPageSize <= read_ahead_bytes_;
@@ -86,6 +93,8 @@ class PageCache {
   std::unordered_map<std::uint32_t, CachedPage*> by_offset_;
   CachedPage* last_found_ = nullptr;  // the page asked for last, while it holds that offset
   std::uint64_t use_clock_ = 0;
+  CachedPage* oldest_ = nullptr;  // the ends of the order of use
+  CachedPage* newest_ = nullptr;
 
   // Read-ahead of a forward walk: read_ahead_bytes_ (whole pages, 0 when
   // none is held) of the file from read_ahead_start_, in a buffer kept.

@@ -1,8 +1,10 @@
 #include "index/pair_sorter.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "index/index_errors.h"
 #include "values/bytes.h"
@@ -207,16 +209,27 @@ constexpr std::size_t kFirstTableSlots = 1024;
 // Arrays in the working block start on this boundary.
 constexpr std::size_t kArrayAlignment = 16;
 
+using KeyHash = std::uint64_t (*)(const std::uint8_t* key, std::size_t length);
+// The longest key a sorter takes (an index key is at most 256 bytes).
+constexpr std::size_t kMaxKeyBytes = 256;
+
 std::uint64_t load8(const std::uint8_t* p) {
   std::uint64_t v;
   std::memcpy(&v, p, 8);
   return v;
 }
 
-std::uint64_t hash_key(const std::uint8_t* key, std::size_t length) {
+// kWords is length / 8: a sorter's keys all have one length, and with the
+// count of whole eight-byte chunks known the loop is laid out in full.
+// kAnyLength: the count is taken from the length (keys longer than the
+// longest index key).
+constexpr std::size_t kAnyLength = ~std::size_t{0};
+template <std::size_t kWords>
+std::uint64_t hash_key_of(const std::uint8_t* key, std::size_t length) {
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
   std::size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
+  const std::size_t words = kWords == kAnyLength ? length / 8 : kWords;
+  for (std::size_t w = 0; w < words; ++w, i += 8) {
     h = (h ^ load8(key + i)) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
   }
@@ -234,6 +247,17 @@ std::uint64_t hash_key(const std::uint8_t* key, std::size_t length) {
   return h ^ (h >> 29);
 }
 
+template <std::size_t... kWords>
+constexpr std::array<KeyHash, sizeof...(kWords)> key_hashes(std::index_sequence<kWords...>) {
+  return {&hash_key_of<kWords>...};
+}
+
+// The hash for keys of `length` bytes.
+KeyHash key_hash_for(std::size_t length) {
+  static constexpr auto kByWords = key_hashes(std::make_index_sequence<kMaxKeyBytes / 8 + 1>{});
+  return length <= kMaxKeyBytes ? kByWords[length / 8] : &hash_key_of<kAnyLength>;
+}
+
 // Whether two keys of `length` bytes are equal; most keys that differ do
 // so in their first eight bytes.
 bool same_key(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
@@ -249,6 +273,7 @@ PairSorter::PairSorter(int key_length, std::uint64_t expected_pairs, FileSystem&
                        SortLimits limits)
     : key_length_(key_length),
       pair_size_(static_cast<std::size_t>(key_length) + kRecordBytes),
+      hash_(key_hash_for(static_cast<std::size_t>(key_length))),
       files_(temporary_files),
       limits_(limits) {
   std::size_t capacity = limits_.run_pairs;
@@ -335,7 +360,7 @@ void PairSorter::grow_table() {
   std::fill(table_, table_ + table_slots_, kEmptySlot);
   const std::size_t mask = table_slots_ - 1;
   for (std::uint32_t g = 0; g < group_count_; ++g) {
-    std::size_t slot = hash_key(keys_ + g * k, k) & mask;
+    std::size_t slot = hash_(keys_ + g * k, k) & mask;
     while (table_[slot] != kEmptySlot) slot = (slot + 1) & mask;
     table_[slot] = g;
   }
@@ -362,7 +387,7 @@ bool PairSorter::take_batch() {
   batch_count_ = 0;
   std::uint64_t hashes[kBatchPairs];
   for (std::size_t i = 0; i < count; ++i) {
-    hashes[i] = hash_key(batch_keys_.data() + i * k, k);
+    hashes[i] = hash_(batch_keys_.data() + i * k, k);
     __builtin_prefetch(table_ + (hashes[i] & (table_slots_ - 1)));
   }
   for (std::size_t i = 0; i < count; ++i) {

@@ -106,6 +106,7 @@ class PairSorter {
 
   int key_length_;
   std::size_t pair_size_;  // z = k + 4
+  std::uint64_t (*hash_)(const std::uint8_t* key, std::size_t length);  // for keys of k bytes
   FileSystem& files_;
   SortLimits limits_;
   std::size_t run_capacity_ = 0;    // pairs per run at most

@@ -2,9 +2,12 @@
 // structure tables, imports the input text into the base-name table,
 // numbers its lines, and copies the lines that hold anything but blanks into
 // the line table.
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
+#include "files/host_files.h"
 #include "pipeline/field_slot.h"
 #include "pipeline/line_number.h"
 #include "pipeline/progress.h"
@@ -95,7 +98,20 @@ void lay_out_tables(const std::string& base_name) {
   erase_file("temp1.dbf");
 }
 
-void import_and_number(const std::string& base_name) {
+// Whether the base-name table is the text as imported, every line numbered
+// in order as it came, with no error since: then the text, while it stays
+// as it was (its stamp), stands for the table's records but for NR, which
+// is the line's number.
+struct ImportedText {
+  bool numbered_as_imported = false;
+  std::optional<FileStamp> stamp;  // the text's, before it was read
+
+  bool stands_for_table(const std::string& text_name) const {
+    return numbered_as_imported && stamp && file_system().stamp(text_name) == stamp;
+  }
+};
+
+ImportedText import_and_number(const std::string& base_name) {
   select_area(1);
   // The field's two positions after the number stay blank.
   FieldSlot number("NR");
@@ -110,9 +126,12 @@ void import_and_number(const std::string& base_name) {
   // record back; it does when they cannot stand for the table.
   std::int64_t numbered = 0;
   ntx::TakenKeys taken(kLineNumberKey);
+  ImportedText imported{false, file_system().stamp(base_name + ".txt")};
+  FillWatch lines(work_areas().current());
   import_text(base_name + ".txt", [&] {
     assign_number(++numbered);
     taken.take();
+    lines.appended(work_areas().current());
   });
   if (numbered != static_cast<std::int64_t>(record_count())) {
     go_top();
@@ -126,6 +145,9 @@ void import_and_number(const std::string& base_name) {
   erase_file("nr.ntx");
   create_index("nr", kLineNumberKey, taken);
   go_top();
+  imported.numbered_as_imported =
+      lines.covers(work_areas().current()) && numbered == static_cast<std::int64_t>(record_count());
+  return imported;
 }
 
 // The blank lines noted while they are appended: at most this many record
@@ -147,16 +169,28 @@ constexpr std::uint32_t kDenseBlankLines = 16;
 // as FillWatch sees it, every record looked at) and were not too many to
 // keep; otherwise, and when blank lines are dense, the table is searched as
 // before.
-void copy_non_blank_lines(const std::string& base_name) {
+//
+// Where the text stands for the base-name table (ImportedText) the lines are
+// read from the text again, a tenth of the table's size, each numbered as
+// the import numbered it; the records are those the table would give.
+void copy_non_blank_lines(const std::string& base_name, const ImportedText& imported) {
   use_table("records");
+  const std::string text_name = base_name + ".txt";
+  const bool from_text = imported.stands_for_table(text_name);
   FieldSlot line("LINE");
+  FieldSlot number("NR");
+  std::array<char, kLineNumberWidth> number_text;
+  std::int64_t copied = 0;
   // Looked at from the front: a line that is not blank shows it at once.
   auto blank = [&line] { return line.bytes().find_first_not_of(' ') == std::string_view::npos; };
 
   FillWatch fill(work_areas().current());
   bool noting = fill.from_empty();
   std::vector<std::uint32_t> blank_records;
-  append_from(base_name, [&] {
+  auto after_each_line = [&] {
+    // The same number the import gave the line, also where the table's
+    // records come after all (the text would not open).
+    if (from_text) number.assign_text(line_number_text(++copied, number_text));
     if (!noting) return;
     if (!fill.appended(work_areas().current())) {
       noting = false;
@@ -168,7 +202,12 @@ void copy_non_blank_lines(const std::string& base_name) {
       }
     }
     if (!noting) std::vector<std::uint32_t>().swap(blank_records);
-  });
+  };
+  if (from_text) {
+    append_from_table_by_its_text(base_name, text_name, after_each_line);
+  } else {
+    append_from(base_name, after_each_line);
+  }
 
   const bool sound = noting && fill.covers(work_areas().current());
   if (sound && blank_records.size() <= fill.told() / kDenseBlankLines) {
@@ -187,12 +226,27 @@ void copy_non_blank_lines(const std::string& base_name) {
 }  // namespace
 
 void import_lines(const std::string& base_name) {
-  // The text read, then its lines read again from the base-name table.
-  // The line-number index, laid from the numbers taken, is a small part.
-  StageProgress progress("importing", files_read({base_name + ".txt", base_name + ".dbf"}), {0.05});
+  // The text read, then the line table filled with as many lines: a half
+  // each. The line-number index, laid from the numbers taken, is a small
+  // part.
+  bool copying = false;
+  std::uint32_t lines = 0;
+  StageProgress progress(
+      "importing",
+      [&copying, &lines, text_read = files_read({base_name + ".txt"})] {
+        if (!copying) return 0.5 * text_read();
+        const WorkArea* line_table = work_areas().area(1);
+        const double filled = lines == 0 || line_table == nullptr
+                                  ? 1.0
+                                  : std::min(1.0, static_cast<double>(line_table->record_count()) / lines);
+        return 0.5 + 0.5 * filled;
+      },
+      {0.05});
   lay_out_tables(base_name);
-  import_and_number(base_name);
-  copy_non_blank_lines(base_name);
+  const ImportedText imported = import_and_number(base_name);
+  lines = record_count();
+  copying = true;
+  copy_non_blank_lines(base_name, imported);
 }
 
 }  // namespace wrdfrq

@@ -30,24 +30,27 @@ std::string_view working_stage();
 // leaving with two Esc keys ends the program (ProgramEnd, status 0).
 void run_main(Console& console);
 
+// The five stages are kept out of line (also when the build optimises at
+// link time), so that a profile counts each one apart (bench/instructions).
+
 // Lays out the tables, imports "<base>.txt" into the base-name table,
 // numbers its lines and copies the non-blank ones into "records.dbf".
 // Leaves the line table current in area 1 and the empty words table in 2.
-void import_lines(const std::string& base_name);
+[[gnu::noinline]] void import_lines(const std::string& base_name);
 
 // Cuts every line into the words table, erases the line table and indexes
 // the words on WORD.
-void split_words();
+[[gnu::noinline]] void split_words();
 
 // WRDFRQ: one record per distinct word with its count into "wrdfrq.dbf".
-void count_words();
+[[gnu::noinline]] void count_words();
 
 // STOPWORD: deletes the listed stop words and the words that read as
 // positive numbers from the frequency table.
-void remove_stop_words();
+[[gnu::noinline]] void remove_stop_words();
 
 // Drops empty and control-character words, ranks by descending count and
 // exports "wrdfrq.txt".
-void rank_and_export();
+[[gnu::noinline]] void rank_and_export();
 
 }  // namespace wrdfrq

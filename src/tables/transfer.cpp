@@ -133,6 +133,11 @@ bool copy_table_to(std::string_view name) {
 bool append_from_table(std::string_view name) { return append_from_table(name, {}); }
 
 bool append_from_table(std::string_view name, const std::function<void()>& after_each_record) {
+  return append_from_table(name, after_each_record, {});
+}
+
+bool append_from_table(std::string_view name, const std::function<void()>& after_each_record,
+                       const StandInSource& stand_in) {
   StoreBusy busy;
   WorkAreas& areas = work_areas();
   WorkArea* target = areas.current();
@@ -154,7 +159,9 @@ bool append_from_table(std::string_view name, const std::function<void()>& after
   const TransferPlan plan = pair_by_name(source.fields(), target->fields());
   bool done = false;
   if (!plan.pairs.empty()) {
-    TableSide from(source);
+    std::unique_ptr<TransferSource> standing_in = stand_in ? stand_in(source.fields()) : nullptr;
+    TableSide table_records(source);
+    TransferSource& from = standing_in ? *standing_in : static_cast<TransferSource&>(table_records);
     TableSide to(*target);
     if (after_each_record) {
       // The appended record is looked at in its own work area, current

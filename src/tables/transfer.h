@@ -173,5 +173,13 @@ bool append_from_table(std::string_view name);
 // The same append, running `after_each_record` once per appended record,
 // with it current and filled, before it is first written.
 bool append_from_table(std::string_view name, const std::function<void()>& after_each_record);
+// The same append with the table's records read from the source `stand_in`
+// gives for the table's fields, when it gives one: a source the caller knows
+// to hold exactly the table's records (a text whose import filled it). The
+// table is opened as always, so that its opening fails as it fails; with no
+// source given its records are read.
+using StandInSource = std::function<std::unique_ptr<TransferSource>(const std::vector<Field>& fields)>;
+bool append_from_table(std::string_view name, const std::function<void()>& after_each_record,
+                       const StandInSource& stand_in);
 
 }  // namespace wrdfrq

@@ -294,11 +294,21 @@ void WorkArea::append_record(std::span<const FieldText> texts) {
   Impl& s = *impl_;
   // The blank record just appended is current, read and changed: a text
   // goes straight into its character field, as assign_text would put it.
+  // The field is still blank there the first time it is given, so only the
+  // text's bytes are copied; a field given again is laid whole.
   const bool appended = s.appended && !s.closed;
+  std::uint64_t given = 0;  // fields 0..63 given a text so far
   for (const FieldText& text : texts) {
     const Field& field = fields()[static_cast<std::size_t>(text.field)];
     if (appended && field.type == FieldType::Character) {
-      store_text(field, text.text, s.record.data() + field.offset);
+      const std::uint64_t bit = text.field < 64 ? std::uint64_t{1} << text.field : 0;
+      if (bit != 0 && (given & bit) == 0) {
+        given |= bit;
+        const std::size_t kept = std::min(text.text.size(), static_cast<std::size_t>(field.width));
+        if (kept > 0) std::memcpy(s.record.data() + field.offset, text.text.data(), kept);
+      } else {
+        store_text(field, text.text, s.record.data() + field.offset);
+      }
     } else {
       assign_text(text.field, text.text);
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "files/file_name.h"
+#include "files/host_files.h"
 #include "tables/field_values.h"
 #include "tables/store_errors.h"
 #include "values/bytes.h"
@@ -32,10 +33,22 @@ std::unique_ptr<TextTable> TextTable::open_for_import(std::string_view name, std
   const std::string final_name = with_default_extension(name, kTextExtension);
   std::unique_ptr<HostFile> file = obtain_file(kTextDriver, final_name, FileAccess::TextRead);
   if (!file) return nullptr;
+  return start_import(std::move(file), final_name, std::move(fields), true);
+}
+
+std::unique_ptr<TextTable> TextTable::open_for_import_quietly(std::string_view name, std::vector<Field> fields) {
+  const std::string final_name = with_default_extension(name, kTextExtension);
+  OpenResult opened = file_system().open_shared_read(final_name);
+  if (!opened.file) return nullptr;
+  return start_import(std::move(opened.file), final_name, std::move(fields), false);
+}
+
+std::unique_ptr<TextTable> TextTable::start_import(std::unique_ptr<HostFile> file, const std::string& final_name,
+                                                   std::vector<Field> fields, bool report) {
   std::unique_ptr<TextTable> text(new TextTable(std::move(file), final_name, std::move(fields), true));
   const SizeResult size = text->file_->size();
   if (size.os_code != os_code::kNone) {
-    raise_file_error(kTextDriver, generic::kRead, sub_code::kRead, final_name, size.os_code, Offer{});
+    if (report) raise_file_error(kTextDriver, generic::kRead, sub_code::kRead, final_name, size.os_code, Offer{});
     return nullptr;
   }
   // A byte 26 that ends the file is the end-of-file mark, not data.

@@ -44,6 +44,9 @@ class TextTable final : public TransferSource, public TransferDestination {
   // missing, 5 not readable or not an ordinary file, 32 held exclusively);
   // null after default.
   static std::unique_ptr<TextTable> open_for_import(std::string_view name, std::vector<Field> fields);
+  // The same, raising nothing: null when the file cannot be opened or its
+  // size read.
+  static std::unique_ptr<TextTable> open_for_import_quietly(std::string_view name, std::vector<Field> fields);
   // Creates the text (default extension ".txt"), replacing any file, raising
   // "Create error" SDF/1004 with retry and default; null after default.
   static std::unique_ptr<TextTable> create_for_export(std::string_view name, std::vector<Field> fields);
@@ -81,6 +84,10 @@ class TextTable final : public TransferSource, public TransferDestination {
   void close();
 
  private:
+  // The opened text made ready to read: its size, the end-of-file mark,
+  // the byte order mark, the first line. `report`: a failure is raised.
+  static std::unique_ptr<TextTable> start_import(std::unique_ptr<HostFile> file, const std::string& final_name,
+                                                 std::vector<Field> fields, bool report);
   TextTable(std::unique_ptr<HostFile> file, std::string file_name, std::vector<Field> fields,
             bool read_only);
   // Import: the next line into the record; false at the end of the text.

@@ -33,6 +33,15 @@ bool import_text(std::string_view name, const std::function<void()>& after_each_
   return done;
 }
 
+bool append_from_table_by_its_text(std::string_view table_name, std::string_view text_name,
+                                   const std::function<void()>& after_each_record) {
+  StepGuard guard("__DBAPP");
+  return append_from_table(table_name, after_each_record,
+                           [text_name](const std::vector<Field>& fields) -> std::unique_ptr<TransferSource> {
+                             return TextTable::open_for_import_quietly(text_name, fields);
+                           });
+}
+
 bool export_text(std::string_view name) {
   StepGuard guard("__DBSDF");
   StoreBusy busy;

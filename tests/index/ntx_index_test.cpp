@@ -313,8 +313,9 @@ TEST_F(IndexStoreTest, PackRebuildsTheIndexAsAFreshBuildWould) {
 }
 
 // The second build of an index over a table unchanged since the first one
-// takes the file the first one left (every byte written again); any change
-// in between, to the table, the index or the request, builds anew.
+// takes the file the first one left as it is (nothing written, nothing to
+// commit); any change in between, to the table, the index or the request,
+// builds anew.
 struct SecondBuildCase {
   const char* name;
   std::function<void(IndexStoreTest&)> between;  // after the first close, before the second open
@@ -387,6 +388,8 @@ TEST_F(SecondBuild, ReusesOnlyWhatIsProvablyUnchanged) {
     close_area();
     set_file_system(previous);
     if (c.reused) {
+      EXPECT_EQ(faults.bytes_written(), 0u);
+      EXPECT_EQ(std::find(calls.begin(), calls.end(), "commit word.ntx"), calls.end());
       EXPECT_EQ(second, first);
       EXPECT_EQ(bytes("word.ntx"), first);
     }
@@ -534,6 +537,18 @@ TEST_F(IndexStoreTest, KeysThatCannotBeKeysAreRefused) {
   }
 }
 
+// The key of `record` by evaluate(), with its shortcuts, which must be the
+// general path's.
+std::string key_both_ways(const ntx::KeyExpression& expression, const std::string& record,
+                          const ntx::KeyDescription& key) {
+  std::string fast(static_cast<std::size_t>(key.length), '?');
+  std::string general = fast;
+  expression.evaluate(record.data(), key, fast.data());
+  expression.evaluate_by_value(record.data(), key, general.data());
+  EXPECT_EQ(fast, general);
+  return fast;
+}
+
 // The stored bytes of a numeric field as a key: the shortcut for whole
 // numbers against the path through the number's value, for every form a
 // field can hold, plain or negated, at the field's width, wider and narrower.
@@ -553,13 +568,25 @@ TEST(KeyEvaluation, ShortcutGivesTheBytesOfTheGeneralPath) {
       const std::string record = " " + bytes;
       for (int length : {width, 10, 3, 1, 20, 40}) {
         SCOPED_TRACE("\"" + bytes + "\" negated " + std::to_string(negated) + " length " + std::to_string(length));
-        const ntx::KeyDescription key{ntx::KeyType::Numeric, length, 0};
-        std::string fast(static_cast<std::size_t>(length), '?');
-        std::string general(static_cast<std::size_t>(length), '?');
-        expression->evaluate(record.data(), key, fast.data());
-        expression->evaluate_by_value(record.data(), key, general.data());
-        EXPECT_EQ(fast, general);
+        key_both_ways(*expression, record, {ntx::KeyType::Numeric, length, 0});
       }
+    }
+  }
+}
+
+// A character key as wide as its field is the field's bytes; narrower or
+// wider, it is cut or padded as the general path does it.
+TEST(KeyEvaluation, CharacterShortcutGivesTheBytesOfTheGeneralPath) {
+  for (const std::string bytes : {"word      ", "          ", "a b c  d e", "\x01\xff\x80 ....."}) {
+    const int width = static_cast<int>(bytes.size());
+    std::vector<Field> fields = {numeric("NR", 2), Field{"WORD", FieldType::Character, width, 0, 3}};
+    auto expression = ntx::KeyExpression::parse("word", fields);
+    ASSERT_TRUE(expression.has_value());
+    const std::string record = "   " + bytes + "??";
+    for (int length : {width, width - 3, 1}) {
+      SCOPED_TRACE("\"" + bytes + "\" length " + std::to_string(length));
+      EXPECT_EQ(key_both_ways(*expression, record, {ntx::KeyType::Character, length, 0}),
+                bytes.substr(0, static_cast<std::size_t>(length)));
     }
   }
 }

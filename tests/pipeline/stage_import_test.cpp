@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "e2e/pipeline_files.h"
+#include "files/fault_file_system.h"
+#include "files/forwarding_file_system.h"
 #include "files/read_counter.h"
 #include "index/index_commands.h"
 #include "index/indexed_store_fixture.h"
@@ -140,6 +142,94 @@ TEST_F(ImportStage, WithoutBlankLinesNoTableIsReadThroughAgain) {
   // line table hardly at all.
   EXPECT_LT(reads_.bytes_read("TEXT.dbf"), base_size + base_size / 4);
   EXPECT_LT(reads_.bytes_read("records.dbf"), 64u * 1024);
+}
+
+// A file system that knows no stamp of the input text: nothing can then be
+// taken as unchanged.
+class TextStampUnknown final : public ForwardingFileSystem {
+ public:
+  TextStampUnknown() : ForwardingFileSystem(file_system()), previous_(set_file_system(this)) {}
+  ~TextStampUnknown() override { set_file_system(previous_); }
+  std::optional<FileStamp> stamp(const std::string& name) override {
+    if (name == "TEXT.txt") return std::nullopt;
+    return inner().stamp(name);
+  }
+
+ private:
+  FileSystem* previous_;
+};
+
+// The line table is filled from the text read again where the text stands
+// for the base-name table it filled, else from that table: when the text's
+// stamp is unknown, and when the text does not open a second time. Every
+// file the import leaves is the same byte for byte whichever way, also when
+// the disk fills while the line table is filled; only what is read differs.
+TEST_F(ImportStage, TheLinesReadAgainFromTheTextAreTheBaseNameTablesLines) {
+  std::string text = std::string("\xEF\xBB\xBF") + "first line after a byte order mark\r\n";
+  const std::size_t lengths[] = {3588, 3589, 3590, 3595, 3596, 3838, 3839, 3840, 3845, 3846, 5000};
+  for (std::size_t i = 0; i < 300; ++i) {
+    if (i % 29 == 3) {
+      text += "   \r\n";  // blank
+    } else if (i % 31 == 5) {
+      text += "a line ended by a line feed alone\n";
+    } else if (i < std::size(lengths)) {
+      text += std::string(lengths[i] - 1, static_cast<char>('a' + i)) + "\rz\r\n";
+    } else {
+      text += "line " + std::to_string(i) + " of words\r\n";
+    }
+  }
+  text += "the last line, without a line end";
+  text += '\x1A';
+  enum class Route { kText, kStampUnknown, kTextNotOpened };
+  struct Run {
+    std::vector<std::string> files;
+    std::uint64_t table_read = 0, text_read = 0;
+    bool ended = false;
+  };
+  const std::vector<std::string> left = {"TEXT.dbf", "records.dbf", "nr.ntx", "words.dbf", "temp2.dbf"};
+  auto import_by = [&](Route route, bool disk_fills) {
+    put("TEXT.txt", text);
+    Run run;
+    {
+      testing::ReadCounter reads;
+      std::optional<TextStampUnknown> unknown;
+      if (route == Route::kStampUnknown) unknown.emplace();
+      FaultFileSystem faults(file_system());
+      FileSystem* previous = set_file_system(&faults);
+      if (route == Route::kTextNotOpened) faults.fail_call(FaultFileSystem::Call::kOpen, 2, os_code::kNotFound, "TEXT.txt");
+      if (disk_fills) faults.fill_file_after("records.dbf", 600 * 1024);
+      handler_.trace_ends = !disk_fills;  // the write error ends the run
+      try {
+        import_lines("TEXT");
+      } catch (const ProgramEnd&) {
+        run.ended = true;
+      }
+      close_all_areas();
+      set_file_system(previous);
+      run.table_read = reads.bytes_read("TEXT.dbf");
+      run.text_read = reads.bytes_read("TEXT.txt");
+    }
+    for (const std::string& name : left) run.files.push_back(bytes(name));
+    return run;
+  };
+  for (bool disk_fills : {false, true}) {
+    SCOPED_TRACE(disk_fills ? "the disk fills while the line table is filled" : "a whole import");
+    const Run by_text = import_by(Route::kText, disk_fills);
+    EXPECT_EQ(by_text.ended, disk_fills);
+    if (!disk_fills) {
+      EXPECT_GT(by_text.files[1].size(), 1000000u);  // the line table
+    }
+    EXPECT_LT(by_text.table_read, 4096u);  // its header, as the table is opened
+    EXPECT_GE(by_text.text_read, text.size() + (disk_fills ? 0 : text.size() - 1));
+    for (Route other : {Route::kStampUnknown, Route::kTextNotOpened}) {
+      SCOPED_TRACE(other == Route::kStampUnknown ? "stamp unknown" : "the text not opened again");
+      const Run by_table = import_by(other, disk_fills);
+      EXPECT_EQ(by_table.ended, disk_fills);
+      EXPECT_GT(by_table.table_read, disk_fills ? 600u * 1024 : by_text.files[0].size() / 2);
+      for (std::size_t f = 0; f < left.size(); ++f)
+        EXPECT_TRUE(by_table.files[f] == by_text.files[f]) << left[f] << " differs";
+    }
+  }
 }
 
 // The line number is laid without the general number formatting; it must

@@ -107,8 +107,13 @@ bool read_again_or_looked_for_marks(const std::string& file) {
 }
 // The sort of the taken keys is let go, and the build reads the table.
 bool sorted_again(const std::string& file) { return kind_of(file) == FileKind::kTemporary; }
-// An index file taken as an earlier build left it is built again instead.
-bool built_again(const std::string& file) { return kind_of(file) == FileKind::kIndex; }
+// An index file taken as an earlier build left it is built again instead;
+// the input text, opened again to fill the line table in place of the
+// base-name table it filled, leaves the table to be read instead.
+bool built_again_or_table_read(const std::string& file) {
+  const FileKind kind = kind_of(file);
+  return kind == FileKind::kIndex || kind == FileKind::kText;
+}
 // A name the erasure left is removed by the creation that follows it, or
 // is a leftover nothing reads.
 bool any_file(const std::string&) { return true; }
@@ -319,10 +324,10 @@ std::vector<SweptCall> swept_calls() {
       {"Write", Call::kWrite, os_code::kDiskFull, false, &write_failure, &sorted_again},
       {"Read", Call::kRead, os_code::kAccessDenied, false, &read_failure, &read_again_or_looked_for_marks},
       {"Create", Call::kCreate, os_code::kAccessDenied, false, &create_failure, nullptr},
-      {"Open", Call::kOpen, os_code::kNotFound, false, &open_failure, &built_again},
+      {"Open", Call::kOpen, os_code::kNotFound, false, &open_failure, &built_again_or_table_read},
       {"Commit", Call::kCommit, os_code::kAccessDenied, false, &write_failure, nullptr},
       {"Truncate", Call::kTruncate, os_code::kAccessDenied, false, &write_failure, &sorted_again},
-      {"Size", Call::kSize, os_code::kAccessDenied, false, &read_failure, &built_again},
+      {"Size", Call::kSize, os_code::kAccessDenied, false, &read_failure, &built_again_or_table_read},
       {"Erase", Call::kErase, os_code::kAccessDenied, false, &write_failure, &any_file},
       {"Temporary", Call::kTemporary, os_code::kAccessDenied, false, &temporary_failure, &sorted_again},
   };

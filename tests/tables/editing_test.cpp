@@ -135,6 +135,8 @@ TEST_F(EditingTest, AppendRecordLeavesWhatAppendBlankAndAssignmentsLeave) {
       {"a text longer than its field", {character("A", 4)}, {{0, "abcdefgh"}}},
       {"an empty text, and a field given twice", {character("A", 4), character("B", 2)},
        {{0, ""}, {1, "x"}, {1, "yz"}}},
+      {"a field given twice, the shorter text last", {character("A", 4), character("B", 3)},
+       {{1, "xyz"}, {0, "ab"}, {1, "q"}}},
       {"bytes of every kind", {character("A", 5)}, {{0, std::string_view("\0\t\x1A*", 4)}}},
       {"no text: the blank record", {character("A", 4), numeric("N", 3)}, {}},
       {"a text for a numeric field: the type error", {numeric("N", 3), character("A", 2)},
