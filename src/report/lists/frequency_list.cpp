@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "values/value.h"
@@ -19,6 +20,20 @@ std::vector<std::uint32_t> FrequencyList::ranked_counts() const {
   counts.reserve(entries_.size());
   for (const ListEntry& entry : entries_) counts.push_back(entry.count);
   return counts;
+}
+
+void FrequencyList::take_wide_counts(std::span<const std::uint32_t> counts) {
+  std::vector<ListEntry> recounted = wide_counts_;
+  for (std::size_t i = 0; i < recounted.size(); ++i) recounted[i].count = counts[i];
+  auto before = [this](const ListEntry& a, const ListEntry& b) {
+    return a.count != b.count ? a.count > b.count : word(a) < word(b);
+  };
+  std::stable_sort(recounted.begin(), recounted.end(), before);
+  std::vector<ListEntry> merged;
+  merged.reserve(entries_.size() + recounted.size());
+  std::merge(recounted.begin(), recounted.end(), entries_.begin(), entries_.end(), std::back_inserter(merged), before);
+  entries_ = std::move(merged);
+  wide_counts_.clear();
 }
 
 struct ListParser {

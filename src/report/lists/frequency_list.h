@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -79,6 +80,12 @@ class FrequencyList {
   // over `lines` lines; `wide` the entries whose count was asterisks.
   static FrequencyList assemble(ListBytes bytes, std::vector<ListEntry> entries, std::size_t lines,
                                 std::vector<ListEntry> wide = {});
+
+  // Gives the words whose count was asterisks their true counts (one per
+  // wide-count entry, in its order), known from elsewhere: they join the
+  // readable entries, placed as the list places words (count falling, equal
+  // counts in byte order).
+  void take_wide_counts(std::span<const std::uint32_t> counts);
 
   // Keeps the readable entries whose flag is set (one flag per entry, in
   // rank order) and the wide-count entries for which keep_wide(entry)

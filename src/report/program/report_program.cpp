@@ -5,15 +5,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "report/figures/keywords.h"
-#include "report/figures/dispersion.h"
 #include "report/figures/list_figures.h"
 #include "report/lists/frequency_list.h"
 #include "report/lists/list_encoding.h"
 #include "report/lists/list_formats.h"
 #include "report/lists/text_corpus.h"
 #include "report/lists/word_display.h"
+#include "report/program/corpus_pass.h"
+#include "report/program/corpus_views.h"
 #include "report/render/keyword_table.h"
 #include "report/render/report_content.h"
 #include "report/render/report_page.h"
@@ -26,16 +28,20 @@ namespace wrdfrq::report {
 
 namespace {
 
-constexpr const char* kProgram = "wrdfrq-report";
+constexpr const char* kProgram = kProgramName;
 
 constexpr const char* kUsage =
     "usage: wrdfrq-report [--words-only] [--encoding NAME]\n"
     "                     [--compare REFERENCE [--ref-encoding NAME] [--min-count K] [--alpha A]]\n"
-    "                     [DIRECTORY | LIST]...\n"
+    "                     [--text BASE] [DIRECTORY | LIST]...\n"
+    "       wrdfrq-report --kwic WORD [--context N] [--sort position|left|right] [OPTIONS] [DIRECTORY | LIST]\n"
+    "       wrdfrq-report --ngrams N [--min-count K] [OPTIONS] [DIRECTORY | LIST]\n"
+    "       wrdfrq-report --collocates WORD [--span L:R] [--min-count K] [OPTIONS] [DIRECTORY | LIST]\n"
     "       wrdfrq-report --help | --version\n"
     "Reads the word list wrdfrq.txt (in the current directory, in DIRECTORY, or the file LIST),\n"
     "prints a summary and writes beside the list the page wrdfrq-report.html and the whole\n"
-    "list as wrdfrq-report.tsv, each table also as a workbook for spreadsheets (.xlsx).\n"
+    "list as wrdfrq-report.tsv, each table also as a workbook for spreadsheets (.xlsx); with\n"
+    "the run's words.dbf beside the list, also each word's dispersion through the text.\n"
     "Several lists are described as one corpus (their counts summed, each word's range and\n"
     "dispersion over them), its files written in the current directory.\n"
     "  --words-only          leave out the words made only of punctuation, symbols, spaces\n"
@@ -49,6 +55,14 @@ constexpr const char* kUsage =
     "                        (default 3)\n"
     "  --alpha A             a keyword is significant when p < A / m, m the words tested\n"
     "                        (Bonferroni; default 0.05)\n"
+    "  --text BASE           the run's base-name table BASE.dbf, when several are beside the list\n"
+    "  --kwic WORD           every occurrence of WORD in its context (wrdfrq-report-kwic.tsv);\n"
+    "                        --context N tokens each side (5), --sort by position, left or right\n"
+    "  --ngrams N            the runs of N tokens (2 to 5) within a line counted at least K times\n"
+    "                        (--min-count, 2) (wrdfrq-report-ngrams-N.tsv)\n"
+    "  --collocates WORD     the words within --span L:R tokens (5:5) of WORD, counted at least K\n"
+    "                        times (--min-count, 3), with MI, t-score, log-Dice and G2\n"
+    "                        (wrdfrq-report-collocates.tsv)\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
 
@@ -89,7 +103,8 @@ bool is_directory(const std::string& path) {
 
 // The options that take a value: the name, or null.
 const char* valued_option(const std::string& argument) {
-  for (const char* name : {"--compare", "--min-count", "--alpha", "--encoding", "--ref-encoding"}) {
+  for (const char* name : {"--compare", "--min-count", "--alpha", "--encoding", "--ref-encoding", "--text", "--kwic",
+                           "--collocates", "--ngrams", "--context", "--sort", "--span"}) {
     const std::size_t length = std::strlen(name);
     if (argument.compare(0, length, name) == 0 && (argument.size() == length || argument[length] == '='))
       return name;
@@ -97,10 +112,76 @@ const char* valued_option(const std::string& argument) {
   return nullptr;
 }
 
+// What an option needs, said when its value is missing (and, for the
+// views' options, when it is wrong).
 std::string value_name(const char* option) {
-  if (std::strcmp(option, "--compare") == 0) return "a REFERENCE";
-  if (std::strcmp(option, "--encoding") == 0 || std::strcmp(option, "--ref-encoding") == 0) return "a NAME";
-  return std::strcmp(option, "--min-count") == 0 ? "a number K" : "a number A";
+  const std::string name = option;
+  if (name == "--compare") return "a REFERENCE";
+  if (name == "--encoding" || name == "--ref-encoding") return "a NAME";
+  if (name == "--min-count") return "a number K";
+  if (name == "--alpha") return "a number A";
+  if (name == "--text") return "a BASE name";
+  if (name == "--kwic" || name == "--collocates") return "a WORD";
+  if (name == "--ngrams") return "N from 2 to 5";
+  if (name == "--context") return "a number of tokens from 0 to 1000";
+  if (name == "--sort") return "position, left or right";
+  return "L:R, tokens left and right of the word (0 to 1000, not both 0)";
+}
+
+// A view's option and its value into `options`; empty, else the error.
+std::string read_view_option(const std::string& name, const std::string& value, ReportOptions& options) {
+  const std::string needs = name + " needs " + value_name(name.c_str());
+  std::uint64_t n = 0;
+  if (name == "--text") {
+    if (value.empty()) return needs;
+    options.text_base = value;
+  } else if (name == "--kwic" || name == "--collocates" || name == "--ngrams") {
+    if (options.mode != ReportMode::plain) return "one of --kwic, --ngrams and --collocates at most";
+    if (name == "--ngrams") {
+      if (!read_count_value(value, n) || n < 2 || n > 5) return needs;
+      options.ngram_length = static_cast<std::size_t>(n);
+      options.mode = ReportMode::ngrams;
+    } else {
+      if (value.empty()) return needs;
+      options.node = value;
+      options.mode = name == "--kwic" ? ReportMode::kwic : ReportMode::collocates;
+    }
+  } else if (name == "--context") {
+    if (!read_count_value(value, n) || n > 1000) return needs;
+    options.context = static_cast<std::size_t>(n);
+  } else if (name == "--sort") {
+    if (value == "position")
+      options.order = KwicOrder::position;
+    else if (value == "left")
+      options.order = KwicOrder::left;
+    else if (value == "right")
+      options.order = KwicOrder::right;
+    else
+      return needs;
+  } else {  // --span
+    const std::size_t colon = value.find(':');
+    std::uint64_t left = 0, right = 0;
+    if (colon == std::string::npos || !read_count_value(value.substr(0, colon), left) ||
+        !read_count_value(value.substr(colon + 1), right) || left > 1000 || right > 1000 || left + right == 0)
+      return needs;
+    options.span_left = static_cast<std::size_t>(left);
+    options.span_right = static_cast<std::size_t>(right);
+  }
+  return {};
+}
+
+// The checks that need every option: modes and what goes with them.
+std::string check_together(const ReportOptions& options, const std::vector<std::string>& given) {
+  auto has = [&](const char* name) { return std::find(given.begin(), given.end(), name) != given.end(); };
+  if (options.mode != ReportMode::plain && options.reference) return "--compare goes with the plain report only";
+  if (options.mode != ReportMode::plain && !options.more_lists.empty()) return "one list at most";
+  if ((has("--context") || has("--sort")) && options.mode != ReportMode::kwic)
+    return std::string(has("--context") ? "--context" : "--sort") + " goes with --kwic only";
+  if (has("--span") && options.mode != ReportMode::collocates) return "--span goes with --collocates only";
+  if (has("--min-count") && options.mode == ReportMode::kwic)
+    return "--min-count goes with --compare, --ngrams or --collocates only";
+  if (options.text_base && !options.more_lists.empty()) return "--text goes with one list only";
+  return {};
 }
 
 }  // namespace
@@ -108,6 +189,7 @@ std::string value_name(const char* option) {
 OptionReading read_options(const std::vector<std::string>& arguments) {
   OptionReading reading;
   ReportOptions& options = reading.options;
+  std::vector<std::string> given;  // the options given once at most
   bool only_operands = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -129,6 +211,13 @@ OptionReading read_options(const std::vector<std::string>& arguments) {
         } else {
           value = argument.substr(std::strlen(name) + 1);
         }
+        if (std::strcmp(name, "--text") == 0 || std::strcmp(name, "--context") == 0 ||
+            std::strcmp(name, "--sort") == 0 || std::strcmp(name, "--min-count") == 0 ||
+            std::strcmp(name, "--span") == 0) {
+          if (std::find(given.begin(), given.end(), name) != given.end())
+            return {options, std::string(name) + " is given twice"};
+          given.push_back(name);
+        }
         if (std::strcmp(name, "--compare") == 0) {
           if (options.reference) return {options, "--compare is given twice"};
           if (value.empty()) return {options, "--compare needs a REFERENCE"};
@@ -140,10 +229,15 @@ OptionReading read_options(const std::vector<std::string>& arguments) {
           if (value.empty()) return {options, std::string(name) + " needs a NAME"};
           encoding = value;
         } else if (std::strcmp(name, "--min-count") == 0) {
-          if (!read_count_value(value, options.min_count))
+          std::uint64_t count = 0;
+          if (!read_count_value(value, count))
             return {options, "--min-count needs a whole number K, not \"" + value + "\""};
-        } else if (!read_alpha_value(value, options.alpha)) {
-          return {options, "--alpha needs a number A above 0 and at most 1, not \"" + value + "\""};
+          options.min_count = count;
+        } else if (std::strcmp(name, "--alpha") == 0) {
+          if (!read_alpha_value(value, options.alpha))
+            return {options, "--alpha needs a number A above 0 and at most 1, not \"" + value + "\""};
+        } else if (std::string error = read_view_option(name, value, options); !error.empty()) {
+          return {options, error};
         }
       } else {
         return {options, "unknown option \"" + argument + "\""};
@@ -154,6 +248,7 @@ OptionReading read_options(const std::vector<std::string>& arguments) {
       options.list = argument;
     }
   }
+  reading.error = check_together(options, given);
   return reading;
 }
 
@@ -185,9 +280,10 @@ struct ReportRun {
   // the report describes (its files go to the current directory).
   std::vector<std::string> text_files;
   std::vector<ListReading> texts;
-  std::optional<TextCorpus> corpus;
+  std::optional<TextCorpus> combined;
   std::string corpus_name, corpus_format;
-  CorpusContent corpus_content;
+  TextsContent texts_content;
+  std::unique_ptr<CorpusFigures> corpus;  // the words table beside the list, when it is the list's
   std::optional<KeywordComparison> keywords;
   ReportContent content;
 };
@@ -210,7 +306,7 @@ bool read_one_list(const std::string& file, const std::optional<std::string>& en
 
 // Several texts as one corpus: each read and settled, brought to UTF-8 when
 // all are text, then combined.
-bool read_corpus(const ReportOptions& options, ReportRun& run, std::ostream& err) {
+bool read_texts(const ReportOptions& options, ReportRun& run, std::ostream& err) {
   run.text_files.push_back(list_path(options.list));
   for (const std::string& more : options.more_lists) run.text_files.push_back(list_path(more));
   std::vector<ListEncoding> encodings(run.text_files.size());
@@ -236,7 +332,7 @@ bool read_corpus(const ReportOptions& options, ReportRun& run, std::ostream& err
     lists.push_back(&run.texts[j].list);
     run.corpus_name += (j ? " + " : "") + run.text_files[j];
   }
-  run.corpus = TextCorpus::combine(lists);
+  run.combined = TextCorpus::combine(lists);
   auto joined = [](const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
@@ -246,7 +342,7 @@ bool read_corpus(const ReportOptions& options, ReportRun& run, std::ostream& err
   if (all_text) {
     run.list_encoding = {WordEncoding::utf8, joined(names)};
   } else {
-    run.list_encoding.shown = choose_encoding(run.corpus->list());
+    run.list_encoding.shown = choose_encoding(run.combined->list());
     run.list_encoding.name = encoding_name(run.list_encoding.shown);
   }
   run.list_file = kListName;  // the files go to the current directory
@@ -257,7 +353,7 @@ bool read_corpus(const ReportOptions& options, ReportRun& run, std::ostream& err
 // false (said on `err`) when one cannot be read.
 bool read_lists(const ReportOptions& options, ReportRun& run, std::ostream& err) {
   if (!options.more_lists.empty()) {
-    if (!read_corpus(options, run, err)) return false;
+    if (!read_texts(options, run, err)) return false;
   } else {
     run.list_file = list_path(options.list);
     if (!read_one_list(run.list_file, options.encoding, "", run.list, run.list_encoding, err)) return false;
@@ -269,32 +365,47 @@ bool read_lists(const ReportOptions& options, ReportRun& run, std::ostream& err)
                        run.reference_encoding, err);
 }
 
+// The words table beside the list: dispersion, and the true counts of the
+// words the list shows as "******" (before the list's figures). A table
+// that is not the list's is said on `err`, and the report goes on without.
+void read_words_table(const ReportOptions& options, ReportRun& run, std::ostream& err) {
+  CorpusRequest request;
+  request.directory = beside(run.list_file, "");
+  request.base_name = options.text_base;
+  request.encoding = run.list_encoding.shown;
+  request.words_only = options.words_only;
+  CorpusReading corpus = read_corpus_figures(run.list.list, request);
+  if (!corpus.problem.empty())
+    err << kProgram << ": " << corpus.problem << "; the report goes on without dispersion\n";
+  run.corpus = std::move(corpus.figures);
+}
+
 // Each list's encoding, selection and figures, and the keywords of the two;
 // false (said on `err`) when the lists cannot be compared.
 bool gather_content(const ReportOptions& options, ReportRun& run, std::ostream& err) {
   ReportContent& content = run.content;
-  if (run.corpus) {
-    content.here = prepare_list(run.corpus->list(), run.corpus_format, run.list_encoding, run.corpus_name,
+  if (run.combined) {
+    content.here = prepare_list(run.combined->list(), run.corpus_format, run.list_encoding, run.corpus_name,
                                 options.words_only);
-    CorpusContent& texts = run.corpus_content;
-    texts.corpus = &*run.corpus;
+    TextsContent& texts = run.texts_content;
+    texts.corpus = &*run.combined;
     texts.names = run.text_files;
     texts.tokens.assign(run.text_files.size(), 0);
-    for (const ListEntry& entry : run.corpus->list().entries()) {
-      const std::span<const std::uint32_t> counts = run.corpus->counts_of(entry);
+    for (const ListEntry& entry : run.combined->list().entries()) {
+      const std::span<const std::uint32_t> counts = run.combined->counts_of(entry);
       for (std::size_t j = 0; j < counts.size(); ++j) texts.tokens[j] += counts[j];
     }
-    texts.shares = text_shares(texts.tokens);
-    content.corpus = &texts;
+    content.texts = &texts;
   } else {
     content.here = prepare_list(run.list.list, run.list.format, run.list_encoding, run.list_file, options.words_only);
+    content.corpus = run.corpus.get();
   }
   if (!run.reference) return true;
   content.reference = prepare_list(run.reference->list, run.reference->format, run.reference_encoding,
                                    run.reference_file, options.words_only);
   std::string error;
   KeywordTesting testing;
-  testing.minimum_count = options.min_count;
+  testing.minimum_count = options.min_count.value_or(kDefaultMinimumCount);
   testing.alpha = options.alpha;
   run.keywords = KeywordComparison::compare({*content.here.list, content.here.encoding},
                                             {*content.reference->list, content.reference->encoding}, testing,
@@ -328,10 +439,10 @@ int write_files(const ReportRun& run, OutputHost& host, std::ostream& out, std::
   const std::string keyword_path = beside(run.list_file, kKeywordTableName);
   OutputSet files(host);
   if (OutputFile* page = files.begin(page_path, "the page")) page->append(render_page(content));
-  const WordTableLayout word_layout(content.corpus != nullptr ? kCorpusColumns : "");
+  const WordTableLayout word_layout(word_table_columns(content.corpus, content.texts));
   if (TableSink* table = files.begin_table(table_path, "the word table", word_layout.layout())) {
     WordDecoder words(content.here.encoding);
-    write_word_table(*table, *content.here.list, content.here.figures.tokens, words, content.corpus);
+    write_word_table(*table, *content.here.list, content.here.figures.tokens, words, content.corpus, content.texts);
   }
   if (run.keywords) {
     if (TableSink* table = files.begin_table(keyword_path, "the keyword table", kKeywordTable))
@@ -373,7 +484,10 @@ int run_report(const std::vector<std::string>& arguments, std::ostream& out, std
     return kExitDone;
   }
   ReportRun run;
-  if (!read_lists(options, run, err) || !gather_content(options, run, err)) return kExitBadInput;
+  if (!read_lists(options, run, err)) return kExitBadInput;
+  if (options.mode != ReportMode::plain) return run_view(options, run.list_file, run.list.list, out, err, host);
+  if (!run.combined) read_words_table(options, run, err);
+  if (!gather_content(options, run, err)) return kExitBadInput;
   print_summary(run.content, out, err);
   return write_files(run, host, out, err);
 }

@@ -45,12 +45,28 @@ std::vector<std::pair<std::string, std::string>> report_summary_lines(const Repo
   if (content.here.selection.words_only) lines.emplace_back("words only", left_out_text(content.here.selection, digits));
   lines.emplace_back("list format", content.here.format);
   lines.emplace_back("list encoding", encoding_text(content.here));
-  if (content.corpus != nullptr) {
-    const CorpusContent& texts = *content.corpus;
+  if (content.texts != nullptr) {
+    const TextsContent& texts = *content.texts;
     lines.emplace_back("texts", format_count(texts.names.size(), digits));
     for (std::size_t j = 0; j < texts.names.size(); ++j)
       lines.emplace_back("text " + std::to_string(j + 1),
                          texts.names[j] + " (" + format_count(texts.tokens[j], digits) + " tokens)");
+  }
+  if (content.corpus != nullptr)
+    for (auto& line : corpus_summary_lines(*content.corpus, digits)) lines.push_back(std::move(line));
+  return lines;
+}
+
+std::vector<std::pair<std::string, std::string>> corpus_summary_lines(const CorpusFigures& corpus, Digits digits) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  lines.emplace_back("tokens in words.dbf", format_count(corpus.tokens(), digits));
+  if (corpus.recounted() > 0)
+    lines.emplace_back("recounted from words.dbf",
+                       format_count(corpus.recounted(), digits) + (corpus.recounted() == 1 ? " word" : " words"));
+  if (corpus.mattr()) {
+    std::string value = format_rounded(*corpus.mattr(), 4, digits);
+    if (corpus.tokens() < kMattrWindow) value += " (fewer tokens than one window: the type/token ratio)";
+    lines.emplace_back("MATTR (" + format_count(kMattrWindow, digits) + "-token windows)", value);
   }
   return lines;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "report/figures/corpus_figures.h"
 #include "report/figures/dispersion.h"
 #include "report/figures/keywords.h"
 #include "report/figures/list_figures.h"
@@ -30,21 +31,24 @@ struct ReportedList {
 };
 
 // With several texts: the corpus and each text's name and tokens (among
-// the words reported), and its share s_j of them.
-struct CorpusContent {
+// the words reported); the texts are the parts of a word's dispersion.
+struct TextsContent {
   const TextCorpus* corpus = nullptr;
   std::vector<std::string> names;
   std::vector<std::uint64_t> tokens;
-  std::vector<double> shares;
-  Dispersion of(const ListEntry& entry) const { return dispersion(corpus->counts_of(entry), shares); }
+  Dispersion of(const ListEntry& entry) const { return dispersion(corpus->counts_of(entry), tokens); }
 };
 
 struct ReportContent {
-  const CorpusContent* corpus = nullptr;  // several texts as one
+  const TextsContent* texts = nullptr;  // several texts as one
   ReportedList here;
   std::optional<ReportedList> reference;  // with --compare
   const KeywordComparison* keywords = nullptr;
+  const CorpusFigures* corpus = nullptr;  // the words table beside the list, when it is the list's
 };
+
+// The lines the words table adds to the summary.
+std::vector<std::pair<std::string, std::string>> corpus_summary_lines(const CorpusFigures& corpus, Digits digits);
 
 // A list is called unsegmented when at least this share of the CJK
 // characters of its tokens stand in words of kLongWordCharacters or more

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "report/lists/word_display.h"
+#include "report/render/dispersion_plot.h"
 #include "report/render/svg_plots.h"
 
 namespace wrdfrq::report {
@@ -117,13 +118,41 @@ std::string plots_section(std::span<const std::uint32_t> counts, const ListFigur
   return html;
 }
 
+std::string dispersion_section(const FrequencyList& list, const CorpusFigures& corpus, WordDecoder& words) {
+  std::string html = "<h2>Dispersion</h2>\n";
+  const std::size_t n = corpus.part_sizes().size();
+  html += "<p>How evenly each word is spread through the text, from <code>" + escape_html(corpus.words_table()) +
+          "</code>: its " + format_count(corpus.tokens(), Digits::grouped) +
+          " tokens in text order (stop words and numbers included) are cut into <i>n</i> = " + std::to_string(n) +
+          (n == 1 ? " part" : " parts") +
+          " of equal size (within one token); <i>s<sub>j</sub></i> is part <i>j</i>'s share of the tokens and"
+          " <i>v<sub>j</sub></i> the word's occurrences in it, <i>f</i> its frequency. DP (Gries 2008) ="
+          " 0.5 &times; &Sigma;<sub><i>j</i></sub> |<i>v<sub>j</sub></i>/<i>f</i> &minus; <i>s<sub>j</sub></i>|:"
+          " 0 for a word spread as the parts are, near 1 for a word bunched in one place. The word table"
+          " <code>wrdfrq-report.tsv</code> also gives the range (the parts holding the word), DP_norm ="
+          " DP / (1 &minus; min <i>s<sub>j</sub></i>) (Lijffijt and Gries 2012) and Juilland's D = 1 &minus;"
+          " (<i>sd</i>/<i>mean</i>) / &radic;(<i>n</i> &minus; 1) over the relative frequencies"
+          " <i>v<sub>j</sub></i>/(<i>s<sub>j</sub></i> <i>N</i>), <i>sd</i> the population standard deviation"
+          " (1 spread evenly, 0 all in one part).</p>\n";
+  std::vector<DispersionStrip> strips;
+  for (std::size_t i = 0; i < list.entries().size() && strips.size() < kPlotWords; ++i)
+    if (const std::vector<bool>* pixels = corpus.strip_of(list.word(i)))
+      strips.push_back({words.plain(list.word(i)), pixels});
+  if (strips.empty()) return html;
+  html += "<figure>\n<figcaption>Dispersion of the " + std::to_string(strips.size()) +
+          " most frequent words</figcaption>\n" + dispersion_svg(strips) +
+          "<p>One strip per word across the text, from its first token to its last; a tick marks each pixel"
+          " column holding at least one occurrence.</p>\n</figure>\n";
+  return html;
+}
+
 std::string top_words_section(const FrequencyList& list, const ListFigures& figures, WordDecoder& words,
-                              const CorpusContent* corpus) {
+                              const CorpusFigures* corpus, const TextsContent* texts) {
   std::size_t shown = std::min(kTopWords, list.entries().size());
   std::string html = "<h2>The " + std::to_string(shown) + " most frequent words</h2>\n";
   if (shown == 0) return html + "<p>The list holds no words with a readable count.</p>\n";
-  if (corpus != nullptr)
-    html += "<p>Range is the number of the " + std::to_string(corpus->names.size()) +
+  if (texts != nullptr)
+    html += "<p>Range is the number of the " + std::to_string(texts->names.size()) +
             " texts in which a word occurs. DP is Gries's deviation of proportions (Gries 2008):"
             " DP = &frac12; &Sigma;<sub><i>j</i></sub> |<i>v</i><sub><i>j</i></sub> &minus;"
             " <i>s</i><sub><i>j</i></sub>|, <i>s</i><sub><i>j</i></sub> text <i>j</i>'s share of the"
@@ -134,7 +163,8 @@ std::string top_words_section(const FrequencyList& list, const ListFigures& figu
           "<th class=\"number\">Count</th><th class=\"number\">Per million</th>"
           "<th class=\"number\">Share</th>"
           "<th class=\"number\">Cumulative share</th>";
-  if (corpus != nullptr) html += "<th class=\"number\">Range</th><th class=\"number\">DP</th>";
+  if (texts != nullptr) html += "<th class=\"number\">Range</th><th class=\"number\">DP</th>";
+  if (corpus != nullptr) html += "<th class=\"number\">DP</th>";
   html += "</tr></thead>\n<tbody>\n";
   const std::uint64_t tokens = figures.tokens;
   std::uint64_t cumulative = 0;
@@ -148,9 +178,14 @@ std::string top_words_section(const FrequencyList& list, const ListFigures& figu
             format_percent(count, tokens, 2, Digits::grouped) + "</td><td class=\"number\">" +
             format_percent(cumulative, tokens, 2, Digits::grouped) + "</td>";
     if (corpus != nullptr) {
-      const Dispersion spread = corpus->of(list.entries()[i]);
+      const std::optional<Dispersion> dispersion = corpus->dispersion_of(list.word(i));
+      html += "<td class=\"number\">" +
+              (dispersion && dispersion->dp ? format_rounded(*dispersion->dp, 4) : std::string()) + "</td>";
+    }
+    if (texts != nullptr) {
+      const Dispersion spread = texts->of(list.entries()[i]);
       html += "<td class=\"number\">" + format_count(spread.range, Digits::grouped) + "</td><td class=\"number\">" +
-              format_rounded(spread.dp, 3, Digits::grouped) + "</td>";
+              (spread.dp ? format_rounded(*spread.dp, 3, Digits::grouped) : std::string()) + "</td>";
     }
     html += "</tr>\n";
   }
@@ -271,7 +306,8 @@ std::string render_page(const ReportContent& content) {
   WordDecoder words(here.encoding);
   html += summary_section(content, words);
   html += plots_section(counts, here.figures);
-  html += top_words_section(list, here.figures, words, content.corpus);
+  if (content.corpus != nullptr) html += dispersion_section(list, *content.corpus, words);
+  html += top_words_section(list, here.figures, words, content.corpus, content.texts);
   if (content.keywords != nullptr && content.reference) html += keywords_section(content);
   html += "</body>\n</html>\n";
   return html;

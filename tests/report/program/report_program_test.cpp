@@ -144,7 +144,7 @@ TEST_F(ReportProgram, HelpVersionAndBadOptions) {
   const std::string usage =
       "usage: wrdfrq-report [--words-only] [--encoding NAME]\n"
       "                     [--compare REFERENCE [--ref-encoding NAME] [--min-count K] [--alpha A]]\n"
-      "                     [DIRECTORY | LIST]...\n";
+      "                     [--text BASE] [DIRECTORY | LIST]...\n";
   for (const char* help_option : {"--help", "-h"}) {
     RunResult help = report(dir_.path(), help_option);
     EXPECT_EQ(help.status, 0);
@@ -594,7 +594,8 @@ TEST_F(ReportProgram, TheReadmeShowsWhatTheProgramPrints) {
   std::string added = readme_block_after(readme, "build/demo` adds to the summary:");
   // The README shows the lines the comparison adds, and the last line.
   std::string keyword_lines = added.substr(0, added.rfind("keyword table:"));
-  EXPECT_NE(compared.out.find("list encoding: UTF-8\n" + keyword_lines + "page: "), std::string::npos)
+  const std::string plain_summary = plain.out.substr(0, plain.out.find("page: "));
+  EXPECT_NE(compared.out.find(plain_summary + keyword_lines + "page: "), std::string::npos)
       << compared.out << "---\n" << added;
   EXPECT_NE(compared.out.find(added.substr(added.rfind("keyword table:"))), std::string::npos) << compared.out;
 }
