@@ -113,7 +113,7 @@ TEST_F(CorpusReport, TheConcordanceAlignsTheNodeAndSortsByEitherSide) {
   EXPECT_EQ(dir_.read("wrdfrq-report-kwic.tsv"),
             "position\tline\tleft\tnode\tright\n4\t1\tb c\tx\td e\n7\t2\t\tx\tf\n11\t3\tg h\tx\t\n");
   EXPECT_FALSE(dir_.has("wrdfrq-report.html"));
-  EXPECT_FALSE(dir_.has("wrdfrq-report-kwic.xlsx"));  // a view makes its file and nothing else
+  EXPECT_TRUE(dir_.has("wrdfrq-report-kwic.xlsx"));  // its table's workbook, as every table's (workbook_test)
   EXPECT_EQ(report("--kwic x --context 2 --sort left").out, "    x f\nb c x d e\ng h x \n");
   EXPECT_EQ(report("--kwic x --context 1 --sort right").out, "h x \nc x d\n  x f\n");
 
@@ -141,7 +141,7 @@ TEST_F(CorpusReport, NgramsAreCountedWithinLinesWithTheirDispersion) {
   EXPECT_EQ(run.out, "2-gram instances: 5\n2-gram types: 2\n1\ta b\t3\t600000.00\t3\t0.4000\n2\tb a\t2\t400000.00\t2\t0.6000\n");
   EXPECT_EQ(dir_.read("wrdfrq-report-ngrams-2.tsv"),
             "rank\tngram\tcount\tper_million\trange\tdp\n1\ta b\t3\t600000.00\t3\t0.4000\n2\tb a\t2\t400000.00\t2\t0.6000\n");
-  EXPECT_FALSE(dir_.has("wrdfrq-report-ngrams-2.xlsx"));
+  EXPECT_TRUE(dir_.has("wrdfrq-report-ngrams-2.xlsx"));
   EXPECT_EQ(report("--ngrams 3 --min-count 3").out, "3-gram instances: 2\n3-gram types: 2\n");
   EXPECT_EQ(dir_.read("wrdfrq-report-ngrams-3.tsv"), "rank\tngram\tcount\tper_million\trange\tdp\n");
 }

@@ -29,9 +29,12 @@ except ImportError:
 
 REPORT = os.environ["WRDFRQ_REPORT"]
 WRITER = os.environ["WRDFRQ_WORKBOOK_WRITER"]
+WRDFRQ = os.environ["WRDFRQ"]
 
-# The columns of each table that hold words; every other one holds figures.
-TEXT_COLUMNS = {"word", "direction", "significant", "left", "node", "right", "ngram", "collocate"}
+# The columns of each table (by its sheet) that hold words; every other one
+# holds figures.
+TEXT_COLUMNS = {"list": {"word"}, "keywords": {"word", "direction", "significant"},
+                "concordance": {"left", "node", "right"}, "ngrams": {"ngram"}, "collocates": {"collocate"}}
 
 
 def list_file(entries):
@@ -100,7 +103,9 @@ class Twins(unittest.TestCase):
             self.assertEqual(len(values), len(header), values)
             for name, text, value in zip(header, row, values):
                 where = f"{tsv_name}, column {name}, row {ascii(row)}"
-                if name in TEXT_COLUMNS:
+                if text == "":
+                    self.assertIsNone(value, where)  # an empty cell stays blank
+                elif name in TEXT_COLUMNS[sheet_name]:
                     self.assertIsInstance(value, str, where)
                     self.assertEqual(spreadsheet_text(value), text, where)
                 elif text == "none":
@@ -174,6 +179,54 @@ class Twins(unittest.TestCase):
         cells = {row[1]: row[6:] for row in sheets_of(self.path("wrdfrq-report.xlsx"))[0][1][1:]}
         self.assertEqual(cells, {"the": (2, 0.1786), "=cat": (1, 0.4286), "007": (1, 0.5714)})
         self.assertIs(type(cells["the"][0]), int)
+
+
+class RunTwins(Twins):
+    """The tables made from the run's words table: the list with its
+    dispersion columns and the three views, each beside its workbook."""
+
+    # "=1+1" and "007" a spreadsheet would take for a formula and a number.
+    TEXT = ["the cat sat on the mat", "=1+1 the cat 007", "the dog and the cat", "a cat sat", "007 007 the end"] * 3
+
+    def setUp(self):
+        super().setUp()
+        self.put("TEXT.txt", ("\r\n".join(self.TEXT) + "\r\n").encode())
+        run = subprocess.run([WRDFRQ], input=b" \n", cwd=self.dir, capture_output=True, timeout=60)
+        self.assertEqual(run.returncode, 0, run.stderr.decode(errors="replace"))
+        self.assertTrue(os.path.exists(self.path("words.dbf")))
+
+    def test_the_list_with_its_dispersion_has_its_twin(self):
+        self.report()
+        rows = self.assert_twins("wrdfrq-report.tsv", "list")
+        self.assertEqual(rows[0][6:], ["range", "dp", "dp_norm", "juilland_d"])
+        cells = {row[1]: row for row in sheets_of(self.path("wrdfrq-report.xlsx"))[0][1][1:]}
+        self.assertIs(type(cells["=1+1"][2]), int)
+        self.assertIs(type(cells["the"][6]), int)  # the range, the parts holding it
+        for name in ("dp", "dp_norm", "juilland_d"):
+            self.assertIs(type(cells["the"][rows[0].index(name)]), float, name)
+
+    def test_the_views_have_their_twins(self):
+        cases = [(("--kwic", "cat"), "wrdfrq-report-kwic.tsv", "concordance"),
+                 (("--ngrams", "2"), "wrdfrq-report-ngrams-2.tsv", "ngrams"),
+                 (("--collocates", "cat", "--min-count", "1"), "wrdfrq-report-collocates.tsv", "collocates")]
+        for arguments, table, sheet in cases:
+            with self.subTest(view=arguments[0]):
+                self.report(*arguments)
+                rows = self.assert_twins(table, sheet)
+                self.assertGreater(len(rows), 1)
+                header = rows[0]
+                cells = sheets_of(self.path(table[: -len(".tsv")] + ".xlsx"))[0][1]
+                text = [i for i, name in enumerate(header) if name in TEXT_COLUMNS[sheet]]
+                self.assertEqual([header[i] for i in text],
+                                 {"concordance": ["left", "node", "right"], "ngrams": ["ngram"],
+                                  "collocates": ["collocate"]}[sheet])
+                for row in cells[1:]:
+                    for i, value in enumerate(row):
+                        if i not in text and value is not None:
+                            self.assertIn(type(value), (int, float), (table, header[i], row))
+        kwic = sheets_of(self.path("wrdfrq-report-kwic.xlsx"))[0][1]
+        self.assertEqual(kwic[1][:4], (2, 1, "the", "cat"))  # position 2, line 1
+        self.assertIn(("=1+1 the", "cat", "007"), [row[2:] for row in kwic[1:]])
 
 
 class Sheets(unittest.TestCase):
