@@ -380,6 +380,22 @@ void read_words_table(const ReportOptions& options, ReportRun& run, std::ostream
   run.corpus = std::move(corpus.figures);
 }
 
+// The reference's "******" words take their true counts from the words
+// table beside it, when it is the reference's, as the list's do; otherwise
+// they are left out of the comparison (and a table that is not the
+// reference's is said on `err`).
+void recount_reference(ReportRun& run, std::ostream& err) {
+  if (!run.reference || run.reference->list.wide_count_entries().empty()) return;
+  CorpusRequest request;
+  request.directory = beside(run.reference_file, "");
+  request.encoding = run.reference_encoding.shown;
+  const CorpusReading reading = read_corpus_figures(run.reference->list, request);
+  if (!reading.problem.empty())
+    err << kProgram << ": the reference: " << reading.problem
+        << "; its words counted ****** are left out of the comparison\n";
+  if (reading.figures) run.content.reference_recounted = reading.figures->recounted();
+}
+
 // Each list's encoding, selection and figures, and the keywords of the two;
 // false (said on `err`) when the lists cannot be compared.
 bool gather_content(const ReportOptions& options, ReportRun& run, std::ostream& err) {
@@ -487,6 +503,7 @@ int run_report(const std::vector<std::string>& arguments, std::ostream& out, std
   if (!read_lists(options, run, err)) return kExitBadInput;
   if (options.mode != ReportMode::plain) return run_view(options, run.list_file, run.list.list, out, err, host);
   if (!run.combined) read_words_table(options, run, err);
+  recount_reference(run, err);
   if (!gather_content(options, run, err)) return kExitBadInput;
   print_summary(run.content, out, err);
   return write_files(run, host, out, err);

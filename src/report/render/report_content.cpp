@@ -80,6 +80,10 @@ std::vector<std::pair<std::string, std::string>> keyword_summary_lines(const Rep
   lines.emplace_back("reference encoding", encoding_text(reference));
   lines.emplace_back("reference tokens", format_count(reference.figures.tokens, Digits::plain));
   lines.emplace_back("reference types", format_count(reference.figures.types, Digits::plain));
+  if (content.reference_recounted > 0)
+    lines.emplace_back("reference recounted from words.dbf",
+                       format_count(content.reference_recounted, Digits::plain) +
+                           (content.reference_recounted == 1 ? " word" : " words"));
   if (reference.selection.words_only)
     lines.emplace_back("reference words only", left_out_text(reference.selection, Digits::plain));
   lines.emplace_back("keywords compared by",

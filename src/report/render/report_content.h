@@ -45,6 +45,7 @@ struct ReportContent {
   std::optional<ReportedList> reference;  // with --compare
   const KeywordComparison* keywords = nullptr;
   const CorpusFigures* corpus = nullptr;  // the words table beside the list, when it is the list's
+  std::size_t reference_recounted = 0;    // the reference's "******" words counted in its words table
 };
 
 // The lines the words table adds to the summary.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -20,6 +21,7 @@
 namespace wrdfrq::report {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::list_line;
 using testing::list_line_with_field;
 
@@ -103,6 +105,59 @@ TEST_F(CorpusReport, ATableOfAnotherRunIsSaidAndThePlainReportGoesOnWithoutIt) {
   }
   EXPECT_FALSE(dir_.has("wrdfrq-report-kwic.tsv"));
   EXPECT_FALSE(dir_.has("wrdfrq-report-ngrams-2.tsv"));
+}
+
+// With --compare, a word counted ****** takes its true count from the words
+// table beside its list, on either side, instead of being left out. Here
+// "the" 3 of 6 tokens, the reference 2 of 6: G2 = 2 (3 ln(3/2.5) + 2 ln(2/2.5))
+// = 0.2014 (E = 6 x 5 / 12 = 2.5 each side).
+TEST_F(CorpusReport, ComparedWordsCountedAsAsterisksTakeTheirTrueCounts) {
+  put_run({"the a the b", "the c"});
+  dir_.put("wrdfrq.txt", list_line_with_field("******", "the") + list_line(1, "a") + list_line(1, "b") +
+                             list_line(1, "c") + '\x1a');
+  const std::string row = "the\t3\t500000.00\t2\t333333.33\t0.2014\t";
+  struct Case {
+    const char* what;
+    std::vector<std::string> reference_text;  // its run's lines; none: no words table
+    std::string reference_list;
+    std::string said;                         // on standard error
+  };
+  const Case cases[] = {
+      {"the reference counts it", {}, list_line(4, "x") + list_line(2, "the"), ""},
+      {"the reference's own words table counts it", {"x the x", "x the x"},
+       list_line_with_field("******", "the") + list_line(4, "x"), ""},
+      {"the reference's words table is of another run", {"x the x", "x"},
+       list_line_with_field("******", "the") + list_line(4, "x"),
+       "wrdfrq-report: the reference: the list gives \"x\" the count 4 but \"ref/words.dbf\" holds it 3 times: the"
+       " words table is of another run; its words counted ****** are left out of the comparison\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ / "ref");
+    fs::create_directories(dir_ / "ref");
+    if (!c.reference_text.empty()) {
+      const corpus::testing::RunTables tables = corpus::testing::run_tables(c.reference_text);
+      corpus::testing::write_file(dir_ / "ref/TEXT.dbf", tables.base);
+      corpus::testing::write_file(dir_ / "ref/words.dbf", tables.words);
+    }
+    dir_.put("ref/wrdfrq.txt", c.reference_list + '\x1a');
+    ViewRun run = report("--compare ref .");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, c.said);
+    EXPECT_NE(run.out.find("recounted from words.dbf: 1 word\n"), std::string::npos) << run.out;
+    const std::string keywords = dir_.read("wrdfrq-report-keywords.tsv");
+    if (c.said.empty()) {
+      EXPECT_EQ(run.out.find("left out of the comparison"), std::string::npos) << run.out;
+      EXPECT_NE(keywords.find("\n" + row), std::string::npos) << keywords;
+      EXPECT_EQ(run.out.find("reference recounted from words.dbf: 1 word\n") != std::string::npos,
+                !c.reference_text.empty())
+          << run.out;
+    } else {
+      EXPECT_NE(run.out.find("left out of the comparison: the (count too large for the list)\n"), std::string::npos)
+          << run.out;
+      EXPECT_EQ(keywords.find("\nthe\t"), std::string::npos) << keywords;
+    }
+  }
 }
 
 TEST_F(CorpusReport, TheConcordanceAlignsTheNodeAndSortsByEitherSide) {
