@@ -304,8 +304,26 @@ bool read_one_list(const std::string& file, const std::optional<std::string>& en
   return true;
 }
 
-// Several texts as one corpus: each read and settled, brought to UTF-8 when
-// all are text, then combined.
+// The "******" words of a list other than the one whose words table gives
+// the dispersion (the reference, each of several texts) take their true
+// counts from the words table beside it, when it is that list's; otherwise
+// they stay left out (and a table that is not the list's is said on `err`).
+// How many were recounted.
+std::size_t recount_from_words_table(FrequencyList& list, const std::string& file, WordEncoding encoding,
+                                     const std::string& which, const char* otherwise, std::ostream& err) {
+  if (list.wide_count_entries().empty()) return 0;
+  CorpusRequest request;
+  request.directory = beside(file, "");
+  request.encoding = encoding;
+  const CorpusReading reading = read_corpus_figures(list, request);
+  if (!reading.problem.empty())
+    err << kProgram << ": " << which << reading.problem << "; its words counted ****** are " << otherwise << "\n";
+  return reading.figures ? reading.figures->recounted() : 0;
+}
+
+// Several texts as one corpus: each read and settled, its "******" words
+// recounted from its own words table, brought to UTF-8 when all are text,
+// then combined; the texts are the parts of each word's dispersion.
 bool read_texts(const ReportOptions& options, ReportRun& run, std::ostream& err) {
   run.text_files.push_back(list_path(options.list));
   for (const std::string& more : options.more_lists) run.text_files.push_back(list_path(more));
@@ -314,6 +332,8 @@ bool read_texts(const ReportOptions& options, ReportRun& run, std::ostream& err)
   bool all_text = true;
   for (std::size_t j = 0; j < run.text_files.size(); ++j) {
     if (!read_one_list(run.text_files[j], options.encoding, "", run.texts[j], encodings[j], err)) return false;
+    run.texts_content.recounted += recount_from_words_table(run.texts[j].list, run.text_files[j], encodings[j].shown,
+                                                            "\"" + run.text_files[j] + "\": ", "left out", err);
     all_text = all_text && encodings[j].shown != WordEncoding::escaped_bytes;
   }
   std::vector<std::string> names, formats;
@@ -381,19 +401,12 @@ void read_words_table(const ReportOptions& options, ReportRun& run, std::ostream
 }
 
 // The reference's "******" words take their true counts from the words
-// table beside it, when it is the reference's, as the list's do; otherwise
-// they are left out of the comparison (and a table that is not the
-// reference's is said on `err`).
+// table beside it, when it is the reference's, as the list's do.
 void recount_reference(ReportRun& run, std::ostream& err) {
-  if (!run.reference || run.reference->list.wide_count_entries().empty()) return;
-  CorpusRequest request;
-  request.directory = beside(run.reference_file, "");
-  request.encoding = run.reference_encoding.shown;
-  const CorpusReading reading = read_corpus_figures(run.reference->list, request);
-  if (!reading.problem.empty())
-    err << kProgram << ": the reference: " << reading.problem
-        << "; its words counted ****** are left out of the comparison\n";
-  if (reading.figures) run.content.reference_recounted = reading.figures->recounted();
+  if (!run.reference) return;
+  run.content.reference_recounted =
+      recount_from_words_table(run.reference->list, run.reference_file, run.reference_encoding.shown,
+                               "the reference: ", "left out of the comparison", err);
 }
 
 // Each list's encoding, selection and figures, and the keywords of the two;

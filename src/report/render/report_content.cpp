@@ -39,6 +39,15 @@ std::string unsegmented_message(const ReportedList& list) {
          " (wrdfrq-segment [--chars] [INPUT [OUTPUT]]) and run wrdfrq on what it writes";
 }
 
+namespace {
+
+// "1 word", "12 words".
+std::string words_text(std::size_t count, Digits digits) {
+  return format_count(count, digits) + (count == 1 ? " word" : " words");
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> report_summary_lines(const ReportContent& content,
                                                                       Digits digits) {
   auto lines = summary_lines(content.here.figures, digits);
@@ -51,6 +60,9 @@ std::vector<std::pair<std::string, std::string>> report_summary_lines(const Repo
     for (std::size_t j = 0; j < texts.names.size(); ++j)
       lines.emplace_back("text " + std::to_string(j + 1),
                          texts.names[j] + " (" + format_count(texts.tokens[j], digits) + " tokens)");
+    if (texts.recounted > 0)
+      lines.emplace_back("recounted from words.dbf",
+                         words_text(texts.recounted, digits));
   }
   if (content.corpus != nullptr)
     for (auto& line : corpus_summary_lines(*content.corpus, digits)) lines.push_back(std::move(line));
@@ -62,7 +74,7 @@ std::vector<std::pair<std::string, std::string>> corpus_summary_lines(const Corp
   lines.emplace_back("tokens in words.dbf", format_count(corpus.tokens(), digits));
   if (corpus.recounted() > 0)
     lines.emplace_back("recounted from words.dbf",
-                       format_count(corpus.recounted(), digits) + (corpus.recounted() == 1 ? " word" : " words"));
+                       words_text(corpus.recounted(), digits));
   if (corpus.mattr()) {
     std::string value = format_rounded(*corpus.mattr(), 4, digits);
     if (corpus.tokens() < kMattrWindow) value += " (fewer tokens than one window: the type/token ratio)";
@@ -82,8 +94,7 @@ std::vector<std::pair<std::string, std::string>> keyword_summary_lines(const Rep
   lines.emplace_back("reference types", format_count(reference.figures.types, Digits::plain));
   if (content.reference_recounted > 0)
     lines.emplace_back("reference recounted from words.dbf",
-                       format_count(content.reference_recounted, Digits::plain) +
-                           (content.reference_recounted == 1 ? " word" : " words"));
+                       words_text(content.reference_recounted, Digits::plain));
   if (reference.selection.words_only)
     lines.emplace_back("reference words only", left_out_text(reference.selection, Digits::plain));
   lines.emplace_back("keywords compared by",

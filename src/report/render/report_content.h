@@ -36,6 +36,7 @@ struct TextsContent {
   const TextCorpus* corpus = nullptr;
   std::vector<std::string> names;
   std::vector<std::uint64_t> tokens;
+  std::size_t recounted = 0;  // the texts' "******" words counted in their words tables
   Dispersion of(const ListEntry& entry) const { return dispersion(corpus->counts_of(entry), tokens); }
 };
 

@@ -160,6 +160,48 @@ TEST_F(CorpusReport, ComparedWordsCountedAsAsterisksTakeTheirTrueCounts) {
   }
 }
 
+// The word table's dispersion has one kind of part a run: one text with its
+// words table, the parts of the text; several texts, the texts, even where
+// each has its words table (which then only recounts its ****** words).
+// one/: a 2 (******), b, c, 4 tokens; two/: a, d, 2 tokens; s = (4/6, 2/6).
+// a (2, 1 of 3): DP = 0.5 (|2/3 - 4/6| + |1/3 - 2/6|) = 0; b, c (1, 0):
+// 0.5 (1/3 + 1/3) = 0.3333; d (0, 1): 0.5 (2/3 + 2/3) = 0.6667.
+TEST_F(CorpusReport, TheDispersionIsOverThePartsOfOneTextOrOverSeveralTexts) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {{"one", {"a b a", "c"}},
+                                                                               {"two", {"a d"}}};
+  for (const auto& [name, lines] : runs) {
+    fs::create_directories(dir_ / name);
+    const corpus::testing::RunTables tables = corpus::testing::run_tables(lines);
+    corpus::testing::write_file(dir_ / (name + "/TEXT.dbf"), tables.base);
+    corpus::testing::write_file(dir_ / (name + "/words.dbf"), tables.words);
+  }
+  dir_.put("one/wrdfrq.txt", list_line_with_field("******", "a") + list_line(1, "b") + list_line(1, "c") + '\x1a');
+  dir_.put("two/wrdfrq.txt", list_line(1, "a") + list_line(1, "d") + '\x1a');
+
+  ViewRun several = report("one two");
+  ASSERT_EQ(several.status, 0) << several.err;
+  EXPECT_EQ(several.err, "");
+  EXPECT_NE(several.out.find("recounted from words.dbf: 1 word\n"), std::string::npos) << several.out;
+  EXPECT_EQ(several.out.find("tokens in words.dbf"), std::string::npos) << several.out;
+  EXPECT_EQ(dir_.read("wrdfrq-report.tsv"),
+            "rank\tword\tcount\tper_million\tpercent\tcumulative_percent\trange\tdp\n"
+            "1\ta\t3\t500000.00\t50.0000\t50.0000\t2\t0.0000\n"
+            "2\tb\t1\t166666.67\t16.6667\t66.6667\t1\t0.3333\n"
+            "3\tc\t1\t166666.67\t16.6667\t83.3333\t1\t0.3333\n"
+            "4\td\t1\t166666.67\t16.6667\t100.0000\t1\t0.6667\n");
+  EXPECT_EQ(dir_.read("wrdfrq-report.html").find("<h2>Dispersion</h2>"), std::string::npos);
+
+  // one/ alone: its 4 positions are 4 parts of one; a at 1 and 3 of 4:
+  // DP = 0.5 (4 x 1/4) = 0.5, DP_norm = 0.5 / 0.75, D = 1 - 1 / sqrt(3).
+  ViewRun one = report("one");
+  ASSERT_EQ(one.status, 0) << one.err;
+  const std::string table = dir_.read("one/wrdfrq-report.tsv");
+  EXPECT_EQ(table.substr(0, table.find('\n', table.find('\n') + 1) + 1),
+            "rank\tword\tcount\tper_million\tpercent\tcumulative_percent\trange\tdp\tdp_norm\tjuilland_d\n"
+            "1\ta\t2\t500000.00\t50.0000\t50.0000\t2\t0.5000\t0.6667\t0.4226\n");
+  EXPECT_NE(dir_.read("one/wrdfrq-report.html").find("<h2>Dispersion</h2>"), std::string::npos);
+}
+
 TEST_F(CorpusReport, TheConcordanceAlignsTheNodeAndSortsByEitherSide) {
   put_run({"a b c x d e", "x f", "g h x"});
   ViewRun run = report("--kwic x --context 2");
