@@ -197,11 +197,13 @@ std::optional<Layout> header_layout(std::string_view first) {
 std::optional<Layout> detect_layout(std::string_view first) {
   std::string_view report_header(kWordTableHeader);
   report_header.remove_suffix(1);  // its line end
-  if (first == report_header) {
+  // With or without the dispersion columns the report puts after the list's.
+  if (first.starts_with(report_header) &&
+      (first.size() == report_header.size() || first[report_header.size()] == '\t')) {
     Layout layout;
     layout.word_column = 1;
     layout.count_column = 2;
-    layout.columns = 6;
+    layout.columns = 1 + static_cast<std::size_t>(std::count(first.begin(), first.end(), '\t'));
     layout.header = true;
     layout.escaped = true;
     layout.format = std::string("the report's table ") + kWordTableName;

@@ -1,8 +1,9 @@
 // The formats a list may come in, told apart by the file's first line:
 // - the program's own fixed-width list (wrdfrq.txt), as frequency_list.h
 //   reads it;
-// - the report's own table wrdfrq-report.tsv, its escapes read back (\xNN
-//   the byte, U+XXXX the character);
+// - the report's own table wrdfrq-report.tsv (the dispersion columns after
+//   the list's or not), its escapes read back (\xNN the byte, U+XXXX the
+//   character);
 // - a TSV or CSV whose header names a word column (word, type or item) and
 //   a count column (count, frequency, freq or f), in any case; a CSV field
 //   may be quoted, "" standing for a quote;

@@ -81,10 +81,17 @@ TEST(ListFormats, TheReportsOwnTableReadsBackToTheWordsItShows) {
   EXPECT_NE(sink.text().find("\tU+3000a\t"), std::string::npos) << sink.text();
   EXPECT_NE(sink.text().find("\tU+1D1733\t"), std::string::npos) << sink.text();
 
-  ListReading read_back = parse(sink.text());
-  ASSERT_TRUE(read_back.ok()) << read_back.error.detail;
-  EXPECT_EQ(read_back.format, "the report's table wrdfrq-report.tsv");
-  EXPECT_EQ(words_of(read_back.list), words_of(original.list));
+  // The same table with the dispersion columns a words table adds (some
+  // figures empty, as where there are none).
+  std::string dispersed;
+  for (std::size_t start = 0, end; (end = sink.text().find('\n', start)) != std::string::npos; start = end + 1)
+    dispersed += sink.text().substr(start, end - start) + (start == 0 ? kDispersionColumns : "\t1\t0.5000\t\t") + "\n";
+  for (const std::string& text : {sink.text(), dispersed}) {
+    ListReading read_back = parse(text);
+    ASSERT_TRUE(read_back.ok()) << read_back.error.detail;
+    EXPECT_EQ(read_back.format, "the report's table wrdfrq-report.tsv");
+    EXPECT_EQ(words_of(read_back.list), words_of(original.list));
+  }
 }
 
 TEST(ListFormats, ALineThatFitsNoneIsNamed) {
