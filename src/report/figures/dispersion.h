@@ -1,5 +1,6 @@
-// How evenly a word is spread through a text, and how varied the text's
-// vocabulary is as one reads along: pure functions of counts.
+// How evenly a word is spread through a text, or over the texts of a
+// corpus, and how varied the text's vocabulary is as one reads along: pure
+// functions of counts.
 //
 // The text's N token positions are cut into n = min(10, N) parts: position
 // i (1..N) is in part floor(n (i - 1) / N) + 1, so the parts' sizes differ
@@ -36,7 +37,8 @@ struct Dispersion {
   std::optional<double> dp, dp_norm, juilland_d;  // none where the formula gives nothing
 };
 
-// `occurrences` per part, `sizes` the parts' sizes (as many).
+// `occurrences` per part, `sizes` the parts' sizes (as many). The parts
+// are those above, or with several texts the texts, each of its tokens.
 Dispersion dispersion(std::span<const std::uint32_t> occurrences, std::span<const std::uint64_t> sizes);
 
 // The moving-average type/token ratio (Covington and McFall 2010): the mean

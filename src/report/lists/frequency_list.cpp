@@ -38,6 +38,7 @@ void FrequencyList::take_wide_counts(std::span<const std::uint32_t> counts) {
 
 struct ListParser {
   static ListReading parse(ListBytes bytes);
+  static void rank(std::vector<ListEntry>& entries);
 };
 
 namespace {
@@ -115,12 +116,27 @@ ListReading ListParser::parse(ListBytes bytes) {
     }
   }
   list.lines_ = line;
-  // The program writes the list ranked; a list put together by other means
-  // is ranked here, equal counts keeping their order.
-  auto more_frequent = [](const ListEntry& a, const ListEntry& b) { return a.count > b.count; };
-  if (!std::is_sorted(list.entries_.begin(), list.entries_.end(), more_frequent))
-    std::stable_sort(list.entries_.begin(), list.entries_.end(), more_frequent);
+  rank(list.entries_);
   return reading;
+}
+
+// The program writes the list ranked; a list put together by other means
+// is ranked here, equal counts keeping their order.
+void ListParser::rank(std::vector<ListEntry>& entries) {
+  auto more_frequent = [](const ListEntry& a, const ListEntry& b) { return a.count > b.count; };
+  if (!std::is_sorted(entries.begin(), entries.end(), more_frequent))
+    std::stable_sort(entries.begin(), entries.end(), more_frequent);
+}
+
+FrequencyList FrequencyList::assemble(ListBytes bytes, std::vector<ListEntry> entries, std::size_t lines,
+                                      std::vector<ListEntry> wide) {
+  FrequencyList list(std::move(bytes));
+  list.entries_ = std::move(entries);
+  list.wide_counts_ = std::move(wide);
+  ListParser::rank(list.entries_);
+  list.lines_ = lines;
+  list.fixed_width_ = false;
+  return list;
 }
 
 ListReading parse_frequency_list(ListBytes bytes) { return ListParser::parse(std::move(bytes)); }
@@ -142,7 +158,7 @@ void advise_large_pages(char* data, std::size_t size) {
 
 }  // namespace
 
-ListReading read_frequency_list(const std::string& path) {
+ListReading read_frequency_list(const std::string& path, ListParse parse) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
@@ -179,7 +195,7 @@ ListReading read_frequency_list(const std::string& path) {
   }
   ::close(fd);
   bytes.resize(done);
-  return parse_frequency_list(std::move(bytes));
+  return parse(std::move(bytes));
 }
 
 std::string describe_list_error(const ListError& error, const std::string& path) {

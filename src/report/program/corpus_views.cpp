@@ -90,17 +90,6 @@ class ViewText {
   std::vector<signed char> non_word_;
 };
 
-// A view's table is its TSV file alone: a view makes its file and nothing
-// else (the workbook twin of a 1.5-million-row n-gram table would take
-// longer than the counting).
-TableSink* begin_view_table(OutputSet& files, const std::string& path, const std::string& what,
-                            const TableLayout& layout, std::optional<TsvTable>& table) {
-  OutputFile* file = files.begin(path, what);
-  if (file == nullptr) return nullptr;
-  table.emplace(*file, layout);
-  return &*table;
-}
-
 int commit_view(OutputSet& files, std::ostream& err) {
   if (std::optional<OutputFailure> failure = files.commit()) {
     err << kProgramName << ": cannot write " << failure->what << " \"" << failure->path << "\": " << failure->why()
@@ -238,8 +227,7 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
   }
 
   OutputSet files(host);
-  std::optional<TsvTable> tsv;
-  TableSink* table = begin_view_table(files, beside(list_file, kKwicTableName), "the concordance", kKwicTable, tsv);
+  TableSink* table = files.begin_table(beside(list_file, kKwicTableName), "the concordance", kKwicTable);
   std::string shown, row;
   std::size_t index = 0;
   found.rewind();
@@ -309,8 +297,7 @@ int run_ngrams(const ReportOptions& options, const std::string& list_file, ViewT
 
   OutputSet files(host);
   const std::string table_path = beside(list_file, ngram_table_name(options.ngram_length));
-  std::optional<TsvTable> tsv;
-  TableSink* table = begin_view_table(files, table_path, "the n-gram table", kNgramTable, tsv);
+  TableSink* table = files.begin_table(table_path, "the n-gram table", kNgramTable);
   std::vector<std::uint64_t> sizes = counter.part_instances();
   corpus::RankedNgram ngram;
   std::string line, shown;
@@ -411,9 +398,7 @@ int run_collocates(const ReportOptions& options, const std::string& list_file, V
   WordDecoder& words = view.decoder();
   const std::string node_shown = words.plain(node);
   OutputSet files(host);
-  std::optional<TsvTable> tsv;
-  TableSink* table =
-      begin_view_table(files, beside(list_file, kCollocateTableName), "the collocate table", kCollocateTable, tsv);
+  TableSink* table = files.begin_table(beside(list_file, kCollocateTableName), "the collocate table", kCollocateTable);
   out << "collocates of " << node_shown << ": frequency " << node_frequency << ", span " << options.span_left << ":"
       << options.span_right << ", " << span_positions << " span positions\n";
   if (!rows.empty()) out << kCollocateHeader;

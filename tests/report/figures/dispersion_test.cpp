@@ -67,6 +67,35 @@ TEST(Dispersion, HandComputedCases) {
   }
 }
 
+// Several texts as the parts: two texts of 18 and 35 tokens, s = (18/53,
+// 35/53) = (0.33962, 0.66038). By hand, DP = (|v1 - s1| + |v2 - s2|) / 2:
+//   10 and 30: v = (0.25, 0.75), (0.08962 + 0.08962) / 2 = 0.08962;
+//   6 and 0:  v = (1, 0), (0.66038 + 0.66038) / 2 = 0.66038;
+//   2 and 4:  v = (1/3, 2/3), (0.00629 + 0.00629) / 2 = 0.00629;
+//   0 and 1:  v = (0, 1), 0.33962.
+TEST(Dispersion, OverTextsOfUnequalSizes) {
+  const std::vector<std::uint64_t> tokens = {18, 35};
+  struct Case {
+    std::vector<std::uint32_t> counts;
+    std::uint32_t range;
+    double dp;
+  };
+  const Case cases[] = {
+      {{10, 30}, 2, 0.0896226}, {{6, 0}, 1, 0.6603774}, {{2, 4}, 2, 0.0062893}, {{0, 1}, 1, 0.3396226}};
+  for (const Case& c : cases) {
+    const Dispersion d = dispersion(c.counts, tokens);
+    EXPECT_EQ(d.range, c.range) << c.counts[0] << " " << c.counts[1];
+    ASSERT_TRUE(d.dp.has_value());
+    EXPECT_NEAR(*d.dp, c.dp, 1e-7) << c.counts[0] << " " << c.counts[1];
+  }
+  // Spread as the texts' sizes are: 0; all in the smallest of three texts
+  // (s = 0.1, 0.3, 0.6): 1 - 0.1 = 0.9, the largest DP can be.
+  const std::vector<std::uint64_t> three = {100, 300, 600};
+  EXPECT_NEAR(*dispersion(std::vector<std::uint32_t>{1, 3, 6}, three).dp, 0, 1e-15);
+  EXPECT_NEAR(*dispersion(std::vector<std::uint32_t>{5, 0, 0}, three).dp, 0.9, 1e-15);
+  EXPECT_EQ(dispersion(std::vector<std::uint32_t>{5, 0, 0}, three).range, 1u);
+}
+
 TEST(MovingTypeTokenRatio, HandComputedCases) {
   // a b a c c, windows of 3: (a b a) 2 types, (b a c) 3, (a c c) 2: 7 / 9.
   MovingTypeTokenRatio three(3);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -20,6 +21,7 @@
 namespace wrdfrq::report {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::list_line;
 using testing::list_line_with_field;
 
@@ -67,7 +69,8 @@ TEST_F(CorpusReport, ThePlainReportGivesDispersionAndRecountsTheWideCounts) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.rfind("tokens: 7\ntypes: 4\n", 0), 0u) << run.out;
-  EXPECT_NE(run.out.find("counts of ****** left out: 0\ntokens in words.dbf: 7\nrecounted from words.dbf: 1 word\n"
+  EXPECT_NE(run.out.find("counts of ****** left out: 0\nlist format: fixed-width list\nlist encoding: UTF-8\n"
+                         "tokens in words.dbf: 7\nrecounted from words.dbf: 1 word\n"
                          "MATTR (1000-token windows): 0.5714 (fewer tokens than one window: the type/token ratio)\n"),
             std::string::npos)
       << run.out;
@@ -104,6 +107,101 @@ TEST_F(CorpusReport, ATableOfAnotherRunIsSaidAndThePlainReportGoesOnWithoutIt) {
   EXPECT_FALSE(dir_.has("wrdfrq-report-ngrams-2.tsv"));
 }
 
+// With --compare, a word counted ****** takes its true count from the words
+// table beside its list, on either side, instead of being left out. Here
+// "the" 3 of 6 tokens, the reference 2 of 6: G2 = 2 (3 ln(3/2.5) + 2 ln(2/2.5))
+// = 0.2014 (E = 6 x 5 / 12 = 2.5 each side).
+TEST_F(CorpusReport, ComparedWordsCountedAsAsterisksTakeTheirTrueCounts) {
+  put_run({"the a the b", "the c"});
+  dir_.put("wrdfrq.txt", list_line_with_field("******", "the") + list_line(1, "a") + list_line(1, "b") +
+                             list_line(1, "c") + '\x1a');
+  const std::string row = "the\t3\t500000.00\t2\t333333.33\t0.2014\t";
+  struct Case {
+    const char* what;
+    std::vector<std::string> reference_text;  // its run's lines; none: no words table
+    std::string reference_list;
+    std::string said;                         // on standard error
+  };
+  const Case cases[] = {
+      {"the reference counts it", {}, list_line(4, "x") + list_line(2, "the"), ""},
+      {"the reference's own words table counts it", {"x the x", "x the x"},
+       list_line_with_field("******", "the") + list_line(4, "x"), ""},
+      {"the reference's words table is of another run", {"x the x", "x"},
+       list_line_with_field("******", "the") + list_line(4, "x"),
+       "wrdfrq-report: the reference: the list gives \"x\" the count 4 but \"ref/words.dbf\" holds it 3 times: the"
+       " words table is of another run; its words counted ****** are left out of the comparison\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ / "ref");
+    fs::create_directories(dir_ / "ref");
+    if (!c.reference_text.empty()) {
+      const corpus::testing::RunTables tables = corpus::testing::run_tables(c.reference_text);
+      corpus::testing::write_file(dir_ / "ref/TEXT.dbf", tables.base);
+      corpus::testing::write_file(dir_ / "ref/words.dbf", tables.words);
+    }
+    dir_.put("ref/wrdfrq.txt", c.reference_list + '\x1a');
+    ViewRun run = report("--compare ref .");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, c.said);
+    EXPECT_NE(run.out.find("recounted from words.dbf: 1 word\n"), std::string::npos) << run.out;
+    const std::string keywords = dir_.read("wrdfrq-report-keywords.tsv");
+    if (c.said.empty()) {
+      EXPECT_EQ(run.out.find("left out of the comparison"), std::string::npos) << run.out;
+      EXPECT_NE(keywords.find("\n" + row), std::string::npos) << keywords;
+      EXPECT_EQ(run.out.find("reference recounted from words.dbf: 1 word\n") != std::string::npos,
+                !c.reference_text.empty())
+          << run.out;
+    } else {
+      EXPECT_NE(run.out.find("left out of the comparison: the (count too large for the list)\n"), std::string::npos)
+          << run.out;
+      EXPECT_EQ(keywords.find("\nthe\t"), std::string::npos) << keywords;
+    }
+  }
+}
+
+// The word table's dispersion has one kind of part a run: one text with its
+// words table, the parts of the text; several texts, the texts, even where
+// each has its words table (which then only recounts its ****** words).
+// one/: a 2 (******), b, c, 4 tokens; two/: a, d, 2 tokens; s = (4/6, 2/6).
+// a (2, 1 of 3): DP = 0.5 (|2/3 - 4/6| + |1/3 - 2/6|) = 0; b, c (1, 0):
+// 0.5 (1/3 + 1/3) = 0.3333; d (0, 1): 0.5 (2/3 + 2/3) = 0.6667.
+TEST_F(CorpusReport, TheDispersionIsOverThePartsOfOneTextOrOverSeveralTexts) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {{"one", {"a b a", "c"}},
+                                                                               {"two", {"a d"}}};
+  for (const auto& [name, lines] : runs) {
+    fs::create_directories(dir_ / name);
+    const corpus::testing::RunTables tables = corpus::testing::run_tables(lines);
+    corpus::testing::write_file(dir_ / (name + "/TEXT.dbf"), tables.base);
+    corpus::testing::write_file(dir_ / (name + "/words.dbf"), tables.words);
+  }
+  dir_.put("one/wrdfrq.txt", list_line_with_field("******", "a") + list_line(1, "b") + list_line(1, "c") + '\x1a');
+  dir_.put("two/wrdfrq.txt", list_line(1, "a") + list_line(1, "d") + '\x1a');
+
+  ViewRun several = report("one two");
+  ASSERT_EQ(several.status, 0) << several.err;
+  EXPECT_EQ(several.err, "");
+  EXPECT_NE(several.out.find("recounted from words.dbf: 1 word\n"), std::string::npos) << several.out;
+  EXPECT_EQ(several.out.find("tokens in words.dbf"), std::string::npos) << several.out;
+  EXPECT_EQ(dir_.read("wrdfrq-report.tsv"),
+            "rank\tword\tcount\tper_million\tpercent\tcumulative_percent\trange\tdp\n"
+            "1\ta\t3\t500000.00\t50.0000\t50.0000\t2\t0.0000\n"
+            "2\tb\t1\t166666.67\t16.6667\t66.6667\t1\t0.3333\n"
+            "3\tc\t1\t166666.67\t16.6667\t83.3333\t1\t0.3333\n"
+            "4\td\t1\t166666.67\t16.6667\t100.0000\t1\t0.6667\n");
+  EXPECT_EQ(dir_.read("wrdfrq-report.html").find("<h2>Dispersion</h2>"), std::string::npos);
+
+  // one/ alone: its 4 positions are 4 parts of one; a at 1 and 3 of 4:
+  // DP = 0.5 (4 x 1/4) = 0.5, DP_norm = 0.5 / 0.75, D = 1 - 1 / sqrt(3).
+  ViewRun one = report("one");
+  ASSERT_EQ(one.status, 0) << one.err;
+  const std::string table = dir_.read("one/wrdfrq-report.tsv");
+  EXPECT_EQ(table.substr(0, table.find('\n', table.find('\n') + 1) + 1),
+            "rank\tword\tcount\tper_million\tpercent\tcumulative_percent\trange\tdp\tdp_norm\tjuilland_d\n"
+            "1\ta\t2\t500000.00\t50.0000\t50.0000\t2\t0.5000\t0.6667\t0.4226\n");
+  EXPECT_NE(dir_.read("one/wrdfrq-report.html").find("<h2>Dispersion</h2>"), std::string::npos);
+}
+
 TEST_F(CorpusReport, TheConcordanceAlignsTheNodeAndSortsByEitherSide) {
   put_run({"a b c x d e", "x f", "g h x"});
   ViewRun run = report("--kwic x --context 2");
@@ -112,7 +210,7 @@ TEST_F(CorpusReport, TheConcordanceAlignsTheNodeAndSortsByEitherSide) {
   EXPECT_EQ(dir_.read("wrdfrq-report-kwic.tsv"),
             "position\tline\tleft\tnode\tright\n4\t1\tb c\tx\td e\n7\t2\t\tx\tf\n11\t3\tg h\tx\t\n");
   EXPECT_FALSE(dir_.has("wrdfrq-report.html"));
-  EXPECT_FALSE(dir_.has("wrdfrq-report-kwic.xlsx"));  // a view makes its file and nothing else
+  EXPECT_TRUE(dir_.has("wrdfrq-report-kwic.xlsx"));  // its table's workbook, as every table's (workbook_test)
   EXPECT_EQ(report("--kwic x --context 2 --sort left").out, "    x f\nb c x d e\ng h x \n");
   EXPECT_EQ(report("--kwic x --context 1 --sort right").out, "h x \nc x d\n  x f\n");
 
@@ -140,7 +238,7 @@ TEST_F(CorpusReport, NgramsAreCountedWithinLinesWithTheirDispersion) {
   EXPECT_EQ(run.out, "2-gram instances: 5\n2-gram types: 2\n1\ta b\t3\t600000.00\t3\t0.4000\n2\tb a\t2\t400000.00\t2\t0.6000\n");
   EXPECT_EQ(dir_.read("wrdfrq-report-ngrams-2.tsv"),
             "rank\tngram\tcount\tper_million\trange\tdp\n1\ta b\t3\t600000.00\t3\t0.4000\n2\tb a\t2\t400000.00\t2\t0.6000\n");
-  EXPECT_FALSE(dir_.has("wrdfrq-report-ngrams-2.xlsx"));
+  EXPECT_TRUE(dir_.has("wrdfrq-report-ngrams-2.xlsx"));
   EXPECT_EQ(report("--ngrams 3 --min-count 3").out, "3-gram instances: 2\n3-gram types: 2\n");
   EXPECT_EQ(dir_.read("wrdfrq-report-ngrams-3.tsv"), "rank\tngram\tcount\tper_million\trange\tdp\n");
 }
@@ -184,6 +282,9 @@ TEST_F(CorpusReport, ViewsRefuseWhatTheyCannotDo) {
       {"--collocates a --span 0:0", "--span needs L:R"},
       {"--kwic a --sort middle", "--sort needs position, left or right"},
       {"--kwic a --text NOSUCH", "the base-name table \"NOSUCH.dbf\" not found"},
+      {"--kwic a . .", "one list at most"},  // several texts are for the plain report
+      {"--text TEXT . .", "--text goes with one list only"},
+      {"--kwic a --min-count 2", "--min-count goes with --compare, --ngrams or --collocates only"},
   };
   for (const Case& c : cases) {
     ViewRun run = report(c.arguments);
