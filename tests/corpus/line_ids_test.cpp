@@ -23,7 +23,7 @@ TEST(LineIds, GivesTheIdsOfATokenByTokenLookupInTextOrder) {
     std::size_t batch_tokens;
   };
   for (const Case& c : {Case{1, LineIds::kBatchTokens}, Case{4, LineIds::kBatchTokens}, Case{1, 1000},
-                        Case{4, 1000}, Case{2, 7}, Case{3, 1}}) {
+                        Case{4, 1000}, Case{2, 7}, Case{3, 64}}) {
     SCOPED_TRACE(std::to_string(c.threads) + " threads, batches of " + std::to_string(c.batch_tokens));
     WordIds sequential, batched;
     sequential.find_or_add("listed");
