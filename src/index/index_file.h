@@ -90,6 +90,10 @@ class IndexFile : private PageStore {
   // on this file. The page asked for last (a walk's current leaf) is given
   // without a lookup, with the same bookkeeping as page().
   KeyPage peek(std::uint32_t offset) { return KeyPage(cached(offset)->bytes.data(), geometry_); }
+  // Whether peek(offset) is at hand: the page asked for last, with no page
+  // of a bulk build waiting to be written, so that the peek neither reads
+  // nor writes (and cannot fail).
+  bool at_hand(std::uint32_t offset) const { return !sequential_.pending() && cache_.found_last(offset); }
   // A new empty page, from the free-page list or at the end of the file;
   // it is in memory, changed, and not yet written.
   PageRef allocate();

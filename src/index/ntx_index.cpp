@@ -177,9 +177,12 @@ void NtxIndex::arrive(WorkArea& area) {
 
 void NtxIndex::take_entry() {
   const PathStep& at = position_.path.back();
-  KeyPage view = file_->peek(at.page);
-  held_record_ = view.record(at.index);
-  if (key_holds_field_) std::memcpy(current_key_.data(), view.key(at.index), current_key_.size());
+  take_entry(file_->peek(at.page), at.index);
+}
+
+void NtxIndex::take_entry(const KeyPage& view, int index) {
+  held_record_ = view.record(index);
+  if (key_holds_field_) std::memcpy(current_key_.data(), view.key(index), current_key_.size());
   entry_held_ = true;
 }
 
@@ -232,6 +235,21 @@ void NtxIndex::skip(WorkArea& area, int n) {
     }
   }
   arrive(area);
+}
+
+// What skip(area, 1) does when the current record's entry is the one
+// arrived at (locate_current's first answer) and the next entry is in the
+// same leaf (step_forward's first branch), without the lookups.
+bool NtxIndex::skip_at_hand(WorkArea& area) {
+  if (!position_valid_ || position_.at_end || !entry_held_ || held_record_ != area.record_number()) return false;
+  PathStep& last = position_.path.back();
+  if (!file_->at_hand(last.page)) return false;
+  KeyPage view = file_->peek(last.page);
+  if (!view.leaf() || last.index + 1 >= view.count()) return false;
+  ++last.index;
+  take_entry(view, last.index);
+  area.go_to(held_record_);
+  return true;
 }
 
 bool NtxIndex::seek(WorkArea& area, const Value& value) {

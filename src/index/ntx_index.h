@@ -43,6 +43,7 @@ class NtxIndex final : public ControllingIndex {
   void rebuild(WorkArea& area) override;
   void go_top(WorkArea& area) override;
   void skip(WorkArea& area, int n) override;
+  bool skip_at_hand(WorkArea& area) override;
   void close() override;
   void table_closed(const std::string& table_file_name) override;
   bool current_key_field(WorkArea& area, int field_index, std::string_view& bytes) override;
@@ -66,6 +67,7 @@ class NtxIndex final : public ControllingIndex {
   // Reads the record number (and, when the key holds the field, the key
   // bytes) of the entry at the position.
   void take_entry();
+  void take_entry(const KeyPage& view, int index);
   void step_forward();
   bool locate_current(WorkArea& area);
   void forget_entry();

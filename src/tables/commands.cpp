@@ -71,6 +71,8 @@ void go_top() {
 }
 
 void skip() {
+  // A step at hand raises nothing, so it needs no place in the call chain.
+  if (WorkArea* area = work_areas().current(); area != nullptr && area->skip_at_hand()) return;
   StepGuard guard("DBSKIP");
   if (WorkArea* area = area_for("DBSKIP")) area->skip(1);
 }

@@ -23,6 +23,12 @@ class ControllingIndex {
   // Ordered moves; they end with area.go_to(record) or area.go_phantom().
   virtual void go_top(WorkArea& area) = 0;
   virtual void skip(WorkArea& area, int n) = 0;
+  // skip(area, 1) when the index has the next entry at hand: the current
+  // record is the entry the last move arrived at and the next entry stands
+  // in the same page, which is in memory. Then moves the area there as
+  // skip(area, 1) does, reading and writing nothing, and answers true;
+  // otherwise answers false having done nothing.
+  virtual bool skip_at_hand(WorkArea& /*area*/) { return false; }
   // The table is closing; everything was written when it was completed.
   virtual void close() = 0;
   // After close(): the table file is closed and committed too, without error.

@@ -139,6 +139,20 @@ void WorkArea::skip(int n) {
   if (n > 0) impl_->bof = false;
 }
 
+namespace {
+bool g_skip_at_hand_allowed = true;
+}  // namespace
+
+void WorkArea::allow_skip_at_hand(bool allowed) { g_skip_at_hand_allowed = allowed; }
+
+bool WorkArea::skip_at_hand() {
+  Impl& s = *impl_;
+  if (!g_skip_at_hand_allowed || s.closed || s.changed || !s.positioned || !s.index) return false;
+  if (!s.index->skip_at_hand(*this)) return false;
+  s.bof = false;
+  return true;
+}
+
 void WorkArea::go_to(std::uint32_t n) {
   write_back();
   Impl& s = *impl_;

@@ -75,6 +75,14 @@ class WorkArea {
   bool positioned() const;
   void go_top();           // through the controlling index when there is one
   void skip(int n = 1);    // likewise
+  // skip(1) where the controlling index has the next entry at hand (see
+  // ControllingIndex::skip_at_hand) and the current record is unchanged, so
+  // that there is nothing to write back: the same move, which can raise
+  // nothing. False, with nothing done, where that does not hold.
+  bool skip_at_hand();
+  // Whether skip_at_hand() may take its step (on unless a test compares it
+  // with skip(1)); false leaves every skip to skip(1).
+  static void allow_skip_at_hand(bool allowed);
   void go_to(std::uint32_t n);  // by record number: write back, then position
   void go_phantom();            // write back, then the phantom record
 

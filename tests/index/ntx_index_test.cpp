@@ -644,6 +644,69 @@ TEST_F(IndexStoreTest, WalkInKeyOrderReadsEachWordAsTheTableHoldsIt) {
   EXPECT_EQ(std::string(area().field_bytes(word_field)), char_key(words[other - 1]));
 }
 
+// A step at hand (the next entry in the same leaf, the current record
+// unchanged) moves the area as skip(1) does: the same records, flags and
+// field bytes at every step, over several levels and with records changed
+// on the way (which fall back to skip(1)); the files end the same.
+TEST_F(IndexStoreTest, StepsAtHandMoveAsTheGeneralSkip) {
+  struct Step {
+    std::uint32_t record;
+    bool eof, bof, found;
+    std::string word;
+    bool operator==(const Step&) const = default;
+  };
+  struct Walk {
+    std::vector<Step> steps;
+    std::string table, index;
+    int at_hand = 0, general = 0;
+  };
+  auto walk = [&](bool at_hand) {
+    std::vector<std::string> words;
+    for (int i = 0; i < 1500; ++i) words.push_back(i % 7 == 0 ? "" : "w" + std::to_string((i * 7919) % 211));
+    words_table(words);
+    EXPECT_TRUE(create_index("word", "word"));
+    const int word_field = area().field_index("WORD");
+    Walk w;
+    area().go_top();
+    for (int n = 0; !area().eof(); ++n) {
+      w.steps.push_back({area().record_number(), area().eof(), area().bof(), area().found(),
+                         std::string(area().field_bytes(word_field))});
+      // Every 97th record given its own word again, every 389th a new
+      // number: written back, its key where it was.
+      if (n % 97 == 5) area().assign_field(word_field, text(std::string(area().field_bytes(word_field))));
+      if (n % 389 == 7) area().assign_field(area().field_index("NR"), text(std::to_string(n)));
+      if (at_hand && area().skip_at_hand()) {
+        ++w.at_hand;
+      } else {
+        ++w.general;
+        area().skip(1);
+      }
+    }
+    w.steps.push_back({area().record_number(), area().eof(), area().bof(), area().found(),
+                       std::string(area().field_bytes(word_field))});
+    close_all_areas();
+    w.table = bytes("words.dbf");
+    w.index = bytes("word.ntx");
+    return w;
+  };
+  const Walk general = walk(false);
+  const Walk at_hand = walk(true);
+  EXPECT_TRUE(general.steps == at_hand.steps);
+  EXPECT_EQ(general.steps.size(), at_hand.steps.size());
+  EXPECT_TRUE(general.table == at_hand.table);
+  EXPECT_TRUE(general.index == at_hand.index);
+  // Most steps were at hand; the last of a leaf, an interior entry and a
+  // changed record were not.
+  EXPECT_GT(at_hand.at_hand, 1000);
+  EXPECT_GT(at_hand.general, 100);
+  // Not allowed, every step is the general one.
+  WorkArea::allow_skip_at_hand(false);
+  const Walk refused = walk(true);
+  WorkArea::allow_skip_at_hand(true);
+  EXPECT_EQ(refused.at_hand, 0);
+  EXPECT_TRUE(refused.steps == general.steps);
+}
+
 // A record changed during a walk moves its key; the walk goes on from the
 // record's new place and reads the new word, not the key it stood on.
 TEST_F(IndexStoreTest, WalkAfterAChangedKeyReadsTheChangedRecord) {
