@@ -240,8 +240,17 @@ void NtxIndex::skip(WorkArea& area, int n) {
 // What skip(area, 1) does when the current record's entry is the one
 // arrived at (locate_current's first answer) and the next entry is in the
 // same leaf (step_forward's first branch), without the lookups.
-bool NtxIndex::skip_at_hand(WorkArea& area) {
+bool NtxIndex::skip_at_hand(WorkArea& area) { return step_at_hand(area, nullptr); }
+
+bool NtxIndex::skip_at_hand_from(WorkArea& area, int field_index, std::string_view bytes) {
+  if (!key_holds_field_ || expression_.field_index() != field_index || bytes.size() != current_key_.size())
+    return false;
+  return step_at_hand(area, &bytes);
+}
+
+bool NtxIndex::step_at_hand(WorkArea& area, const std::string_view* key_now) {
   if (!position_valid_ || position_.at_end || !entry_held_ || held_record_ != area.record_number()) return false;
+  if (key_now != nullptr && std::memcmp(current_key_.data(), key_now->data(), key_now->size()) != 0) return false;
   PathStep& last = position_.path.back();
   if (!file_->at_hand(last.page)) return false;
   KeyPage view = file_->peek(last.page);

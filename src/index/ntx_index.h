@@ -44,6 +44,7 @@ class NtxIndex final : public ControllingIndex {
   void go_top(WorkArea& area) override;
   void skip(WorkArea& area, int n) override;
   bool skip_at_hand(WorkArea& area) override;
+  bool skip_at_hand_from(WorkArea& area, int field_index, std::string_view bytes) override;
   void close() override;
   void table_closed(const std::string& table_file_name) override;
   bool current_key_field(WorkArea& area, int field_index, std::string_view& bytes) override;
@@ -69,6 +70,8 @@ class NtxIndex final : public ControllingIndex {
   void take_entry();
   void take_entry(const KeyPage& view, int index);
   void step_forward();
+  // skip_at_hand, the current key first compared with `key_now` when given.
+  bool step_at_hand(WorkArea& area, const std::string_view* key_now);
   bool locate_current(WorkArea& area);
   void forget_entry();
 

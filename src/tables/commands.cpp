@@ -77,6 +77,11 @@ void skip() {
   if (WorkArea* area = area_for("DBSKIP")) area->skip(1);
 }
 
+std::uint64_t skip_at_hand_while(int field, std::string_view bytes) {
+  WorkArea* area = work_areas().current();
+  return area == nullptr || field < 0 ? 0 : area->skip_at_hand_while(field, bytes);
+}
+
 void go_to(std::uint32_t record) {
   StepGuard guard("DBGOTO");
   if (WorkArea* area = area_for("DBGOTO")) area->go_to(record);

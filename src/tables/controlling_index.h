@@ -29,6 +29,12 @@ class ControllingIndex {
   // skip(area, 1) does, reading and writing nothing, and answers true;
   // otherwise answers false having done nothing.
   virtual bool skip_at_hand(WorkArea& /*area*/) { return false; }
+  // skip_at_hand(area) when, besides, the key at the current position holds
+  // field `field_index` of the current record (see current_key_field) and
+  // its bytes are `bytes`: a walk over a run of equal keys.
+  virtual bool skip_at_hand_from(WorkArea& /*area*/, int /*field_index*/, std::string_view /*bytes*/) {
+    return false;
+  }
   // The table is closing; everything was written when it was completed.
   virtual void close() = 0;
   // After close(): the table file is closed and committed too, without error.

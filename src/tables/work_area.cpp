@@ -153,6 +153,20 @@ bool WorkArea::skip_at_hand() {
   return true;
 }
 
+std::uint64_t WorkArea::skip_at_hand_while(int field, std::string_view bytes) {
+  Impl& s = *impl_;
+  StoreBusy busy;  // a handler called by the tick may close this area: it stays valid until we leave
+  std::uint64_t steps = 0;
+  // Only a record not read gives its field from the key (field_bytes).
+  while (g_skip_at_hand_allowed && !s.closed && !s.changed && s.positioned && !s.buffer_valid && s.index &&
+         work_areas().current() == this && s.index->skip_at_hand_from(*this, field, bytes)) {
+    s.bof = false;
+    ++steps;
+    work_tick();
+  }
+  return steps;
+}
+
 void WorkArea::go_to(std::uint32_t n) {
   write_back();
   Impl& s = *impl_;
@@ -338,9 +352,14 @@ void WorkArea::delete_record() {
   s.record[kDeletionFlagOffset] = kDeletedFlag;
 }
 
+// Asked at every move: the test is kept apart from the writing so that it
+// is laid into the moves.
 void WorkArea::write_back() {
+  if (impl_->changed && !impl_->closed) write_back_changed();
+}
+
+void WorkArea::write_back_changed() {
   Impl& s = *impl_;
-  if (!s.changed || s.closed) return;
   // Cleared before the write: a handler that closes this area while a write
   // error is reported must not write the record a second time.
   s.changed = false;

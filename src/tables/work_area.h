@@ -83,6 +83,12 @@ class WorkArea {
   // Whether skip_at_hand() may take its step (on unless a test compares it
   // with skip(1)); false leaves every skip to skip(1).
   static void allow_skip_at_hand(bool allowed);
+  // skip_at_hand() and work_tick(), again and again, for as long as the
+  // current record's field `field` holds `bytes` as the controlling index's
+  // key holds it (ControllingIndex::skip_at_hand_from; the record itself
+  // not read) and this area stays current and open; the steps taken. What
+  // is left of a run of equal keys is for skip().
+  std::uint64_t skip_at_hand_while(int field, std::string_view bytes);
   void go_to(std::uint32_t n);  // by record number: write back, then position
   void go_phantom();            // write back, then the phantom record
 
@@ -124,6 +130,7 @@ class WorkArea {
   const TableFile& table() const;
 
  private:
+  [[gnu::noinline]] void write_back_changed();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

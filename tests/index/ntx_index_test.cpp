@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "files/fault_file_system.h"
@@ -705,6 +706,46 @@ TEST_F(IndexStoreTest, StepsAtHandMoveAsTheGeneralSkip) {
   WorkArea::allow_skip_at_hand(true);
   EXPECT_EQ(refused.at_hand, 0);
   EXPECT_TRUE(refused.steps == general.steps);
+}
+
+// The steps at hand over a run of equal words stop where the word changes,
+// at the end of a leaf and where the current record was read or changed,
+// each a step skip(1) would take: a count of each run by them, with skip()
+// taking the rest, gives every run's length and visits the records in order.
+TEST_F(IndexStoreTest, StepsAtHandOverARunOfEqualWordsStopWhereTheWordChanges) {
+  std::vector<std::string> words;
+  for (int i = 0; i < 1200; ++i) words.push_back("w" + std::to_string((i * 7919) % 37));
+  words_table(words);
+  ASSERT_TRUE(create_index("word", "word"));
+  const int word_field = area().field_index("WORD");
+  std::map<std::string, std::uint64_t> counted;
+  std::uint64_t at_hand = 0;
+  go_top();
+  while (!at_end()) {
+    const std::string group(area().field_bytes(word_field));
+    std::uint64_t count = 0;
+    for (int n = 0;; ++n) {
+      const std::uint64_t steps = skip_at_hand_while(word_field, group);
+      at_hand += steps;
+      count += steps;
+      if (std::string(area().field_bytes(word_field)) != group || at_end()) break;
+      ++count;
+      // Now and then the record read first: its field no longer comes from the key.
+      if (n % 3 == 2) (void)area().record_image();
+      skip();
+    }
+    counted[group] += count;
+  }
+  std::map<std::string, std::uint64_t> expected;
+  for (const std::string& w : words) ++expected[char_key(w)];
+  EXPECT_EQ(counted, expected);
+  EXPECT_GT(at_hand, 600u);
+  EXPECT_LT(at_hand, words.size() - 37);
+  // A field other than the key's takes no step.
+  const std::uint32_t first = visit().front();
+  go_top();
+  EXPECT_EQ(skip_at_hand_while(area().field_index("NR"), "     1"), 0u);
+  EXPECT_EQ(area().record_number(), first);
 }
 
 // A record changed during a walk moves its key; the walk goes on from the
