@@ -242,18 +242,27 @@ void NtxIndex::skip(WorkArea& area, int n) {
 // same leaf (step_forward's first branch), without the lookups.
 bool NtxIndex::skip_at_hand(WorkArea& area) { return step_at_hand(area, nullptr); }
 
-bool NtxIndex::skip_at_hand_from(WorkArea& area, int field_index, std::string_view bytes) {
+std::uint64_t NtxIndex::skip_at_hand_while(WorkArea& area, int field_index, std::string_view bytes) {
   if (!key_holds_field_ || expression_.field_index() != field_index || bytes.size() != current_key_.size())
-    return false;
-  return step_at_hand(area, &bytes);
+    return 0;
+  std::uint64_t steps = 0;
+  // A handler called by the tick may close the area, and this index with
+  // it: the area's test comes first, and nothing of this index is touched
+  // once it fails.
+  while (area.walks_at_hand() && step_at_hand(area, &bytes)) {
+    ++steps;
+    work_tick();
+  }
+  return steps;
 }
 
 bool NtxIndex::step_at_hand(WorkArea& area, const std::string_view* key_now) {
   if (!position_valid_ || position_.at_end || !entry_held_ || held_record_ != area.record_number()) return false;
   if (key_now != nullptr && std::memcmp(current_key_.data(), key_now->data(), key_now->size()) != 0) return false;
   PathStep& last = position_.path.back();
-  if (!file_->at_hand(last.page)) return false;
-  KeyPage view = file_->peek(last.page);
+  std::optional<KeyPage> at_hand = file_->peek_at_hand(last.page);
+  if (!at_hand) return false;
+  const KeyPage& view = *at_hand;
   if (!view.leaf() || last.index + 1 >= view.count()) return false;
   ++last.index;
   take_entry(view, last.index);

@@ -44,7 +44,7 @@ class NtxIndex final : public ControllingIndex {
   void go_top(WorkArea& area) override;
   void skip(WorkArea& area, int n) override;
   bool skip_at_hand(WorkArea& area) override;
-  bool skip_at_hand_from(WorkArea& area, int field_index, std::string_view bytes) override;
+  std::uint64_t skip_at_hand_while(WorkArea& area, int field_index, std::string_view bytes) override;
   void close() override;
   void table_closed(const std::string& table_file_name) override;
   bool current_key_field(WorkArea& area, int field_index, std::string_view& bytes) override;

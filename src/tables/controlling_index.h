@@ -3,6 +3,7 @@
 // index store implements this; the table store knows nothing else of indexes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,11 +30,12 @@ class ControllingIndex {
   // skip(area, 1) does, reading and writing nothing, and answers true;
   // otherwise answers false having done nothing.
   virtual bool skip_at_hand(WorkArea& /*area*/) { return false; }
-  // skip_at_hand(area) when, besides, the key at the current position holds
-  // field `field_index` of the current record (see current_key_field) and
-  // its bytes are `bytes`: a walk over a run of equal keys.
-  virtual bool skip_at_hand_from(WorkArea& /*area*/, int /*field_index*/, std::string_view /*bytes*/) {
-    return false;
+  // skip_at_hand(area) and work_tick(), again and again, for as long as
+  // area.walks_at_hand() and the key at the current position holds field
+  // `field_index` of the current record (see current_key_field) with the
+  // bytes `bytes`: a walk over a run of equal keys. The steps taken.
+  virtual std::uint64_t skip_at_hand_while(WorkArea& /*area*/, int /*field_index*/, std::string_view /*bytes*/) {
+    return 0;
   }
   // The table is closing; everything was written when it was completed.
   virtual void close() = 0;

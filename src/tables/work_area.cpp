@@ -153,18 +153,16 @@ bool WorkArea::skip_at_hand() {
   return true;
 }
 
+bool WorkArea::walks_at_hand() const {
+  const Impl& s = *impl_;
+  return g_skip_at_hand_allowed && !s.closed && !s.changed && s.positioned && !s.buffer_valid &&
+         work_areas().current() == this;
+}
+
 std::uint64_t WorkArea::skip_at_hand_while(int field, std::string_view bytes) {
-  Impl& s = *impl_;
   StoreBusy busy;  // a handler called by the tick may close this area: it stays valid until we leave
-  std::uint64_t steps = 0;
-  // Only a record not read gives its field from the key (field_bytes).
-  while (g_skip_at_hand_allowed && !s.closed && !s.changed && s.positioned && !s.buffer_valid && s.index &&
-         work_areas().current() == this && s.index->skip_at_hand_from(*this, field, bytes)) {
-    s.bof = false;
-    ++steps;
-    work_tick();
-  }
-  return steps;
+  // Each step ends in go_to, which leaves the beginning-of-table flag false.
+  return impl_->index ? impl_->index->skip_at_hand_while(*this, field, bytes) : 0;
 }
 
 void WorkArea::go_to(std::uint32_t n) {

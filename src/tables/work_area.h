@@ -89,6 +89,10 @@ class WorkArea {
   // not read) and this area stays current and open; the steps taken. What
   // is left of a run of equal keys is for skip().
   std::uint64_t skip_at_hand_while(int field, std::string_view bytes);
+  // The area's own part of a step at hand: allowed, open, current, on a
+  // record that is neither changed (nothing to write back) nor read (its
+  // fields come from the key).
+  bool walks_at_hand() const;
   void go_to(std::uint32_t n);  // by record number: write back, then position
   void go_phantom();            // write back, then the phantom record
 
