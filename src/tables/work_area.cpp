@@ -140,14 +140,14 @@ void WorkArea::skip(int n) {
 }
 
 namespace {
-bool g_skip_at_hand_allowed = true;
+bool g_shortcuts_allowed = true;
 }  // namespace
 
-void WorkArea::allow_skip_at_hand(bool allowed) { g_skip_at_hand_allowed = allowed; }
+void WorkArea::allow_shortcuts(bool allowed) { g_shortcuts_allowed = allowed; }
 
 bool WorkArea::skip_at_hand() {
   Impl& s = *impl_;
-  if (!g_skip_at_hand_allowed || s.closed || s.changed || !s.positioned || !s.index) return false;
+  if (!g_shortcuts_allowed || s.closed || s.changed || !s.positioned || !s.index) return false;
   if (!s.index->skip_at_hand(*this)) return false;
   s.bof = false;
   return true;
@@ -155,7 +155,7 @@ bool WorkArea::skip_at_hand() {
 
 bool WorkArea::walks_at_hand() const {
   const Impl& s = *impl_;
-  return g_skip_at_hand_allowed && !s.closed && !s.changed && s.positioned && !s.buffer_valid &&
+  return g_shortcuts_allowed && !s.closed && !s.changed && s.positioned && !s.buffer_valid &&
          work_areas().current() == this;
 }
 
@@ -278,6 +278,20 @@ bool WorkArea::assign_text(int index, std::string_view text) {
   if (!s.positioned) return true;
   mark_changed(*this, s);
   store_text(field, text, s.record.data() + field.offset);
+  return true;
+}
+
+bool WorkArea::blank_text(int index, std::size_t text_length) {
+  Impl& s = *impl_;
+  const Field& field = fields()[static_cast<std::size_t>(index)];
+  const std::size_t width = static_cast<std::size_t>(field.width);
+  if (!g_shortcuts_allowed || field.type != FieldType::Character || s.closed || !s.positioned ||
+      !s.buffer_valid || s.changed || text_length > width)
+    return assign_text(index, {});
+  char* bytes = s.record.data() + field.offset;
+  assert(trim_trailing_blanks(std::string_view(bytes, width)).size() <= text_length);
+  mark_changed(*this, s);
+  std::memset(bytes, ' ', text_length);
   return true;
 }
 

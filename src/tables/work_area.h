@@ -80,9 +80,10 @@ class WorkArea {
   // that there is nothing to write back: the same move, which can raise
   // nothing. False, with nothing done, where that does not hold.
   bool skip_at_hand();
-  // Whether skip_at_hand() may take its step (on unless a test compares it
-  // with skip(1)); false leaves every skip to skip(1).
-  static void allow_skip_at_hand(bool allowed);
+  // Whether the shortcuts of a work area may be taken: the steps at hand
+  // and blank_text's writing of the text's bytes only. On, unless a test
+  // compares them with the general way, which false leaves everything to.
+  static void allow_shortcuts(bool allowed);
   // skip_at_hand() and work_tick(), again and again, for as long as the
   // current record's field `field` holds `bytes` as the controlling index's
   // key holds it (ControllingIndex::skip_at_hand_from; the record itself
@@ -107,6 +108,12 @@ class WorkArea {
   // The same with a text, which a character field takes without passing
   // through a value.
   bool assign_text(int index, std::string_view text);
+  // assign_text(index, {}) where the field's bytes from `text_length` on
+  // are known to be blanks: a trim of the field found them so in the record
+  // as it is in the buffer, unchanged since. Where the record is read and
+  // unchanged and the field is a character field, only the bytes before
+  // `text_length` are written; otherwise assign_text(index, {}).
+  bool blank_text(int index, std::size_t text_length);
   void put_record_image(std::string_view image);  // whole-record copy into the buffer
   void append_blank();
   // Append blank followed by assigning each text to its field, in one step

@@ -701,9 +701,9 @@ TEST_F(IndexStoreTest, StepsAtHandMoveAsTheGeneralSkip) {
   EXPECT_GT(at_hand.at_hand, 1000);
   EXPECT_GT(at_hand.general, 100);
   // Not allowed, every step is the general one.
-  WorkArea::allow_skip_at_hand(false);
+  WorkArea::allow_shortcuts(false);
   const Walk refused = walk(true);
-  WorkArea::allow_skip_at_hand(true);
+  WorkArea::allow_shortcuts(true);
   EXPECT_EQ(refused.at_hand, 0);
   EXPECT_TRUE(refused.steps == general.steps);
 }

@@ -5,10 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,9 +12,9 @@
 #include "e2e/pipeline_files.h"
 #include "index/indexed_store_fixture.h"
 #include "pipeline/stages.h"
+#include "pipeline/stopping_poll.h"
 #include "tables/commands.h"
 #include "tables/work_area.h"
-#include "values/work_poll.h"
 
 namespace wrdfrq {
 namespace {
@@ -84,59 +80,34 @@ TEST_F(CountStage, OneRecordPerRunOfEqualWordsAndTheIndexOfCounts) {
   }
 }
 
-// The work poll's clock, a second on at every read, so that every 256th
-// tick polls; the poll stops the run at its `g_stop_at`-th call.
-std::chrono::steady_clock::time_point g_now{};
-std::chrono::steady_clock::time_point stepping_now() { return g_now += std::chrono::seconds(1); }
-int g_polls = 0;
-int g_stop_at = 0;
-struct Stopped {};
-void stopping_poll() {
-  if (++g_polls == g_stop_at) throw Stopped{};
-}
-
-// Every file of the current directory, by name.
-std::map<std::string, std::string> all_files() {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return files;
-}
-
 // The walk's steps taken at hand (within a page of word.ntx) leave every
 // file as the steps through the index's general move do, in a whole count
 // and in counts stopped at a poll part of the way.
 TEST_F(CountStage, StepsAtHandLeaveTheFilesOfTheGeneralSkip) {
-  const std::vector<int> stops = {0, 1, 4, 9};  // 0: not stopped
-  const WorkClock previous_clock = set_work_clock(&stepping_now);
-  for (int stop : stops) {
+  for (int stop : {0, 1, 4, 9}) {  // 0: not stopped
     SCOPED_TRACE(stop);
     std::map<std::string, std::string> files[2];
     for (int at_hand = 0; at_hand < 2; ++at_hand) {
-      for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove(entry.path());
+      testing::remove_all_files();
       words_table(many_words());
-      WorkArea::allow_skip_at_hand(at_hand == 1);
-      g_polls = 0;
-      g_stop_at = stop;
-      set_work_poll(&stopping_poll);
+      WorkArea::allow_shortcuts(at_hand == 1);
       bool stopped = false;
-      try {
-        count_words();
-      } catch (const Stopped&) {
-        stopped = true;
+      {
+        testing::StoppingPoll poll(stop);
+        try {
+          count_words();
+        } catch (const testing::Stopped&) {
+          stopped = true;
+        }
       }
-      set_work_poll(nullptr);
       EXPECT_EQ(stopped, stop != 0);
       close_all_areas();
-      WorkArea::allow_skip_at_hand(true);
-      files[at_hand] = all_files();
+      WorkArea::allow_shortcuts(true);
+      files[at_hand] = testing::all_files();
     }
     EXPECT_TRUE(files[0].count("wrdfrq.dbf"));
-    EXPECT_EQ(files[0], files[1]);
+    EXPECT_TRUE(files[0] == files[1]) << "the files differ";
   }
-  set_work_clock(previous_clock);
 }
 
 }  // namespace
