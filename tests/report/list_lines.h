@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "report/lists/frequency_list.h"
+
 namespace wrdfrq::report::testing {
 
 // One line: the count field as given (6 characters), three blanks, the word
@@ -33,5 +37,13 @@ inline std::string list_file(std::initializer_list<std::pair<std::uint32_t, std:
 }
 
 inline std::vector<char> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+// A list parsed from the text of a list file; a parse that fails fails the
+// test.
+inline FrequencyList parsed_list(const std::string& file) {
+  ListReading reading = parse_frequency_list(bytes_of(file));
+  EXPECT_TRUE(reading.ok()) << reading.error.detail;
+  return std::move(reading.list);
+}
 
 }  // namespace wrdfrq::report::testing

@@ -36,7 +36,7 @@ tr '\n' ' ' < "$work/text" | sed 's/‐ *//g; s/- \{2,\}//g; s/  */ /g' > "$work
 for name in wrdfrq.txt wrdfrq-report.html wrdfrq-report.tsv wrdfrq-report-keywords.tsv wrdfrq-report.xlsx \
   wrdfrq-report-keywords.xlsx "open it, not the tab-separated file, in a spreadsheet" "Zipf exponent" \
   "per million" "type/token ratio" "hapax legomena" "E1 = c(a+b)/(c+d)" "3.84" "log2((a/c) / (b/d))" \
-  "half away from zero" "U+XXXX" "wrdfrq-segment" "keep_default_na=False" "na.strings=character(0)"; do
+  "half away from zero" "p < A / m" "erfc(sqrt(G2 / 2))" "ln(c + d)" "Yule's K" "U+XXXX" "wrdfrq-segment" "keep_default_na=False" "na.strings=character(0)"; do
   grep -qF -- "$name" "$work/joined" || fail "the page does not name $name"
 done
 "$binary" --help > "$work/usage" || fail "--help"

@@ -82,6 +82,13 @@ std::vector<OrderedKey> key_order(const ComparisonKeys& keys) {
   return order;
 }
 
+// The word's key as ComparisonKeys makes it.
+std::string comparison_key_of(const ComparedList& side, bool as_code_points, std::string_view word) {
+  std::string key(word);
+  if (as_code_points && side.encoding == WordEncoding::gb18030) WordDecoder(side.encoding).comparison_key(word, key);
+  return key;
+}
+
 std::uint64_t tokens_of(const FrequencyList& list) {
   std::uint64_t tokens = 0;
   for (const ListEntry& entry : list.entries()) tokens += entry.count;
@@ -123,30 +130,55 @@ KeywordComparison::KeywordComparison(const ComparedList& here, const ComparedLis
       reference_words_(std::make_unique<WordDecoder>(by_bytes ? reference.encoding : WordEncoding::utf8)) {}
 
 std::optional<KeywordComparison> KeywordComparison::compare(const ComparedList& here, const ComparedList& reference,
-                                                            std::string& error) {
-  KeywordComparison comparison(here, reference, !(is_text(here.encoding) && is_text(reference.encoding)));
-  const std::uint64_t c = tokens_of(here.list), d = tokens_of(reference.list);
-  comparison.c_ = c;
-  comparison.d_ = d;
+                                                            KeywordTesting testing, std::string& error) {
+  const bool by_bytes = !(is_text(here.encoding) && is_text(reference.encoding));
+  KeywordComparison comparison(here, reference, by_bytes);
+  std::uint64_t c = tokens_of(here.list), d = tokens_of(reference.list);
+
+  // The words counted ****** on either side, by their keys; each named once,
+  // as its own list shows it.
+  std::vector<std::string> wide_keys;
+  for (const ComparedList* side : {&here, &reference}) {
+    WordDecoder& words = side == &here ? *comparison.here_words_ : *comparison.reference_words_;
+    for (const ListEntry& entry : side->list.wide_count_entries()) {
+      std::string key = comparison_key_of(*side, !by_bytes, side->list.word(entry));
+      if (std::find(wide_keys.begin(), wide_keys.end(), key) != wide_keys.end()) continue;
+      comparison.left_out_.push_back(words.plain(key));
+      wide_keys.push_back(std::move(key));
+    }
+  }
+  std::sort(wide_keys.begin(), wide_keys.end());
+  auto left_out = [&](std::string_view key) { return std::binary_search(wide_keys.begin(), wide_keys.end(), key); };
 
   WordWalk mine(comparison.here_keys_);
   WordWalk theirs(comparison.reference_keys_);
   std::vector<KeywordRow>& rows = comparison.rows_;
   rows.reserve(comparison.here_keys_.size() + comparison.reference_keys_.size());
+  std::uint32_t key_rank = 0;
   while (!mine.done() || !theirs.done()) {
     const int order = mine.done() ? 1 : theirs.done() ? -1 : mine.compare(theirs);
     std::uint64_t a = 0, b = 0;
-    KeywordRow row{0, 0, 0, order <= 0 ? mine.entry() : theirs.entry(), order > 0,
-                   static_cast<std::uint32_t>(rows.size())};
+    KeywordRow row{0, 0, 0, order <= 0 ? mine.entry() : theirs.entry(), order > 0, key_rank++};
+    const bool wide = !wide_keys.empty() && left_out(comparison.key(row));
     if ((order <= 0 && !mine.take(a)) || (order >= 0 && !theirs.take(b))) {
       error = "the counts of a word add up beyond 4,294,967,295";
       return std::nullopt;
     }
+    if (wide) {
+      c -= a;
+      d -= b;
+      continue;
+    }
     row.a = static_cast<std::uint32_t>(a);
     row.b = static_cast<std::uint32_t>(b);
-    row.g2 = log_likelihood(a, b, c, d);
     rows.push_back(row);
+    if (testing.tests(a, b)) ++testing.tested;
   }
+  comparison.c_ = c;
+  comparison.d_ = d;
+  testing.settle();
+  comparison.testing_ = testing;
+  for (KeywordRow& row : rows) row.g2 = log_likelihood(row.a, row.b, c, d);
   // The rows were made in byte order: equal G2 keep it.
   std::sort(rows.begin(), rows.end(), [](const KeywordRow& x, const KeywordRow& y) {
     if (x.g2 != y.g2) return x.g2 > y.g2;

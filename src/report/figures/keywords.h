@@ -4,9 +4,11 @@
 // For a word with count a here and b in the reference, where c and d are the
 // sums of the readable counts of the two lists: E1 = c(a+b)/(c+d),
 // E2 = d(a+b)/(c+d), G2 = 2 [a ln(a/E1) + b ln(b/E2)] (natural logarithm, a
-// term 0 when its count is 0). The log ratio is log2((a/c) / (b/d)) with a
+// term 0 when its count is 0). A word counted ****** in either list is left
+// out on both sides, and c and d lose its readable counts. The log ratio is log2((a/c) / (b/d)) with a
 // zero count, and only a zero count, taken as 0.5. The direction is "+" when
-// a/c > b/d, "-" when below, "=" when equal.
+// a/c > b/d, "-" when below, "=" when equal. The p value, the correction
+// and the other figures of each word: report/keyword_statistics.h.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include "report/figures/keyword_statistics.h"
 #include "report/lists/frequency_list.h"
 #include "report/lists/word_display.h"
 
 namespace wrdfrq::report {
-
-// G2 above this is significant at p < 0.05 (chi-square, one degree of freedom).
-inline constexpr double kSignificantG2 = 3.84;
 
 double log_likelihood(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d);
 double log_ratio(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d);
@@ -67,15 +67,29 @@ class KeywordComparison {
   // Each list is decoded on its own; when both are text, words are compared
   // as code points (words that then coincide are one word, their counts
   // summed), otherwise by their bytes.
+  // `testing` gives the least count and alpha; the number tested is
+  // counted here.
   static std::optional<KeywordComparison> compare(const ComparedList& here, const ComparedList& reference,
-                                                  std::string& error);
+                                                  KeywordTesting testing, std::string& error);
 
+  // The sums c and d the comparison uses: each list's readable counts,
+  // less those of the words left out.
   std::uint64_t here_tokens() const { return c_; }
   std::uint64_t reference_tokens() const { return d_; }
+  // The words counted ****** in either list, as shown: such a count is not
+  // a number, so the word is left out of the comparison on both sides (its
+  // readable count in the other list taken out of that list's sum).
+  const std::vector<std::string>& left_out() const { return left_out_; }
   bool by_bytes() const { return by_bytes_; }
   // Every word of either list, G2 descending, equal G2 in the words' byte
   // order.
   const std::vector<KeywordRow>& rows() const { return rows_; }
+  const KeywordTesting& testing() const { return testing_; }
+  double p_value(const KeywordRow& row) const { return chi_square_p_value(row.g2); }
+  Significance significance(const KeywordRow& row) const {
+    return testing_.significance(row.a, row.b, row.g2);
+  }
+  char direction_of(const KeywordRow& row) const { return direction(row.a, row.b, c_, d_); }
 
   std::string_view key(const KeywordRow& row) const {
     return (row.from_reference ? reference_keys_ : here_keys_).key(row.entry);
@@ -92,6 +106,8 @@ class KeywordComparison {
   }
 
   std::uint64_t c_ = 0, d_ = 0;
+  std::vector<std::string> left_out_;
+  KeywordTesting testing_;
   bool by_bytes_;
   ComparisonKeys here_keys_, reference_keys_;
   std::vector<KeywordRow> rows_;

@@ -6,17 +6,6 @@ namespace wrdfrq::report {
 
 double ZipfFit::count_at(double rank) const { return std::exp(ln_intercept - exponent * std::log(rank)); }
 
-std::vector<CountRun> count_runs(std::span<const std::uint32_t> ranked_counts) {
-  std::vector<CountRun> runs;
-  for (std::uint32_t count : ranked_counts) {
-    if (!runs.empty() && runs.back().count == count)
-      ++runs.back().ranks;
-    else
-      runs.push_back({count, 1});
-  }
-  return runs;
-}
-
 namespace {
 
 // The first whole rank of bin k: the least integer r >= 10^(k/10). For k a
@@ -114,13 +103,22 @@ ListFigures compute_figures(std::span<const std::uint32_t> ranked_counts, std::s
            cumulative * 100 >= static_cast<std::uint64_t>(kCoveragePercents[mark]) * figures.tokens)
       figures.words_covering[mark++] = words;
   }
-  figures.zipf = fit_zipf(count_runs(ranked_counts));
+  const std::vector<CountRun> runs = count_runs(ranked_counts);
+  figures.zipf = fit_zipf(runs);
+  figures.power_law = fit_power_law(runs);
+  figures.yules_k = yules_k(runs);
   return figures;
 }
 
 std::string fitted_ranks_text(const ZipfFit& fit, Digits digits) {
   return "ranks " + format_count(fit.first_rank, digits) + " to " + format_count(fit.last_rank, digits) +
          " in " + std::to_string(fit.bins) + " bins";
+}
+
+std::string power_law_text(const PowerLawFit& fit, Digits digits) {
+  return format_rounded(fit.exponent(), 3, digits) + " (+- " + format_rounded(fit.exponent_se(), 3, digits) +
+         "; maximum likelihood over " + format_count(fit.types, digits) + " types with counts >= " +
+         format_count(fit.x_min, digits) + "; KS distance " + format_rounded(fit.ks_distance, 3, digits) + ")";
 }
 
 std::vector<std::pair<std::string, std::string>> summary_lines(const ListFigures& figures, Digits digits) {
@@ -133,10 +131,15 @@ std::vector<std::pair<std::string, std::string>> summary_lines(const ListFigures
   lines.emplace_back("hapax legomena", hapax);
   lines.emplace_back("type/token ratio",
                      figures.tokens > 0 ? format_ratio(figures.types, figures.tokens, 4, digits) : none);
+  lines.emplace_back("Yule's K", figures.yules_k.denominator > 0
+                                     ? format_ratio(figures.yules_k.numerator, figures.yules_k.denominator, 2, digits)
+                                     : none);
   for (std::size_t i = 0; i < kCoveragePercents.size(); ++i)
     lines.emplace_back("top words covering " + std::to_string(kCoveragePercents[i]) + "% of tokens",
                        format_count(figures.words_covering[i], digits));
-  lines.emplace_back("Zipf exponent", figures.zipf ? format_rounded(figures.zipf->exponent, 3, digits) : none);
+  lines.emplace_back("Zipf exponent", figures.power_law ? power_law_text(*figures.power_law, digits) : none);
+  lines.emplace_back("Zipf exponent, binned least squares",
+                     figures.zipf ? format_rounded(figures.zipf->exponent, 3, digits) : none);
   lines.emplace_back("Zipf fit", figures.zipf ? fitted_ranks_text(*figures.zipf, digits) : none);
   lines.emplace_back("counts of ****** left out", format_count(figures.wide_counts, digits));
   return lines;

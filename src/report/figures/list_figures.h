@@ -11,20 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "report/figures/frequency_spectrum.h"
 #include "report/figures/number_format.h"
+#include "report/figures/power_law_fit.h"
 
 namespace wrdfrq::report {
 
 // Shares of the listed tokens for which the number of top words is given.
 inline constexpr std::array<int, 4> kCoveragePercents = {50, 80, 90, 95};
-
-// Ranks equal in count, most frequent first: a list of a million words has
-// a few thousand of them.
-struct CountRun {
-  std::uint32_t count;
-  std::uint64_t ranks;
-};
-std::vector<CountRun> count_runs(std::span<const std::uint32_t> ranked_counts);
 
 // The ranks are put in bins ten to a decade: bin k holds the whole ranks r
 // with 10^(k/10) <= r < 10^((k+1)/10); its width is the number of whole
@@ -47,8 +41,10 @@ struct ListFigures {
   std::uint64_t tokens = 0;
   std::uint64_t types = 0;
   std::uint64_t hapax_legomena = 0;
+  YulesK yules_k;
   std::array<std::uint64_t, kCoveragePercents.size()> words_covering{};
   std::optional<ZipfFit> zipf;
+  std::optional<PowerLawFit> power_law;  // the headline exponent
   std::size_t wide_counts = 0;  // words whose count is asterisks, left out
 };
 
@@ -62,5 +58,8 @@ std::vector<std::pair<std::string, std::string>> summary_lines(const ListFigures
 
 // Where the fit stands, for the page: "ranks 1 to 1,000 in 24 bins".
 std::string fitted_ranks_text(const ZipfFit& fit, Digits digits);
+// "1.026 (+- 0.015; maximum likelihood over 4512 types with counts >= 12;
+// KS distance 0.021)".
+std::string power_law_text(const PowerLawFit& fit, Digits digits);
 
 }  // namespace wrdfrq::report

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "values/value.h"
@@ -21,8 +22,23 @@ std::vector<std::uint32_t> FrequencyList::ranked_counts() const {
   return counts;
 }
 
+void FrequencyList::take_wide_counts(std::span<const std::uint32_t> counts) {
+  std::vector<ListEntry> recounted = wide_counts_;
+  for (std::size_t i = 0; i < recounted.size(); ++i) recounted[i].count = counts[i];
+  auto before = [this](const ListEntry& a, const ListEntry& b) {
+    return a.count != b.count ? a.count > b.count : word(a) < word(b);
+  };
+  std::stable_sort(recounted.begin(), recounted.end(), before);
+  std::vector<ListEntry> merged;
+  merged.reserve(entries_.size() + recounted.size());
+  std::merge(recounted.begin(), recounted.end(), entries_.begin(), entries_.end(), std::back_inserter(merged), before);
+  entries_ = std::move(merged);
+  wide_counts_.clear();
+}
+
 struct ListParser {
   static ListReading parse(ListBytes bytes);
+  static void rank(std::vector<ListEntry>& entries);
 };
 
 namespace {
@@ -100,12 +116,27 @@ ListReading ListParser::parse(ListBytes bytes) {
     }
   }
   list.lines_ = line;
-  // The program writes the list ranked; a list put together by other means
-  // is ranked here, equal counts keeping their order.
-  auto more_frequent = [](const ListEntry& a, const ListEntry& b) { return a.count > b.count; };
-  if (!std::is_sorted(list.entries_.begin(), list.entries_.end(), more_frequent))
-    std::stable_sort(list.entries_.begin(), list.entries_.end(), more_frequent);
+  rank(list.entries_);
   return reading;
+}
+
+// The program writes the list ranked; a list put together by other means
+// is ranked here, equal counts keeping their order.
+void ListParser::rank(std::vector<ListEntry>& entries) {
+  auto more_frequent = [](const ListEntry& a, const ListEntry& b) { return a.count > b.count; };
+  if (!std::is_sorted(entries.begin(), entries.end(), more_frequent))
+    std::stable_sort(entries.begin(), entries.end(), more_frequent);
+}
+
+FrequencyList FrequencyList::assemble(ListBytes bytes, std::vector<ListEntry> entries, std::size_t lines,
+                                      std::vector<ListEntry> wide) {
+  FrequencyList list(std::move(bytes));
+  list.entries_ = std::move(entries);
+  list.wide_counts_ = std::move(wide);
+  ListParser::rank(list.entries_);
+  list.lines_ = lines;
+  list.fixed_width_ = false;
+  return list;
 }
 
 ListReading parse_frequency_list(ListBytes bytes) { return ListParser::parse(std::move(bytes)); }
@@ -127,7 +158,7 @@ void advise_large_pages(char* data, std::size_t size) {
 
 }  // namespace
 
-ListReading read_frequency_list(const std::string& path) {
+ListReading read_frequency_list(const std::string& path, ListParse parse) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
@@ -164,7 +195,7 @@ ListReading read_frequency_list(const std::string& path) {
   }
   ::close(fd);
   bytes.resize(done);
-  return parse_frequency_list(std::move(bytes));
+  return parse(std::move(bytes));
 }
 
 std::string describe_list_error(const ListError& error, const std::string& path) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,6 +71,21 @@ class FrequencyList {
   const std::vector<ListEntry>& wide_count_entries() const { return wide_counts_; }
   // The list's lines, whatever was set apart since.
   std::size_t line_count() const { return lines_; }
+  // A word of the fixed-width list that fills its 50 columns may have been
+  // cut there; the words of other formats are whole.
+  bool cut_at(const ListEntry& entry) const { return fixed_width_ && entry.word_length == kWordColumns; }
+
+  // A list read from another format, or converted to UTF-8: `bytes` holds
+  // the words, each entry one of them, in the file's order (ranked here),
+  // over `lines` lines; `wide` the entries whose count was asterisks.
+  static FrequencyList assemble(ListBytes bytes, std::vector<ListEntry> entries, std::size_t lines,
+                                std::vector<ListEntry> wide = {});
+
+  // Gives the words whose count was asterisks their true counts (one per
+  // wide-count entry, in its order), known from elsewhere: they join the
+  // readable entries, placed as the list places words (count falling, equal
+  // counts in byte order).
+  void take_wide_counts(std::span<const std::uint32_t> counts);
 
   // Keeps the readable entries whose flag is set (one flag per entry, in
   // rank order) and the wide-count entries for which keep_wide(entry)
@@ -89,6 +105,7 @@ class FrequencyList {
   std::vector<ListEntry> entries_;
   std::vector<ListEntry> wide_counts_;
   std::size_t lines_ = 0;
+  bool fixed_width_ = true;
 };
 
 enum class ListProblem { none, missing, unreadable, bad_line };
@@ -103,6 +120,7 @@ struct ListError {
 struct ListReading {
   FrequencyList list;
   ListError error;
+  std::string format = "fixed-width list";  // as the summary names it
   bool ok() const { return error.problem == ListProblem::none; }
 };
 
@@ -110,8 +128,9 @@ struct ListReading {
 // the line and what is wrong with it.
 ListReading parse_frequency_list(ListBytes bytes);
 ListReading parse_frequency_list(const std::vector<char>& bytes);
-// Reads and parses the file at `path`.
-ListReading read_frequency_list(const std::string& path);
+// Reads the file at `path` and parses it with `parse`.
+using ListParse = ListReading (*)(ListBytes bytes);
+ListReading read_frequency_list(const std::string& path, ListParse parse = parse_frequency_list);
 
 // The one-line message for stderr, naming the file and the line.
 std::string describe_list_error(const ListError& error, const std::string& path);

@@ -95,11 +95,23 @@ class Gb18030Converter {
     std::size_t used = 0;
     return gb18030_to_utf8(cd_, bytes, utf8_, used);
   }
+  // The UTF-8 of the last conversion.
+  const std::string& output() const { return utf8_; }
 
  private:
   iconv_t cd_;
   std::string utf8_;
 };
+
+// A private-use code point in UTF-8: U+E000 to U+F8FF (EE xx xx, EF 80-A3
+// xx), or planes 15 and 16 (F3 B0-BF xx xx, F4 80-8F xx xx).
+bool holds_private_use(std::string_view utf8) {
+  for (std::size_t at = 0; at + 1 < utf8.size(); ++at) {
+    const auto lead = static_cast<unsigned char>(utf8[at]), next = static_cast<unsigned char>(utf8[at + 1]);
+    if (lead == 0xEE || (lead == 0xEF && next <= 0xA3) || (lead == 0xF3 && next >= 0xB0) || lead == 0xF4) return true;
+  }
+  return false;
+}
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
@@ -178,15 +190,18 @@ WordEncoding choose_encoding(const FrequencyList& list) {
   auto all_words = [&](auto&& valid) {
     for (const auto* entries : {&list.entries(), &list.wide_count_entries()})
       for (const ListEntry& entry : *entries)
-        if (!valid(list.word(entry), entry.word_length == kWordColumns)) return false;
+        if (!valid(list.word(entry), list.cut_at(entry))) return false;
     return true;
   };
   if (all_words([](std::string_view word, bool cut) { return is_valid_utf8(word, cut); }))
     return WordEncoding::utf8;
   Gb18030Converter converter;
+  // A GB18030 decoding that yields private-use characters is taken as
+  // wrong: text in another encoding (Big5, most often) that GB18030 happens
+  // to decode.
   if (converter.available() && all_words([&](std::string_view word, bool cut) {
         Stop stop = converter.convert(word);
-        return stop == Stop::done || (cut && stop == Stop::cut);
+        return (stop == Stop::done || (cut && stop == Stop::cut)) && !holds_private_use(converter.output());
       }))
     return WordEncoding::gb18030;
   return WordEncoding::escaped_bytes;

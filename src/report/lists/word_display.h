@@ -22,7 +22,9 @@ namespace wrdfrq::report {
 enum class WordEncoding { utf8, gb18030, escaped_bytes };
 
 // A word that fills its 50 columns may have been cut inside a character; an
-// incomplete character at its end does not count against an encoding.
+// incomplete character at its end does not count against an encoding. A
+// GB18030 decoding that yields a private-use character does not count as
+// one (report/lists/list_encoding.h then tries Big5).
 WordEncoding choose_encoding(const FrequencyList& list);
 const char* encoding_name(WordEncoding encoding);
 

@@ -6,15 +6,18 @@
 // (".xlsx").
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "report/figures/keyword_statistics.h"
 #include "report/render/output_files.h"
 
 namespace wrdfrq::report {
 
+inline constexpr const char* kProgramName = "wrdfrq-report";  // in its messages
 inline constexpr const char* kListName = "wrdfrq.txt";
 inline constexpr const char* kPageName = "wrdfrq-report.html";
 
@@ -22,10 +25,27 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitNotWritten = 1;  // a file could not be written, or memory ran out
 inline constexpr int kExitBadInput = 2;
 
+// The views of the text that replace the plain report.
+enum class ReportMode { plain, kwic, ngrams, collocates };
+enum class KwicOrder { position, left, right };
+
 struct ReportOptions {
   bool help = false, version = false, words_only = false;
   std::optional<std::string> reference;  // --compare REFERENCE
   std::optional<std::string> list;       // DIRECTORY or LIST
+  std::vector<std::string> more_lists;   // the texts after the first, described with it as one corpus
+  std::optional<std::string> encoding, reference_encoding;  // --encoding, --ref-encoding
+  // --min-count K: the keywords' (kDefaultMinimumCount), the n-grams' or
+  // the collocates' (their own defaults).
+  std::optional<std::uint64_t> min_count;
+  double alpha = kDefaultAlpha;          // --alpha A
+  std::optional<std::string> text_base;  // --text BASE: the run's base-name table
+  ReportMode mode = ReportMode::plain;
+  std::string node;                      // --kwic WORD, --collocates WORD
+  std::size_t context = 5;               // --context N
+  KwicOrder order = KwicOrder::position; // --sort
+  std::size_t ngram_length = 0;          // --ngrams N
+  std::size_t span_left = 5, span_right = 5;  // --span L:R
 };
 
 struct OptionReading {

@@ -33,6 +33,23 @@ void write_keyword_table(TableSink& out, const KeywordComparison& keywords) {
       line += "none";
     line += '\t';
     line += direction(row.a, row.b, here_tokens, reference_tokens);
+    line += '\t';
+    append_p_value(line, keywords.p_value(row));
+    line += '\t';
+    line += significance_name(keywords.significance(row));
+    line += '\t';
+    if (here_tokens > 0 && reference_tokens > 0) {
+      const LogRatioInterval interval = log_ratio_interval(row.a, row.b, here_tokens, reference_tokens);
+      append_rounded(line, interval.low, 4);
+      line += '\t';
+      append_rounded(line, interval.high, 4);
+      line += '\t';
+      append_rounded(line, percent_difference(row.a, row.b, here_tokens, reference_tokens), 4);
+      line += '\t';
+      append_rounded(line, bayes_information_criterion(row.g2, here_tokens, reference_tokens), 4);
+    } else {
+      line += "none\tnone\tnone\tnone";
+    }
     out.add_row(line);
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "report/lists/word_display.h"
+#include "report/render/dispersion_plot.h"
 #include "report/render/svg_plots.h"
 
 namespace wrdfrq::report {
@@ -46,6 +47,10 @@ std::string summary_section(const ReportContent& content, WordDecoder& words) {
   const ReportedList& here = content.here;
   const FrequencyList& list = *here.list;
   std::string html = "<h2>Summary</h2>\n" + summary_table(report_summary_lines(content, Digits::grouped));
+  html += "<p>Yule's K = 10<sup>4</sup> (&Sigma;<sub><i>m</i></sub> <i>m</i><sup>2</sup> <i>V</i><sub><i>m</i></sub>"
+          " &minus; <i>N</i>) / <i>N</i><sup>2</sup>, <i>V</i><sub><i>m</i></sub> the types seen <i>m</i>"
+          " times and <i>N</i> the tokens: the lower, the richer the vocabulary. Unlike the type/token"
+          " ratio it does not fall as a text grows.</p>\n";
   const ListSelection& selection = here.selection;
   if (selection.words_only) {
     html += "<p class=\"note\">Words only: " + format_count(selection.non_word_tokens, Digits::grouped) +
@@ -80,13 +85,28 @@ std::string plots_section(std::span<const std::uint32_t> counts, const ListFigur
   html += "<figure>\n<figcaption>Rank and frequency (log-log)</figcaption>\n";
   html += rank_frequency_svg(counts, figures);
   html += "<p>Each point is a word: its rank in the list against its count, both on logarithmic"
-          " scales. Words with equal counts form the steps at the right. The red line is the fit"
-          " whose slope is minus the Zipf exponent. The ranks are put in bins, ten to a decade (bin"
-          " <i>k</i> holds the ranks <i>r</i> with 10<sup><i>k</i>/10</sup> &le; <i>r</i> &lt;"
+          " scales. Words with equal counts form the steps at the right. Each line's slope is minus a"
+          " Zipf exponent.</p>\n<p>The green dashed line is the maximum-likelihood fit of Clauset,"
+          " Shalizi and Newman (2009), the headline exponent: the counts <i>x</i> &ge;"
+          " <i>x</i><sub>min</sub> are taken as drawn from the discrete power law"
+          " P(<i>x</i>) = <i>x</i><sup>&minus;<i>a</i></sup> / &zeta;(<i>a</i>, <i>x</i><sub>min</sub>)"
+          " (&zeta; the Hurwitz zeta function), <i>a</i> is the value that makes them most likely, and"
+          " <i>x</i><sub>min</sub> is the count, among every distinct count up to the one that leaves 50"
+          " types, whose fit is nearest the counts by the Kolmogorov-Smirnov distance <i>D</i> (the"
+          " largest gap between the two cumulative distributions). The exponent is"
+          " <i>s</i> = 1/(<i>a</i> &minus; 1), its standard error se(<i>a</i>)/(<i>a</i> &minus; 1)<sup>2</sup>"
+          " with se(<i>a</i>) = 1/&radic;(<i>n</i> [&zeta;&Prime;/&zeta; &minus; (&zeta;&prime;/&zeta;)<sup>2</sup>])"
+          " over the <i>n</i> types fitted (derivatives in <i>a</i>); it does not include the bias of a"
+          " finite vocabulary, which lowers the exponent of a small sample. The line is"
+          " count = <i>x</i><sub>min</sub> (<i>n</i>/<i>r</i>)<sup><i>s</i></sup> over the ranks fitted. ";
+  html += figures.power_law ? "Fitted: " + escape_html(power_law_text(*figures.power_law, Digits::grouped)) + "."
+                            : std::string("No fit: it needs two distinct counts at least.");
+  html += "</p>\n<p>The red line is the binned least-squares fit. The ranks are put in bins, ten to a"
+          " decade (bin <i>k</i> holds the ranks <i>r</i> with 10<sup><i>k</i>/10</sup> &le; <i>r</i> &lt;"
           " 10<sup>(<i>k</i>+1)/10</sup>), and ln(mean count) of each bin is fitted by least squares"
-          " against the bin's mean ln(rank), every bin weighing the same, so that the long tail of"
-          " rare words does not outweigh the head; the last bin is left out when the list ends"
-          " inside it. ";
+          " against the bin's mean ln(rank), every bin weighing the same; the last bin is left out when"
+          " the list ends inside it. It sits below the true exponent and moves with a handful of top"
+          " words: it is kept for comparison. ";
   html += figures.zipf ? "Fitted: " + fitted_ranks_text(*figures.zipf, Digits::grouped) + "."
                        : std::string("No fit: it needs two bins, that is two ranks at least.");
   html += "</p>\n</figure>\n";
@@ -98,14 +118,54 @@ std::string plots_section(std::span<const std::uint32_t> counts, const ListFigur
   return html;
 }
 
-std::string top_words_section(const FrequencyList& list, const ListFigures& figures, WordDecoder& words) {
+std::string dispersion_section(const FrequencyList& list, const CorpusFigures& corpus, WordDecoder& words) {
+  std::string html = "<h2>Dispersion</h2>\n";
+  const std::size_t n = corpus.part_sizes().size();
+  html += "<p>How evenly each word is spread through the text, from <code>" + escape_html(corpus.words_table()) +
+          "</code>: its " + format_count(corpus.tokens(), Digits::grouped) +
+          " tokens in text order (stop words and numbers included) are cut into <i>n</i> = " + std::to_string(n) +
+          (n == 1 ? " part" : " parts") +
+          " of equal size (within one token); <i>s<sub>j</sub></i> is part <i>j</i>'s share of the tokens and"
+          " <i>v<sub>j</sub></i> the word's occurrences in it, <i>f</i> its frequency. DP (Gries 2008) ="
+          " 0.5 &times; &Sigma;<sub><i>j</i></sub> |<i>v<sub>j</sub></i>/<i>f</i> &minus; <i>s<sub>j</sub></i>|:"
+          " 0 for a word spread as the parts are, near 1 for a word bunched in one place. The word table"
+          " <code>wrdfrq-report.tsv</code> also gives the range (the parts holding the word), DP_norm ="
+          " DP / (1 &minus; min <i>s<sub>j</sub></i>) (Lijffijt and Gries 2012) and Juilland's D = 1 &minus;"
+          " (<i>sd</i>/<i>mean</i>) / &radic;(<i>n</i> &minus; 1) over the relative frequencies"
+          " <i>v<sub>j</sub></i>/(<i>s<sub>j</sub></i> <i>N</i>), <i>sd</i> the population standard deviation"
+          " (1 spread evenly, 0 all in one part).</p>\n";
+  std::vector<DispersionStrip> strips;
+  for (std::size_t i = 0; i < list.entries().size() && strips.size() < kPlotWords; ++i)
+    if (const std::vector<bool>* pixels = corpus.strip_of(list.word(i)))
+      strips.push_back({words.plain(list.word(i)), pixels});
+  if (strips.empty()) return html;
+  html += "<figure>\n<figcaption>Dispersion of the " + std::to_string(strips.size()) +
+          " most frequent words</figcaption>\n" + dispersion_svg(strips) +
+          "<p>One strip per word across the text, from its first token to its last; a tick marks each pixel"
+          " column holding at least one occurrence.</p>\n</figure>\n";
+  return html;
+}
+
+std::string top_words_section(const FrequencyList& list, const ListFigures& figures, WordDecoder& words,
+                              const CorpusFigures* corpus, const TextsContent* texts) {
   std::size_t shown = std::min(kTopWords, list.entries().size());
   std::string html = "<h2>The " + std::to_string(shown) + " most frequent words</h2>\n";
   if (shown == 0) return html + "<p>The list holds no words with a readable count.</p>\n";
+  if (texts != nullptr)
+    html += "<p>Range is the number of the " + std::to_string(texts->names.size()) +
+            " texts in which a word occurs. DP is Gries's deviation of proportions (Gries 2008):"
+            " DP = &frac12; &Sigma;<sub><i>j</i></sub> |<i>v</i><sub><i>j</i></sub> &minus;"
+            " <i>s</i><sub><i>j</i></sub>|, <i>s</i><sub><i>j</i></sub> text <i>j</i>'s share of the"
+            " corpus's tokens and <i>v</i><sub><i>j</i></sub> the share of the word's occurrences in"
+            " text <i>j</i>: 0 for a word spread as the texts' sizes are, towards 1 for a word all in"
+            " one small text.</p>\n";
   html += "<table class=\"words\">\n<thead><tr><th class=\"number\">Rank</th><th>Word</th>"
           "<th class=\"number\">Count</th><th class=\"number\">Per million</th>"
           "<th class=\"number\">Share</th>"
-          "<th class=\"number\">Cumulative share</th></tr></thead>\n<tbody>\n";
+          "<th class=\"number\">Cumulative share</th>";
+  if (texts != nullptr) html += "<th class=\"number\">Range</th><th class=\"number\">DP</th>";
+  if (corpus != nullptr) html += "<th class=\"number\">DP</th>";
+  html += "</tr></thead>\n<tbody>\n";
   const std::uint64_t tokens = figures.tokens;
   std::uint64_t cumulative = 0;
   for (std::size_t i = 0; i < shown; ++i) {
@@ -116,19 +176,35 @@ std::string top_words_section(const FrequencyList& list, const ListFigures& figu
             format_count(count, Digits::grouped) + "</td><td class=\"number\">" +
             format_ratio(Wide{count} * 1000000, tokens, 2, Digits::grouped) + "</td><td class=\"number\">" +
             format_percent(count, tokens, 2, Digits::grouped) + "</td><td class=\"number\">" +
-            format_percent(cumulative, tokens, 2, Digits::grouped) + "</td></tr>\n";
+            format_percent(cumulative, tokens, 2, Digits::grouped) + "</td>";
+    if (corpus != nullptr) {
+      const std::optional<Dispersion> dispersion = corpus->dispersion_of(list.word(i));
+      html += "<td class=\"number\">" +
+              (dispersion && dispersion->dp ? format_rounded(*dispersion->dp, 4) : std::string()) + "</td>";
+    }
+    if (texts != nullptr) {
+      const Dispersion spread = texts->of(list.entries()[i]);
+      html += "<td class=\"number\">" + format_count(spread.range, Digits::grouped) + "</td><td class=\"number\">" +
+              (spread.dp ? format_rounded(*spread.dp, 3, Digits::grouped) : std::string()) + "</td>";
+    }
+    html += "</tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }
 
+std::string interval_text(const LogRatioInterval& interval) {
+  return format_rounded(interval.low, 2, Digits::grouped) + " to " + format_rounded(interval.high, 2, Digits::grouped);
+}
+
 std::string keyword_table(const KeywordComparison& keywords, char wanted) {
   std::vector<const KeywordRow*> rows = significant_keywords(keywords, wanted, kPageKeywords);
-  if (rows.empty()) return "<p>None with G2 above 3.84.</p>\n";
+  if (rows.empty()) return "<p>None significant after the correction.</p>\n";
   std::string html =
       "<table class=\"keywords\">\n<thead><tr><th>Word</th><th class=\"number\">Count</th>"
       "<th class=\"number\">Per million</th><th class=\"number\">Reference count</th>"
       "<th class=\"number\">Reference per million</th><th class=\"number\">G2</th>"
-      "<th class=\"number\">Log ratio</th></tr></thead>\n<tbody>\n";
+      "<th class=\"number\">p</th><th class=\"number\">Log ratio</th>"
+      "<th class=\"number\">95% interval</th></tr></thead>\n<tbody>\n";
   const std::uint64_t c = keywords.here_tokens(), d = keywords.reference_tokens();
   for (const KeywordRow* row : rows) {
     html += "<tr><td class=\"word\">" + keywords.html(*row) + "</td><td class=\"number\">" +
@@ -137,7 +213,9 @@ std::string keyword_table(const KeywordComparison& keywords, char wanted) {
             format_count(row->b, Digits::grouped) + "</td><td class=\"number\">" +
             format_ratio(Wide{row->b} * 1000000, d, 2, Digits::grouped) + "</td><td class=\"number\">" +
             format_rounded(row->g2, 2, Digits::grouped) + "</td><td class=\"number\">" +
-            format_rounded(log_ratio(row->a, row->b, c, d), 2, Digits::grouped) + "</td></tr>\n";
+            format_p_value(keywords.p_value(*row)) + "</td><td class=\"number\">" +
+            format_rounded(log_ratio(row->a, row->b, c, d), 2, Digits::grouped) + "</td><td class=\"number\">" +
+            interval_text(log_ratio_interval(row->a, row->b, c, d)) + "</td></tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }
@@ -152,10 +230,14 @@ std::string keywords_section(const ReportContent& content) {
   };
   if (reference.selection.words_only)
     lines.emplace_back("reference words only", left_out_text(reference.selection, Digits::grouped));
-  lines.emplace_back("keywords more frequent here (G2 > 3.84)",
-                     format_count(count_significant(keywords, '+'), Digits::grouped));
-  lines.emplace_back("keywords less frequent here (G2 > 3.84)",
-                     format_count(count_significant(keywords, '-'), Digits::grouped));
+  const KeywordTesting& testing = keywords.testing();
+  lines.emplace_back("words tested", format_count(testing.tested, Digits::grouped));
+  for (char wanted : {'+', '-'}) {
+    lines.emplace_back(keyword_count_name(wanted, true, testing.alpha),
+                       format_count(count_significant(keywords, wanted), Digits::grouped));
+    lines.emplace_back(keyword_count_name(wanted, false, testing.alpha),
+                       format_count(count_uncorrected(keywords, wanted), Digits::grouped));
+  }
   html += summary_table(lines);
   html += "<p>Each word of either list is set against the reference by the log-likelihood statistic. With"
           " <i>a</i> and <i>b</i> its counts here and in the reference and <i>c</i> and <i>d</i> the"
@@ -164,15 +246,37 @@ std::string keywords_section(const ReportContent& content) {
           "), the expected counts are <i>E</i><sub>1</sub> = <i>c</i>(<i>a</i>+<i>b</i>)/(<i>c</i>+<i>d</i>)"
           " and <i>E</i><sub>2</sub> = <i>d</i>(<i>a</i>+<i>b</i>)/(<i>c</i>+<i>d</i>), and"
           " G2 = 2 [<i>a</i> ln(<i>a</i>/<i>E</i><sub>1</sub>) + <i>b</i> ln(<i>b</i>/<i>E</i><sub>2</sub>)]"
-          " (a term is 0 when its count is 0). G2 above 3.84 means p &lt; 0.05. The log ratio,"
+          " (a term is 0 when its count is 0): the two-term form of the Lancaster log-likelihood"
+          " calculator, not the sum over the four cells of the 2 &times; 2 table. Its p value is the"
+          " upper tail of the chi-square distribution with one degree of freedom,"
+          " p = erfc(&radic;(G2/2)). Words whose counts sum to less than " +
+          format_count(testing.minimum_count, Digits::grouped) +
+          " are not tested (<code>--min-count</code>); of the <i>m</i> = " +
+          format_count(testing.tested, Digits::grouped) +
+          " words tested, a word is significant when p &lt; &alpha;/<i>m</i> (Bonferroni's correction, &alpha; = " +
+          escape_html(keyword_alpha_text(testing.alpha)) +
+          ", <code>--alpha</code>), so that the chance of even one false keyword among them stays below"
+          " &alpha;; uncorrected, one word in twenty passes p &lt; 0.05 by chance alone. The log ratio,"
           " log<sub>2</sub>((<i>a</i>/<i>c</i>) / (<i>b</i>/<i>d</i>)), with a zero count taken as 0.5,"
-          " tells the size of the difference: 1 is twice as frequent here, &minus;1 half as frequent. "
-          "Shown: the " + std::to_string(kPageKeywords) + " most significant words of each direction; every"
-          " word is in <code>wrdfrq-report-keywords.tsv</code>. ";
+          " tells the size of the difference: 1 is twice as frequent here, &minus;1 half as frequent;"
+          " its 95% interval is LR &plusmn; 1.96 &radic;(1/<i>a</i>&prime; + 1/<i>b</i>&prime;) / ln 2,"
+          " <i>a</i>&prime; and <i>b</i>&prime; the counts with a zero taken as 0.5. The keyword table"
+          " adds %DIFF = 100 (<i>a</i>/<i>c</i> &minus; <i>b</i>/<i>d</i>) / (<i>b</i>/<i>d</i>)"
+          " (Gabrielatos and Marchi 2012; a zero reference frequency taken as 10<sup>&minus;18</sup>)"
+          " and BIC = G2 &minus; ln(<i>c</i> + <i>d</i>) (Wilson 2013). "
+          "Shown: the " + std::to_string(kPageKeywords) + " most significant words of each direction among"
+          " those significant after the correction; every word is in"
+          " <code>wrdfrq-report-keywords.tsv</code>. ";
   html += keywords.by_bytes()
               ? "The two lists are not both text, so words are compared by their bytes.</p>\n"
               : "Both lists are text: each is decoded on its own and words are compared as Unicode code"
                 " points, without normalisation.</p>\n";
+  if (!keywords.left_out().empty())
+    html += "<p class=\"note\">Left out of the comparison: " +
+            escape_html(left_out_of_comparison_text(keywords)) +
+            ". A count of 1,000,000 or more is written <code>******</code>: it is not a number, so each such"
+            " word is left out on both sides, and its readable count in the other list is taken out of that"
+            " list's tokens (<i>c</i> and <i>d</i> above are what remains).</p>\n";
   if (looks_unsegmented(reference))
     html += "<p class=\"note\">Note: " + escape_html(unsegmented_message(reference)) + ".</p>\n";
   html += "<h3>More frequent here</h3>\n" + keyword_table(keywords, '+');
@@ -196,13 +300,14 @@ std::string render_page(const ReportContent& content) {
   html += "<p class=\"source\">List <code>" + name + "</code>: " + format_count(list.line_count(), Digits::grouped) +
           (list.line_count() == 1 ? " line" : " lines") + "; words shown as " +
           (here.encoding == WordEncoding::escaped_bytes ? std::string("bytes, those outside ASCII as \\xNN")
-                                                        : std::string(encoding_name(here.encoding))) +
+                                                        : escape_html(encoding_text(here))) +
           "; what is not text or would not be seen is shown as an escape: \\xNN for a byte (a"
           " backslash is \\x5C), U+XXXX for a character without a shape of its own.</p>\n";
   WordDecoder words(here.encoding);
   html += summary_section(content, words);
   html += plots_section(counts, here.figures);
-  html += top_words_section(list, here.figures, words);
+  if (content.corpus != nullptr) html += dispersion_section(list, *content.corpus, words);
+  html += top_words_section(list, here.figures, words, content.corpus, content.texts);
   if (content.keywords != nullptr && content.reference) html += keywords_section(content);
   html += "</body>\n</html>\n";
   return html;

@@ -19,6 +19,8 @@ constexpr double kTop = 40, kBottom = kPlotHeight - 60.0;
 constexpr double kInset = 8;
 constexpr std::string_view kPointColour = "#1f5fa8";
 constexpr std::string_view kFitColour = "#c0392b";
+constexpr std::string_view kLikelihoodColour = "#1e8449";
+constexpr std::string_view kDashed = " stroke-dasharray=\"7 4\"";
 constexpr std::string_view kGridColour = "#e3e3e3";
 constexpr std::string_view kAxisColour = "#333";
 
@@ -79,9 +81,9 @@ class Svg {
     if (!fill.empty()) append(out_, {" fill=\"", fill, "\""});
     out_ += "/>\n";
   }
-  void line(double x1, double y1, double x2, double y2, std::string_view stroke) {
+  void line(double x1, double y1, double x2, double y2, std::string_view stroke, std::string_view extra = "") {
     append(out_, {"<line x1=\"", number(x1), "\" y1=\"", number(y1), "\" x2=\"", number(x2), "\" y2=\"",
-                  number(y2), "\" stroke=\"", stroke, "\" stroke-width=\"2\"/>\n"});
+                  number(y2), "\" stroke=\"", stroke, "\" stroke-width=\"2\"", extra, "/>\n"});
   }
   void raw(std::string_view markup) { out_ += markup; }
   std::string finish() {
@@ -169,11 +171,29 @@ struct PixelThinner {
   }
 };
 
-// The fitted line over the ranks fitted, cut to the plotted counts.
-void fitted_line(Svg& svg, const LogScale& x, const LogScale& y, const ZipfFit& fit) {
-  const double slope = -fit.exponent, intercept = fit.ln_intercept / std::log(10.0);
+// A fitted line log10(count) = intercept + slope log10(rank) over the ranks
+// fitted, cut to the plotted counts.
+struct FittedLine {
+  double slope, intercept;
+  double first_rank, last_rank;
+};
+
+FittedLine binned_line(const ZipfFit& fit) {
+  return {-fit.exponent, fit.ln_intercept / std::log(10.0), static_cast<double>(fit.first_rank),
+          static_cast<double>(fit.last_rank)};
+}
+
+// count = x_min (n / r)^s over the ranks 1 to n of the types fitted.
+FittedLine likelihood_line(const PowerLawFit& fit) {
+  const double s = fit.exponent(), n = static_cast<double>(fit.types);
+  return {-s, std::log10(static_cast<double>(fit.x_min)) + s * std::log10(n), 1, n};
+}
+
+void fitted_line(Svg& svg, const LogScale& x, const LogScale& y, const FittedLine& fit, std::string_view stroke,
+                 std::string_view extra = "") {
+  const double slope = fit.slope, intercept = fit.intercept;
   auto y_of = [&](double log_rank) { return intercept + slope * log_rank; };
-  double x0 = std::log10(static_cast<double>(fit.first_rank)), x1 = std::log10(static_cast<double>(fit.last_rank));
+  double x0 = std::log10(fit.first_rank), x1 = std::log10(fit.last_rank);
   if (slope != 0) {
     double at_top = (y.decades - intercept) / slope, at_bottom = -intercept / slope;
     x0 = std::max(x0, std::min(at_top, at_bottom));
@@ -181,7 +201,7 @@ void fitted_line(Svg& svg, const LogScale& x, const LogScale& y, const ZipfFit& 
   }
   constexpr double kSlack = 1e-9;  // the cut ends sit on the plot's edge
   if (x0 < x1 && y_of(x0) >= -kSlack && y_of(x0) <= y.decades + kSlack)
-    svg.line(x.at_log(x0), y.at_log(y_of(x0)), x.at_log(x1), y.at_log(y_of(x1)), kFitColour);
+    svg.line(x.at_log(x0), y.at_log(y_of(x0)), x.at_log(x1), y.at_log(y_of(x1)), stroke, extra);
 }
 
 }  // namespace
@@ -207,16 +227,23 @@ std::string rank_frequency_svg(std::span<const std::uint32_t> counts, const List
   svg.raw("\" fill-opacity=\"0.55\">\n");
   for (auto [px, py] : points.kept) svg.circle(px, py, 2.5);
   svg.raw("</g>\n");
-  if (figures.zipf) fitted_line(svg, x, y, *figures.zipf);
+  if (figures.zipf) fitted_line(svg, x, y, binned_line(*figures.zipf), kFitColour);
+  if (figures.power_law) fitted_line(svg, x, y, likelihood_line(*figures.power_law), kLikelihoodColour, kDashed);
 
   // Legend
   std::string shown = words_label(n);
   if (points.kept.size() < n) shown += " (" + format_count(points.kept.size(), Digits::grouped) + " points shown)";
   svg.circle(kLeft + 12, 16, 3.5, kPointColour);
   svg.text(kLeft + 22, 20, "start", shown);
-  if (figures.zipf) {
-    svg.path(PathData().move(kLeft + 250, 16).right_by(22), kFitColour, " stroke-width=\"2\"");
+  if (figures.power_law) {
+    svg.path(PathData().move(kLeft + 250, 16).right_by(22), kLikelihoodColour,
+             std::string(" stroke-width=\"2\"") + std::string(kDashed));
     svg.text(kLeft + 278, 20, "start",
+             "maximum likelihood, Zipf exponent " + format_rounded(figures.power_law->exponent(), 3, Digits::grouped));
+  }
+  if (figures.zipf) {
+    svg.path(PathData().move(kLeft + 250, 30).right_by(22), kFitColour, " stroke-width=\"2\"");
+    svg.text(kLeft + 278, 34, "start",
              "binned fit, Zipf exponent " + format_rounded(figures.zipf->exponent, 3, Digits::grouped));
   }
   return svg.finish();

@@ -91,7 +91,12 @@ void WorkbookTable::fail(std::string reason) {
 
 void WorkbookTable::start_sheet() {
   std::string name = sheet_name_;
-  if (++sheets_ > 1) name += " " + std::to_string(sheets_);
+  if (++sheets_ > 1) {
+    // Appended piece by piece: the sum of temporaries trips gcc 12's false
+    // -Wrestrict at -O3, which stopped the Release build (make bench).
+    name += ' ';
+    name += std::to_string(sheets_);
+  }
   errno = 0;
   sheet_ = workbook_add_worksheet(workbook_, name.c_str());
   if (sheet_ == nullptr) {

@@ -27,12 +27,11 @@ bool is_non_word_word(const std::vector<WordUnit>& units, WordEncoding encoding)
 
 namespace {
 
-bool is_unsegmented_word(const ListEntry& entry, const std::vector<WordUnit>& units) {
-  if (entry.word_length == kWordColumns) return true;
-  std::size_t cjk = 0;
+std::uint64_t cjk_characters_of(const std::vector<WordUnit>& units) {
+  std::uint64_t cjk = 0;
   for (const WordUnit& unit : units)
     if (!unit.is_byte && is_cjk_character(unit.value)) ++cjk;
-  return cjk >= kLongWordCharacters;
+  return cjk;
 }
 
 }  // namespace
@@ -50,7 +49,11 @@ ListSelection select_words(FrequencyList& list, WordEncoding encoding, bool word
       selection.non_word_tokens += entry.count;
       ++selection.non_word_types;
     }
-    if ((word[i] || !words_only) && is_unsegmented_word(entry, units)) selection.unsegmented_tokens += entry.count;
+    if (word[i] || !words_only) {
+      const std::uint64_t cjk = cjk_characters_of(units) * entry.count;
+      selection.cjk_characters += cjk;
+      if (cjk >= kLongWordCharacters * std::uint64_t{entry.count}) selection.cjk_in_long_words += cjk;
+    }
   }
   if (words_only)
     list.retain(word, [&](const ListEntry& entry) { return !is_non_word_word(decoder.decode(list.word(entry)), encoding); });

@@ -18,9 +18,10 @@ struct ListSelection {
   bool words_only = false;
   // With --words-only: what was left out; without: what would be.
   std::uint64_t non_word_tokens = 0, non_word_types = 0;
-  // Tokens of words of kLongWordCharacters or more CJK characters or that
-  // fill the 50-byte field, among the tokens of the figures.
-  std::uint64_t unsegmented_tokens = 0;
+  // The CJK characters of the tokens of the figures (each word's times its
+  // count), and those of them that stand in words of kLongWordCharacters
+  // or more CJK characters.
+  std::uint64_t cjk_characters = 0, cjk_in_long_words = 0;
 };
 
 // A word of this many CJK characters or more is one of an unsegmented text.
@@ -34,8 +35,8 @@ bool is_non_word_word(const std::vector<WordUnit>& units, WordEncoding encoding)
 
 // Counts the non-word words; with `words_only` also takes them out of the
 // list, so that every figure, plot, table and export goes without them.
-// Counts too the tokens of the words kept that have kLongWordCharacters or
-// more CJK characters or fill the 50-byte field. One decoding of each word.
+// Counts too the CJK characters of the words kept, and those in words of
+// kLongWordCharacters or more of them. One decoding of each word.
 ListSelection select_words(FrequencyList& list, WordEncoding encoding, bool words_only);
 
 }  // namespace wrdfrq::report

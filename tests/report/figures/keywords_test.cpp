@@ -19,10 +19,11 @@ FrequencyList read_list(const std::string& file) {
   return std::move(reading.list);
 }
 
-KeywordComparison compare(const FrequencyList& here, const FrequencyList& reference) {
+KeywordComparison compare(const FrequencyList& here, const FrequencyList& reference,
+                          KeywordTesting testing = {}) {
   std::string error;
   std::optional<KeywordComparison> comparison = KeywordComparison::compare(
-      {here, choose_encoding(here)}, {reference, choose_encoding(reference)}, error);
+      {here, choose_encoding(here)}, {reference, choose_encoding(reference)}, testing, error);
   EXPECT_TRUE(comparison) << error;
   return std::move(*comparison);
 }
@@ -45,6 +46,13 @@ std::string table_of(const KeywordComparison& comparison) {
 //   fish: G2 = 2 x 90 ln(90/60) = 72.9837; log2((0.5/100) / (90/200)) =
 //        -6.4919.
 //   the: 50/100 = 100/200: G2 0, log ratio 0, "=".
+// The four sum to 3 or more: m = 4, significant when p < 0.05 / 4 = 0.0125;
+// p = erfc(sqrt(G2 / 2)): fish 1.307e-17, dog 3.378e-11, cat 7.093e-08,
+// the 1. The log ratio's interval LR +- 1.96 sqrt(1/a' + 1/b') / ln 2:
+// fish -6.4919 +- 1.96 sqrt(1/0.5 + 1/90) / ln 2 = -6.4919 +- 4.0100; the
+// +- 1.96 sqrt(1/50 + 1/100) / ln 2 = +- 0.4898. %DIFF: fish
+// 100 (0 - 0.45) / 0.45 = -100, dog 100 x 0.2 / 1e-18 = 2e19, cat
+// 100 (0.3 - 0.05) / 0.05 = 500. BIC = G2 - ln 300 = G2 - 5.7038.
 TEST(Keywords, TwoListsComputedByHand) {
   FrequencyList here = read_list(testing::list_file({{50, "the"}, {30, "cat"}, {20, "dog"}}));
   FrequencyList reference = read_list(testing::list_file({{100, "the"}, {90, "fish"}, {10, "cat"}}));
@@ -53,11 +61,14 @@ TEST(Keywords, TwoListsComputedByHand) {
   EXPECT_EQ(comparison.reference_tokens(), 200u);
   EXPECT_FALSE(comparison.by_bytes());
   EXPECT_EQ(table_of(comparison),
-            "word\tcount\tper_million\tref_count\tref_per_million\tlog_likelihood\tlog_ratio\tdirection\n"
-            "fish\t0\t0.00\t90\t450000.00\t72.9837\t-6.4919\t-\n"
-            "dog\t20\t200000.00\t0\t0.00\t43.9445\t6.3219\t+\n"
-            "cat\t30\t300000.00\t10\t50000.00\t29.0392\t2.5850\t+\n"
-            "the\t50\t500000.00\t100\t500000.00\t0.0000\t0.0000\t=\n");
+            "word\tcount\tper_million\tref_count\tref_per_million\tlog_likelihood\tlog_ratio\tdirection"
+            "\tp_value\tsignificant\tlog_ratio_low\tlog_ratio_high\tpercent_diff\tbic\n"
+            "fish\t0\t0.00\t90\t450000.00\t72.9837\t-6.4919\t-\t1.307e-17\tyes\t-10.5019\t-2.4818\t-100.0000\t67.2799\n"
+            "dog\t20\t200000.00\t0\t0.00\t43.9445\t6.3219\t+\t3.378e-11\tyes\t2.2733\t10.3706"
+            "\t20000000000000000000.0000\t38.2407\n"
+            "cat\t30\t300000.00\t10\t50000.00\t29.0392\t2.5850\t+\t7.093e-08\tyes\t1.5524\t3.6175\t500.0000\t23.3354\n"
+            "the\t50\t500000.00\t100\t500000.00\t0.0000\t0.0000\t=\t1.000e+00\tno\t-0.4898\t0.4898\t0.0000\t-5.7038\n");
+  EXPECT_EQ(comparison.testing().tested, 4u);
   ASSERT_EQ(comparison.rows().size(), 4u);
   EXPECT_NEAR(comparison.rows()[2].g2, 2 * (30 * std::log(2.25) + 10 * std::log(0.375)), 1e-9);
   EXPECT_EQ(comparison.rows()[3].g2, 0.0);
@@ -123,6 +134,43 @@ TEST(Keywords, WhenOnlyOneListIsTextTheComparisonIsByBytes) {
   std::string table = table_of(comparison);
   EXPECT_NE(table.find("\\xD6\\xD0\\xCE\\xC4\t3\t"), std::string::npos) << table;
   EXPECT_NE(table.find(kZhongwenUtf8 + "\t0\t0.00\t2\t"), std::string::npos) << table;
+}
+
+// A count of 1,000,000 or more is asterisks, not a number. Here: the
+// ******, cat 30, of 20 (50 readable); reference: the 60000, dog 40, cat 10,
+// of ****** (60050 readable). Taken as 0, "the" would be the strongest
+// keyword "less frequent here". Both words are left out on both sides:
+// c = 50 - 20 (of) = 30, d = 60050 - 60000 (the) = 50. Then cat: a = 30,
+// b = 10, E1 = 30 x 40 / 80 = 15, E2 = 25, G2 = 2 [30 ln 2 + 10 ln 0.4]
+// = 23.2630; dog: a = 0, b = 40, G2 = 2 x 40 ln(40 / 25) = 37.6003.
+TEST(Keywords, WordsCountedAsAsterisksAreLeftOutOnBothSides) {
+  const std::string wide_the = testing::list_line_with_field("******", "the");
+  const std::string wide_of = testing::list_line_with_field("******", "of");
+  FrequencyList here = read_list(wide_the + testing::list_line(30, "cat") + testing::list_line(20, "of") + "\x1a");
+  FrequencyList reference = read_list(testing::list_line(60000, "the") + testing::list_line(40, "dog") +
+                                      testing::list_line(10, "cat") + wide_of + "\x1a");
+  KeywordComparison comparison = compare(here, reference);
+  EXPECT_EQ(comparison.left_out(), (std::vector<std::string>{"the", "of"}));
+  EXPECT_EQ(comparison.here_tokens(), 30u);
+  EXPECT_EQ(comparison.reference_tokens(), 50u);
+  ASSERT_EQ(comparison.rows().size(), 2u);
+  EXPECT_EQ(comparison.plain(comparison.rows()[0]), "dog");
+  EXPECT_NEAR(comparison.rows()[0].g2, 37.6003, 1e-4);
+  EXPECT_EQ(comparison.plain(comparison.rows()[1]), "cat");
+  EXPECT_NEAR(comparison.rows()[1].g2, 23.2630, 1e-4);
+  EXPECT_EQ(comparison.testing().tested, 2u);
+  const std::string table = table_of(comparison);
+  EXPECT_EQ(table.find("the\t"), std::string::npos) << table;
+  EXPECT_EQ(table.find("\nof\t"), std::string::npos) << table;
+
+  // Without asterisks nothing is left out, and the sums are the lists'.
+  FrequencyList plain_reference = read_list(testing::list_file({{40, "dog"}, {10, "cat"}}));
+  KeywordComparison plain = compare(here, plain_reference);
+  EXPECT_EQ(plain.left_out(), (std::vector<std::string>{"the"}));
+  EXPECT_EQ(plain.here_tokens(), 50u);
+  KeywordComparison none = compare(plain_reference, plain_reference);
+  EXPECT_TRUE(none.left_out().empty());
+  EXPECT_EQ(none.here_tokens(), 50u);
 }
 
 }  // namespace

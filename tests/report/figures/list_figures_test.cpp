@@ -7,9 +7,13 @@
 #include "files/temp_directory.h"
 #include "report/list_lines.h"
 #include "report/lists/frequency_list.h"
+#include "report/power_law_lists.h"
 
 namespace wrdfrq::report {
 namespace {
+
+using testing::power_law_runs;
+using testing::ranks_of;
 
 // Counts 5, 3, 1, 1: 10 tokens, 4 types, 2 hapax legomena; the top word
 // holds 5 of 10 (50%), the top two 8 (80% exactly), the top three 9 (90%),
@@ -21,6 +25,25 @@ TEST(ListFigures, HandComputedList) {
   EXPECT_EQ(figures.types, 4u);
   EXPECT_EQ(figures.hapax_legomena, 2u);
   EXPECT_EQ(figures.words_covering, (std::array<std::uint64_t, 4>{1, 2, 3, 4}));
+}
+
+// Yule's K by hand, exactly rounded: counts 2, 1, 1 give N = 4, sum of
+// m^2 V_m = 4 + 1 + 1 = 6, K = 10^4 x 2 / 16 = 1250; counts 3, 3, 2, 1: N = 9,
+// 9 + 9 + 4 + 1 = 23, K = 10^4 x 14 / 81 = 1728.395..., printed 1728.40;
+// every count 1: K = 0. A list ten times the size with the same shares
+// keeps its K while the type/token ratio falls tenfold.
+TEST(ListFigures, YulesKByHand) {
+  auto k_of = [](std::vector<std::uint32_t> counts) {
+    return summary_lines(compute_figures(counts, 0))[4];
+  };
+  EXPECT_EQ(k_of({2, 1, 1}), (std::pair<std::string, std::string>{"Yule's K", "1250.00"}));
+  EXPECT_EQ(k_of({3, 3, 2, 1}).second, "1728.40");
+  EXPECT_EQ(k_of({1, 1, 1, 1, 1}).second, "0.00");
+  // 100 words of 1,000 each, and of 10,000 each: K = 10^4 (sum p^2 - 1/N),
+  // 10^4 (1/100 - 1/100000) = 99.90 and 10^4 (1/100 - 1/1000000) = 99.99;
+  // the type/token ratios 0.0010 and 0.0001.
+  EXPECT_EQ(k_of(std::vector<std::uint32_t>(100, 1000)).second, "99.90");
+  EXPECT_EQ(k_of(std::vector<std::uint32_t>(100, 10000)).second, "99.99");
 }
 
 TEST(ListFigures, CountRunsGroupEqualCounts) {
@@ -76,7 +99,8 @@ TEST(ZipfFit, EqualCountsGiveZeroNeverMinusZero) {
     ListFigures figures = compute_figures(flat, 0);
     ASSERT_TRUE(figures.zipf);
     EXPECT_EQ(format_rounded(figures.zipf->exponent, 3), "0.000") << n;
-    EXPECT_EQ(summary_lines(figures)[8].second, "0.000") << n;
+    EXPECT_EQ(summary_lines(figures)[10].second, "0.000") << n;
+    EXPECT_EQ(summary_lines(figures)[9].second, "none") << n;  // no likelihood has a maximum
   }
 }
 
@@ -86,35 +110,7 @@ TEST(ZipfFit, FewerThanTwoBinsIsNone) {
   EXPECT_FALSE(compute_figures({}, 0).zipf);
   ASSERT_TRUE(compute_figures(two_words, 0).zipf);
   EXPECT_EQ(compute_figures(two_words, 0).zipf->bins, 2u);
-  EXPECT_EQ(summary_lines(compute_figures(one_word, 0))[8].second, "none");
-  EXPECT_EQ(summary_lines(compute_figures(one_word, 0))[9].second, "none");
-}
-
-// The power-law lists: count = floor(C / r^s + 0.5) for r = 1, 2, ... up to
-// the last rank with a count of at least 1. The count falls with the rank,
-// so each run of equal counts is found by galloping and halving rather than
-// rank by rank (C = 10^6 with s = 0.8 has 75 million ranks).
-std::vector<CountRun> power_law_runs(double c, double s) {
-  auto count_at = [&](std::uint64_t r) {
-    return static_cast<std::uint32_t>(std::floor(c / std::pow(static_cast<double>(r), s) + 0.5));
-  };
-  std::vector<CountRun> runs;
-  for (std::uint64_t r = 1; count_at(r) >= 1;) {
-    const std::uint32_t count = count_at(r);
-    std::uint64_t last = r, step = 1;  // count_at(last) == count
-    while (count_at(last + step) == count) last += step, step *= 2;
-    for (; step > 0; step /= 2)
-      if (count_at(last + step) == count) last += step;
-    runs.push_back({count, last - r + 1});
-    r = last + 1;
-  }
-  return runs;
-}
-
-std::uint64_t ranks_of(const std::vector<CountRun>& runs) {
-  std::uint64_t ranks = 0;
-  for (const CountRun& run : runs) ranks += run.ranks;
-  return ranks;
+  for (std::size_t line : {9u, 10u, 11u}) EXPECT_EQ(summary_lines(compute_figures(one_word, 0))[line].second, "none");
 }
 
 constexpr double kExponents[] = {0.8, 0.9, 1.0, 1.1, 1.2};
@@ -166,17 +162,26 @@ TEST(ZipfFit, PowerLawCountsInMemoryGiveTheirExponentWithin003) {
 
 TEST(ListFigures, SummaryLines) {
   const std::vector<std::uint32_t> counts = {5, 3, 1, 1};
-  // Zipf: the points (0, ln 5), (ln 2, ln 3), (ln 3, 0); exponent 1.386580.
+  // Yule's K: N = 10, sum of m^2 V_m = 25 + 9 + 1 + 1 = 36, so
+  // K = 10^4 (36 - 10) / 10^2 = 2600.
+  // Maximum likelihood from x_min = 1 (the one candidate of a list of fewer
+  // than 50 types): zeta'(a)/zeta(a) = -(ln 5 + ln 3)/4 at a = 1.893103, so
+  // s = 1/(a - 1) = 1.119692; se(a) = 1/sqrt(4 [zeta''/zeta - (zeta'/zeta)^2])
+  // = 0.470, se(s) = 0.589; D = 0.222 at x = 2, where the counts' share is
+  // 1/2 and the model's (1 + 2^-a)/zeta(a) = 0.722. Binned: the points
+  // (0, ln 5), (ln 2, ln 3), (ln 3, 0); exponent 1.386580.
   std::vector<std::pair<std::string, std::string>> expected = {
       {"tokens", "10"},
       {"types", "4"},
       {"hapax legomena", "2 (50.0% of types)"},
       {"type/token ratio", "0.4000"},
+      {"Yule's K", "2600.00"},
       {"top words covering 50% of tokens", "1"},
       {"top words covering 80% of tokens", "2"},
       {"top words covering 90% of tokens", "3"},
       {"top words covering 95% of tokens", "4"},
-      {"Zipf exponent", "1.387"},
+      {"Zipf exponent", "1.120 (+- 0.589; maximum likelihood over 4 types with counts >= 1; KS distance 0.222)"},
+      {"Zipf exponent, binned least squares", "1.387"},
       {"Zipf fit", "ranks 1 to 3 in 3 bins"},
       {"counts of ****** left out", "2"},
   };
@@ -185,7 +190,9 @@ TEST(ListFigures, SummaryLines) {
   auto empty = summary_lines(compute_figures({}, 0));
   EXPECT_EQ(empty[2].second, "0");
   EXPECT_EQ(empty[3].second, "none");
-  EXPECT_EQ(empty[8].second, "none");
+  EXPECT_EQ(empty[4].second, "none");  // Yule's K
+  EXPECT_EQ(empty[9].second, "none");
+  EXPECT_EQ(empty[10].second, "none");
 }
 
 // Ratios of counts rounded exactly: 1 hapax in 16 types is 6.25%, printed

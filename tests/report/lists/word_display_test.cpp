@@ -57,10 +57,14 @@ TEST(WordDisplay, TheListsEncodingIsUtf8ThenGb18030ThenBytes) {
   EXPECT_EQ(choose_encoding(list_of({"the", kZhongwenGb, kDaoGb, kSmileGb})), WordEncoding::gb18030);
   // One word that is neither decides for the whole list.
   EXPECT_EQ(choose_encoding(list_of({kZhongwenGb, "\x80" "abc"})), WordEncoding::escaped_bytes);
-  // A UTF-8 word in a GB18030 list is read as GB18030 when its bytes pair
-  // up (中文 does), and makes the list bytes when they do not (中 alone).
-  EXPECT_EQ(choose_encoding(list_of({kZhongUtf8 + "\xe6\x96\x87", kZhongwenGb})), WordEncoding::gb18030);
+  // A UTF-8 word in a GB18030 list makes the list bytes when its bytes do
+  // not pair up (中 alone), and when they pair up into a private-use
+  // character (中文 reads as U+6D93 U+E15F U+6783): a decoding with
+  // private-use characters is no decoding.
+  EXPECT_EQ(choose_encoding(list_of({kZhongUtf8 + "\xe6\x96\x87", kZhongwenGb})), WordEncoding::escaped_bytes);
   EXPECT_EQ(choose_encoding(list_of({kZhongUtf8, kZhongwenGb})), WordEncoding::escaped_bytes);
+  // Big5's 房屋 (A9 D0 AB CE) decodes as GB18030 to U+252C U+E08B.
+  EXPECT_EQ(choose_encoding(list_of({"\xa9\xd0\xab\xce"})), WordEncoding::escaped_bytes);
 }
 
 // A word longer than 50 bytes was cut to 50, maybe inside a character: that

@@ -112,7 +112,7 @@ TEST_F(ReportInBrowser, TheRenderedPageHoldsBothPlotsAndTheTable) {
   EXPECT_GT(occurrences(dom, "<circle "), 20u);
   EXPECT_EQ(occurrences(dom, "<polyline "), 1u);
   EXPECT_GE(occurrences(dom, "<path "), 8u);  // grids, ticks, axes, guides
-  EXPECT_EQ(occurrences(dom, "<line "), 1u);  // the fitted line
+  EXPECT_EQ(occurrences(dom, "<line "), 2u);  // the fitted lines, by likelihood and binned
   EXPECT_EQ(occurrences(dom, "<tr><td class=\"number\">"), 100u);
   // The word that looks like a script is text, not an element.
   EXPECT_EQ(dom.find("<script"), std::string::npos);

@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::list_file;
 using testing::list_line;
+using testing::list_line_with_field;
 
 struct RunResult {
   int status = -1;
@@ -41,6 +42,16 @@ class ReportProgram : public ::testing::Test {
   RunResult report(const std::string& cwd, const std::string& arguments = "") {
     return run_in(cwd, std::string("'") + WRDFRQ_REPORT_BINARY + "' " + arguments);
   }
+  // A run refused with status 2 and `message`, the earlier page left as it
+  // was.
+  void expect_refused(const std::string& arguments, const std::string& message) {
+    dir_.put("wrdfrq-report.html", "earlier page");
+    RunResult run = report(dir_.path(), arguments);
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_EQ(run.err, message) << arguments;
+    EXPECT_EQ(run.out, "") << arguments;
+    EXPECT_EQ(dir_.read("wrdfrq-report.html"), "earlier page") << arguments;
+  }
   wrdfrq::testing::TempDirectory dir_, out_;
 };
 
@@ -49,13 +60,17 @@ const char* kHandListSummary =
     "types: 4\n"
     "hapax legomena: 2 (50.0% of types)\n"
     "type/token ratio: 0.4000\n"
+    "Yule's K: 2600.00\n"
     "top words covering 50% of tokens: 1\n"
     "top words covering 80% of tokens: 2\n"
     "top words covering 90% of tokens: 3\n"
     "top words covering 95% of tokens: 4\n"
-    "Zipf exponent: 1.387\n"
+    "Zipf exponent: 1.120 (+- 0.589; maximum likelihood over 4 types with counts >= 1; KS distance 0.222)\n"
+    "Zipf exponent, binned least squares: 1.387\n"
     "Zipf fit: ranks 1 to 3 in 3 bins\n"
-    "counts of ****** left out: 0\n";
+    "counts of ****** left out: 0\n"
+    "list format: fixed-width list\n"
+    "list encoding: UTF-8\n";
 
 TEST_F(ReportProgram, PrintsTheSummaryAndWritesThePageBesideTheList) {
   dir_.put("wrdfrq.txt", list_file({{5, "the"}, {3, "cat"}, {1, "sat"}, {1, "mat"}}));
@@ -126,7 +141,10 @@ TEST_F(ReportProgram, BadInputIsNamedOnStandardErrorWithStatus2) {
 }
 
 TEST_F(ReportProgram, HelpVersionAndBadOptions) {
-  const std::string usage = "usage: wrdfrq-report [--words-only] [--compare REFERENCE] [DIRECTORY | LIST]\n";
+  const std::string usage =
+      "usage: wrdfrq-report [--words-only] [--encoding NAME]\n"
+      "                     [--compare REFERENCE [--ref-encoding NAME] [--min-count K] [--alpha A]]\n"
+      "                     [--text BASE] [DIRECTORY | LIST]...\n";
   for (const char* help_option : {"--help", "-h"}) {
     RunResult help = report(dir_.path(), help_option);
     EXPECT_EQ(help.status, 0);
@@ -146,9 +164,17 @@ TEST_F(ReportProgram, HelpVersionAndBadOptions) {
   const std::vector<Bad> bad = {
       {"--frobnicate", "wrdfrq-report: unknown option \"--frobnicate\"\n"},
       {"-x list.txt", "wrdfrq-report: unknown option \"-x\"\n"},
-      {"a b", "wrdfrq-report: one list at most\n"},
       {"--compare", "wrdfrq-report: --compare needs a REFERENCE\n"},
       {"--compare a --compare b", "wrdfrq-report: --compare is given twice\n"},
+      {"--min-count", "wrdfrq-report: --min-count needs a number K\n"},
+      {"--min-count=-1", "wrdfrq-report: --min-count needs a whole number K, not \"-1\"\n"},
+      {"--min-count 2.5", "wrdfrq-report: --min-count needs a whole number K, not \"2.5\"\n"},
+      {"--alpha 0", "wrdfrq-report: --alpha needs a number A above 0 and at most 1, not \"0\"\n"},
+      {"--alpha=1.5", "wrdfrq-report: --alpha needs a number A above 0 and at most 1, not \"1.5\"\n"},
+      {"--alpha five", "wrdfrq-report: --alpha needs a number A above 0 and at most 1, not \"five\"\n"},
+      {"--encoding", "wrdfrq-report: --encoding needs a NAME\n"},
+      {"--ref-encoding=", "wrdfrq-report: --ref-encoding needs a NAME\n"},
+      {"--encoding BIG5 --encoding=UTF-8", "wrdfrq-report: --encoding is given twice\n"},
   };
   for (const Bad& b : bad) {
     RunResult run = report(dir_.path(), b.arguments);
@@ -264,10 +290,12 @@ TEST_F(ReportProgram, ComparesWithAReferenceList) {
   std::getline(lines, counts);
   std::getline(lines, zzz);
   EXPECT_EQ(header, "['word', 'count', 'per_million', 'ref_count', 'ref_per_million', 'log_likelihood', "
-                    "'log_ratio', 'direction']");
+                    "'log_ratio', 'direction', 'p_value', 'significant', 'log_ratio_low', 'log_ratio_high', "
+                    "'percent_diff', 'bic']");
   EXPECT_EQ(counts, std::to_string(sample_words + 2) + " " + std::to_string(sample_words + 2) + " True");
   EXPECT_EQ(zzz.rfind("['0', '0.00', '500', '769230.77', ", 0), 0u) << zzz;  // 500 of 650
-  EXPECT_EQ(zzz.substr(zzz.size() - 4), "'-']") << zzz;
+  EXPECT_NE(zzz.find("'-', "), std::string::npos) << zzz;
+  EXPECT_NE(zzz.find("', 'yes', '"), std::string::npos) << zzz;
 
   // Without --compare the keyword table of this run goes.
   ASSERT_EQ(report(dir_.path()).status, 0);
@@ -332,28 +360,169 @@ TEST_F(ReportProgram, WordsOnlyLeavesOutPunctuationEverywhere) {
   EXPECT_EQ(dir_.read("wrdfrq-report-keywords.tsv").find(comma), std::string::npos);
 }
 
-// A list on each side of the mark: 30% of the tokens in words of eight CJK
-// characters is unsegmented, 29.9% is not.
+// The case that named the fault: "******  the" here against "60000 the"
+// made "the" the strongest keyword less frequent here.
+TEST_F(ReportProgram, AWordCountedAsAsterisksIsLeftOutOfTheComparison) {
+  dir_.put("wrdfrq.txt", list_line_with_field("******", "the") + list_line(500, "cat") + list_line(400, "dog") +
+                             "\x1a");
+  fs::create_directories(dir_ / "reference");
+  dir_.put("reference/wrdfrq.txt", list_file({{60000, "the"}, {500, "cat"}, {100, "dog"}}));
+  RunResult run = report(dir_.path(), "--compare reference");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("keywords compared by: code points\n"
+                         "left out of the comparison: the (count too large for the list)\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("top keywords more frequent here: dog (G2 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("top keywords less frequent here: cat (G2 "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("the (G2"), std::string::npos) << run.out;
+  EXPECT_EQ(dir_.read("wrdfrq-report-keywords.tsv").find("\nthe\t"), std::string::npos);
+  EXPECT_NE(dir_.read("wrdfrq-report.html").find("Left out of the comparison: the (count too large for the list)."),
+            std::string::npos);
+}
+
+// The program's own table, and any published list, serve as a reference
+// (and as a list); a line that fits none is named, and nothing written.
+TEST_F(ReportProgram, AnyListFormatIsReadAndNamed) {
+  dir_.put("wrdfrq.txt", list_file({{50, "the"}, {30, "U+2"}, {20, "\xe8\xaf\x8d"}}));
+  ASSERT_EQ(report(dir_.path()).status, 0);
+  fs::create_directories(dir_ / "other");
+  fs::copy_file(dir_ / "wrdfrq-report.tsv", dir_ / "other/own.tsv");
+  RunResult own = report(dir_.path(), "--compare other/own.tsv");
+  ASSERT_EQ(own.status, 0) << own.err;
+  EXPECT_NE(own.out.find("reference format: the report's table wrdfrq-report.tsv\nreference encoding: UTF-8\n"
+                         "reference tokens: 100\n"
+                         "reference types: 3\n"),
+            std::string::npos)
+      << own.out;
+  EXPECT_NE(own.out.find("keywords more frequent here, p < 0.05 uncorrected: 0\n"
+                         "keywords less frequent here, significant after correction: 0\n"
+                         "keywords less frequent here, p < 0.05 uncorrected: 0\n"),
+            std::string::npos)
+      << own.out;
+  // Every word met its own: three rows, none only on one side.
+  const std::string keyword_table = dir_.read("wrdfrq-report-keywords.tsv");
+  EXPECT_EQ(std::count(keyword_table.begin(), keyword_table.end(), '\n'), 4) << keyword_table;
+
+  dir_.put("other/published.csv", "Word,Frequency\nthe,5000\nzebra,900\n");
+  RunResult csv = report(dir_.path(), "--compare other/published.csv other/own.tsv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_NE(csv.out.find("list format: the report's table wrdfrq-report.tsv\n"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find("reference format: CSV with a header (word column \"Word\", count column \"Frequency\")\n"),
+            std::string::npos)
+      << csv.out;
+
+  dir_.put("other/bad.txt", "the\t5\nzebra 9\n");
+  expect_refused("--compare other/bad.txt",
+                 "wrdfrq-report: the reference: \"other/bad.txt\", line 2: not a list line: 1 tab-separated"
+                 " fields where 2 are wanted (lines of a word, a tab and a count)\n");
+}
+
+// A Big5 list is read as Big5 and compared by code points with a UTF-8
+// reference; a Shift_JIS reference is read in the encoding given; an
+// encoding iconv does not know is refused with nothing written.
+TEST_F(ReportProgram, TheEncodingIsDetectedOrGivenAndNamed) {
+  const std::string house_big5 = "\xa9\xd0\xab\xce", school_big5 = "\xbe\xc7\xae\xd5";
+  const std::string house = "\xe6\x88\xbf\xe5\xb1\x8b", school = "\xe5\xad\xb8\xe6\xa0\xa1";
+  dir_.put("wrdfrq.txt", list_file({{50, house_big5}, {30, school_big5}}));
+  fs::create_directories(dir_ / "ref");
+  dir_.put("ref/utf8.txt", list_file({{40, house}, {40, school}}));
+  RunResult run = report(dir_.path(), "--compare ref/utf8.txt");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("list encoding: Big5\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("reference encoding: UTF-8\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("keywords compared by: code points\n"), std::string::npos) << run.out;
+  const std::string keywords = dir_.read("wrdfrq-report-keywords.tsv");
+  EXPECT_NE(keywords.find("\n" + house + "\t50\t625000.00\t40\t500000.00\t"), std::string::npos) << keywords;
+  EXPECT_EQ(std::count(keywords.begin(), keywords.end(), '\n'), 3) << keywords;  // two words met
+  EXPECT_NE(dir_.read("wrdfrq-report.tsv").find("\t" + house + "\t50\t"), std::string::npos);
+  EXPECT_NE(dir_.read("wrdfrq-report.html").find("words shown as Big5;"), std::string::npos);
+
+  dir_.put("ref/sjis.txt", list_file({{9, "\x93\xfa\x96\x7b\x8c\xea"}}));
+  RunResult sjis = report(dir_.path(), "--compare ref/sjis.txt --ref-encoding SHIFT_JIS");
+  ASSERT_EQ(sjis.status, 0) << sjis.err;
+  EXPECT_NE(sjis.out.find("reference encoding: SHIFT_JIS\n"), std::string::npos) << sjis.out;
+  EXPECT_NE(dir_.read("wrdfrq-report-keywords.tsv").find("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\t0\t"),
+            std::string::npos);
+
+  expect_refused("--encoding NO-SUCH-CODE",
+                 "wrdfrq-report: \"wrdfrq.txt\": unknown encoding \"NO-SUCH-CODE\" (iconv -l lists the names known)\n");
+}
+
+// Several texts as one corpus: counts summed by word, each text named with
+// its tokens, range and DP in the table and on the page, the files in the
+// current directory. A GB18030 text and a UTF-8 one meet as code points.
+// Hand values as in tests/report/figures/dispersion_test.cpp: s = (18/53,
+// 35/53); the 10 + 30, DP 0.0896; cat 6 + 0, DP 0.6604.
+TEST_F(ReportProgram, SeveralTextsAreDescribedAsOneCorpus) {
+  fs::create_directories(dir_ / "a");
+  fs::create_directories(dir_ / "b");
+  dir_.put("a/wrdfrq.txt", list_file({{10, "the"}, {6, "cat"}, {2, "\xd6\xd0\xce\xc4"}}));  // 中文 in GB18030
+  dir_.put("b/wrdfrq.txt", list_file({{30, "the"}, {4, "\xe4\xb8\xad\xe6\x96\x87"}, {1, "eel"}}));
+  RunResult run = report(dir_.path(), "a b");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("tokens: 53\ntypes: 4\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("list encoding: GB18030, UTF-8\ntexts: 2\ntext 1: a/wrdfrq.txt (18 tokens)\n"
+                         "text 2: b/wrdfrq.txt (35 tokens)\npage: wrdfrq-report.html\n"),
+            std::string::npos)
+      << run.out;
+  const std::string table = dir_.read("wrdfrq-report.tsv");
+  EXPECT_EQ(table.substr(0, table.find('\n')), "rank\tword\tcount\tper_million\tpercent\tcumulative_percent\trange\tdp");
+  EXPECT_NE(table.find("\n1\tthe\t40\t754716.98\t75.4717\t75.4717\t2\t0.0896\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("\tcat\t6\t113207.55\t11.3208\t"), std::string::npos) << table;
+  EXPECT_NE(table.find("\t\xe4\xb8\xad\xe6\x96\x87\t6\t"), std::string::npos) << table;  // one word
+  EXPECT_NE(table.find("\t1\t0.6604\n"), std::string::npos) << table;
+  const std::string page = dir_.read("wrdfrq-report.html");
+  EXPECT_NE(page.find("<th class=\"number\">Range</th><th class=\"number\">DP</th>"), std::string::npos);
+  EXPECT_NE(page.find("Gries's deviation of proportions"), std::string::npos);
+  EXPECT_FALSE(dir_.has("a/wrdfrq-report.html"));
+
+  // With --compare the corpus is set against one reference, as a list is.
+  dir_.put("ref.txt", list_file({{40, "the"}, {20, "eel"}}));
+  RunResult compared = report(dir_.path(), "--compare ref.txt a b");
+  ASSERT_EQ(compared.status, 0) << compared.err;
+  EXPECT_NE(compared.out.find("reference tokens: 60\n"), std::string::npos) << compared.out;
+  EXPECT_NE(compared.out.find("texts: 2\n"), std::string::npos) << compared.out;
+
+  expect_refused("a nowhere",
+                 "wrdfrq-report: no word list \"nowhere\" (run wrdfrq there first): No such file or directory\n");
+}
+
+// Lists on each side of the mark, 30% of the CJK characters of the tokens
+// in words of eight or more: 的 x 700 and an eight-character word x 38 is
+// 304 of 1,004 (30.3%), x 37 is 296 of 996 (29.7%). A raw Chinese text
+// mixed with English, 22% of its tokens long words, has every CJK
+// character in them; a list without CJK characters never is unsegmented.
 TEST_F(ReportProgram, AnUnsegmentedListIsCalledSo) {
   std::string long_word;
   for (int i = 0; i < 8; ++i) long_word += "\xe4\xb8\xad";
   struct Case {
-    std::uint32_t long_tokens, other_tokens;
-    bool unsegmented;
+    std::uint32_t other_tokens;
+    const char* other_word;
+    std::uint32_t long_tokens;
+    const char* said;  // null: no warning
   };
-  for (const Case& c : {Case{3, 7, true}, Case{299, 701, false}}) {
+  const Case cases[] = {
+      {700, "\xe7\x9a\x84", 38, "30.3%"},
+      {700, "\xe7\x9a\x84", 37, nullptr},
+      {78, "the", 22, "100.0%"},
+      {78, "the", 0, nullptr},
+  };
+  for (const Case& c : cases) {
     wrdfrq::testing::TempDirectory dir;
-    dir.put("wrdfrq.txt", list_file({{c.other_tokens, "\xe7\x9a\x84"}, {c.long_tokens, long_word}}));
+    std::string file = list_line(c.other_tokens, c.other_word);
+    if (c.long_tokens > 0) file += list_line(c.long_tokens, long_word);
+    dir.put("wrdfrq.txt", file + "\x1a");
     RunResult run = report(dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string said = "looks unsegmented: ";
-    EXPECT_EQ(run.err.find(said) != std::string::npos, c.unsegmented) << run.err;
-    EXPECT_EQ(dir.read("wrdfrq-report.html").find(said) != std::string::npos, c.unsegmented);
-    if (c.unsegmented) {
-      EXPECT_EQ(run.err,
-                "wrdfrq-report: the list \"wrdfrq.txt\" looks unsegmented: 30.0% of its tokens are words of 8 or"
-                " more CJK characters or fill the 50-byte field. Segment the text with wrdfrq-segment"
-                " (wrdfrq-segment [--chars] [INPUT [OUTPUT]]) and run wrdfrq on what it writes\n");
+    EXPECT_EQ(run.err.find(said) != std::string::npos, c.said != nullptr) << run.err;
+    EXPECT_EQ(dir.read("wrdfrq-report.html").find(said) != std::string::npos, c.said != nullptr);
+    if (c.said != nullptr) {
+      EXPECT_EQ(run.err, "wrdfrq-report: the list \"wrdfrq.txt\" looks unsegmented: " + std::string(c.said) +
+                             " of the CJK characters of its tokens stand in words of 8 or more CJK characters."
+                             " Segment the text with wrdfrq-segment (wrdfrq-segment [--chars] [INPUT [OUTPUT]])"
+                             " and run wrdfrq on what it writes\n");
     }
   }
 }
@@ -425,7 +594,8 @@ TEST_F(ReportProgram, TheReadmeShowsWhatTheProgramPrints) {
   std::string added = readme_block_after(readme, "build/demo` adds to the summary:");
   // The README shows the lines the comparison adds, and the last line.
   std::string keyword_lines = added.substr(0, added.rfind("keyword table:"));
-  EXPECT_NE(compared.out.find("counts of ****** left out: 0\n" + keyword_lines + "page: "), std::string::npos)
+  const std::string plain_summary = plain.out.substr(0, plain.out.find("page: "));
+  EXPECT_NE(compared.out.find(plain_summary + keyword_lines + "page: "), std::string::npos)
       << compared.out << "---\n" << added;
   EXPECT_NE(compared.out.find(added.substr(added.rfind("keyword table:"))), std::string::npos) << compared.out;
 }

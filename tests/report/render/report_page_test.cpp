@@ -58,7 +58,7 @@ TEST(ReportPage, SummaryBothPlotsAndTheTopHundredWords) {
   Page page = page_of(descending_list(150));
   const std::string& html = page.html;
   for (const auto& [name, value] : summary_lines(page.figures, Digits::grouped))
-    EXPECT_NE(html.find("<td>" + escape_html(name) + "</td><td class=\"number\">" + value + "</td>"),
+    EXPECT_NE(html.find("<td>" + escape_html(name) + "</td><td class=\"number\">" + escape_html(value) + "</td>"),
               std::string::npos)
         << name;
   EXPECT_EQ(occurrences(html, "<svg "), 2u);

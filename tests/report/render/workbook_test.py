@@ -6,6 +6,7 @@ Run by ctest with the report in WRDFRQ_REPORT and the test's table writer
 (workbook_writer) in WRDFRQ_WORKBOOK_WRITER."""
 
 import csv
+import math
 import os
 import re
 import shutil
@@ -28,9 +29,12 @@ except ImportError:
 
 REPORT = os.environ["WRDFRQ_REPORT"]
 WRITER = os.environ["WRDFRQ_WORKBOOK_WRITER"]
+WRDFRQ = os.environ["WRDFRQ"]
 
-# The columns of each table that hold words; every other one holds figures.
-TEXT_COLUMNS = {"word", "direction", "significant", "left", "node", "right", "ngram", "collocate"}
+# The columns of each table (by its sheet) that hold words; every other one
+# holds figures.
+TEXT_COLUMNS = {"list": {"word"}, "keywords": {"word", "direction", "significant"},
+                "concordance": {"left", "node", "right"}, "ngrams": {"ngram"}, "collocates": {"collocate"}}
 
 
 def list_file(entries):
@@ -48,6 +52,12 @@ def spreadsheet_text(value):
     """A text cell as a spreadsheet shows it: "_xHHHH_" stands for U+HHHH
     (openpyxl leaves inline text undecoded, so the test decodes it)."""
     return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), value)
+
+
+def significant_digits(figure):
+    """The significant digits of a figure in plain digits ("0.0250": 2)."""
+    mantissa = figure.lstrip("-").split("e")[0].replace(".", "")
+    return len(mantissa.strip("0"))
 
 
 def sheets_of(path):
@@ -93,14 +103,19 @@ class Twins(unittest.TestCase):
             self.assertEqual(len(values), len(header), values)
             for name, text, value in zip(header, row, values):
                 where = f"{tsv_name}, column {name}, row {ascii(row)}"
-                if name in TEXT_COLUMNS:
+                if text == "":
+                    self.assertIsNone(value, where)  # an empty cell stays blank
+                elif name in TEXT_COLUMNS[sheet_name]:
                     self.assertIsInstance(value, str, where)
                     self.assertEqual(spreadsheet_text(value), text, where)
                 elif text == "none":
                     self.assertEqual(value, "none", where)
                 else:
                     self.assertIn(type(value), (int, float), where)
-                    self.assertEqual(value, float(text), where)
+                    if significant_digits(text) <= 15:
+                        self.assertEqual(value, float(text), where)
+                    else:  # the workbook holds 16 significant digits
+                        self.assertTrue(math.isclose(value, float(text), rel_tol=1e-15), f"{where}: {value!r}")
                     if "." not in text:
                         self.assertIs(type(value), int, where)
         return rows
@@ -137,6 +152,81 @@ class Twins(unittest.TestCase):
         rows = self.assert_twins("wrdfrq-report-keywords.tsv", "keywords")
         self.assertEqual(len(rows), 7)  # the header and the six words of either list
         self.assert_twins("wrdfrq-report.tsv", "list")
+        # The statistics' columns after direction: p a number (written in
+        # scientific notation), the decision a word.
+        self.assertEqual(rows[0][8:], ["p_value", "significant", "log_ratio_low", "log_ratio_high", "percent_diff",
+                                       "bic"])
+        cells = {row[0]: row for row in sheets_of(self.path("wrdfrq-report-keywords.xlsx"))[0][1][1:]}
+        for word, row in cells.items():
+            self.assertIs(type(row[8]), float, word)
+            self.assertIn(row[9], ("yes", "no", "untested"), word)
+            for figure in row[10:]:
+                self.assertIn(type(figure), (int, float), (word, row))
+        self.assertEqual(cells["NA"][9], "untested")  # 0 + 1, below --min-count 3
+        self.assertEqual(cells["fish"][9], "yes")
+        self.assertLess(cells["fish"][8], 0.05 / 5)  # five words tested
+
+    def test_several_texts_give_the_list_with_range_and_dp_its_twin(self):
+        # 8 and 6 tokens: the texts' shares 8/14 and 6/14. DP of "the" (6 and
+        # 2 of 8) = 0.5 (|6/8 - 8/14| + |2/8 - 6/14|) = 0.1786; of "=cat"
+        # (2 and 0) 0.4286; of "007" (0 and 4) 0.5714.
+        self.put("one/wrdfrq.txt", list_file([(6, b"the"), (2, b"=cat")]))
+        self.put("two/wrdfrq.txt", list_file([(4, b"007"), (2, b"the")]))
+        out = self.report("one", "two")
+        self.assertIn("word workbook: wrdfrq-report.xlsx\n", out)
+        rows = self.assert_twins("wrdfrq-report.tsv", "list")
+        self.assertEqual(rows[0][-2:], ["range", "dp"])
+        cells = {row[1]: row[6:] for row in sheets_of(self.path("wrdfrq-report.xlsx"))[0][1][1:]}
+        self.assertEqual(cells, {"the": (2, 0.1786), "=cat": (1, 0.4286), "007": (1, 0.5714)})
+        self.assertIs(type(cells["the"][0]), int)
+
+
+class RunTwins(Twins):
+    """The tables made from the run's words table: the list with its
+    dispersion columns and the three views, each beside its workbook."""
+
+    # "=1+1" and "007" a spreadsheet would take for a formula and a number.
+    TEXT = ["the cat sat on the mat", "=1+1 the cat 007", "the dog and the cat", "a cat sat", "007 007 the end"] * 3
+
+    def setUp(self):
+        super().setUp()
+        self.put("TEXT.txt", ("\r\n".join(self.TEXT) + "\r\n").encode())
+        run = subprocess.run([WRDFRQ], input=b" \n", cwd=self.dir, capture_output=True, timeout=60)
+        self.assertEqual(run.returncode, 0, run.stderr.decode(errors="replace"))
+        self.assertTrue(os.path.exists(self.path("words.dbf")))
+
+    def test_the_list_with_its_dispersion_has_its_twin(self):
+        self.report()
+        rows = self.assert_twins("wrdfrq-report.tsv", "list")
+        self.assertEqual(rows[0][6:], ["range", "dp", "dp_norm", "juilland_d"])
+        cells = {row[1]: row for row in sheets_of(self.path("wrdfrq-report.xlsx"))[0][1][1:]}
+        self.assertIs(type(cells["=1+1"][2]), int)
+        self.assertIs(type(cells["the"][6]), int)  # the range, the parts holding it
+        for name in ("dp", "dp_norm", "juilland_d"):
+            self.assertIs(type(cells["the"][rows[0].index(name)]), float, name)
+
+    def test_the_views_have_their_twins(self):
+        cases = [(("--kwic", "cat"), "wrdfrq-report-kwic.tsv", "concordance"),
+                 (("--ngrams", "2"), "wrdfrq-report-ngrams-2.tsv", "ngrams"),
+                 (("--collocates", "cat", "--min-count", "1"), "wrdfrq-report-collocates.tsv", "collocates")]
+        for arguments, table, sheet in cases:
+            with self.subTest(view=arguments[0]):
+                self.report(*arguments)
+                rows = self.assert_twins(table, sheet)
+                self.assertGreater(len(rows), 1)
+                header = rows[0]
+                cells = sheets_of(self.path(table[: -len(".tsv")] + ".xlsx"))[0][1]
+                text = [i for i, name in enumerate(header) if name in TEXT_COLUMNS[sheet]]
+                self.assertEqual([header[i] for i in text],
+                                 {"concordance": ["left", "node", "right"], "ngrams": ["ngram"],
+                                  "collocates": ["collocate"]}[sheet])
+                for row in cells[1:]:
+                    for i, value in enumerate(row):
+                        if i not in text and value is not None:
+                            self.assertIn(type(value), (int, float), (table, header[i], row))
+        kwic = sheets_of(self.path("wrdfrq-report-kwic.xlsx"))[0][1]
+        self.assertEqual(kwic[1][:4], (2, 1, "the", "cat"))  # position 2, line 1
+        self.assertIn(("=1+1 the", "cat", "007"), [row[2:] for row in kwic[1:]])
 
 
 class Sheets(unittest.TestCase):

@@ -77,7 +77,11 @@ TEST(ListSelection, WordsOnlyTakesThemOutAndTheRanksCloseUp) {
   EXPECT_EQ(filtered.line_count(), 5u);
 }
 
-TEST(ListSelection, UnsegmentedTokensAreLongCjkWordsAndFullFields) {
+// The CJK characters of the tokens, and those standing in words of eight
+// or more: seven Han characters x 9 tokens = 63, seven and a kana x 4 = 32
+// (long), none in the rest; a word of Latin letters that fills its field is
+// no longer counted. In a list shown as bytes no character is CJK.
+TEST(ListSelection, CjkCharactersAndThoseInLongWords) {
   std::string seven, eight;
   for (int i = 0; i < 7; ++i) seven += utf8({0x4E00 + static_cast<char32_t>(i)});
   eight = seven + utf8({0x3042});  // a kana counts as CJK
@@ -86,19 +90,27 @@ TEST(ListSelection, UnsegmentedTokensAreLongCjkWordsAndFullFields) {
   const std::string file =
       testing::list_file({{9, seven}, {4, eight}, {3, punctuation_field}, {2, full}, {1, "abcdefghij"}});
   FrequencyList list = read_list(file);
-  EXPECT_EQ(select_words(list, WordEncoding::utf8, false).unsegmented_tokens, 9u);
+  ListSelection all = select_words(list, WordEncoding::utf8, false);
+  EXPECT_EQ(all.cjk_characters, 95u);
+  EXPECT_EQ(all.cjk_in_long_words, 32u);
   FrequencyList words = read_list(file);
-  EXPECT_EQ(select_words(words, WordEncoding::utf8, true).unsegmented_tokens, 6u);  // without the dashes
+  ListSelection kept = select_words(words, WordEncoding::utf8, true);
+  EXPECT_EQ(kept.cjk_characters, 95u);
+  EXPECT_EQ(kept.cjk_in_long_words, 32u);
   FrequencyList bytes = read_list(file);
-  EXPECT_EQ(select_words(bytes, WordEncoding::escaped_bytes, false).unsegmented_tokens, 5u);  // full fields only
+  EXPECT_EQ(select_words(bytes, WordEncoding::escaped_bytes, false).cjk_characters, 0u);
 
-  // At least 30% of the tokens: 3 of 10 is, 299 of 1,000 is not.
+  // At least 30% of the CJK characters: 3 of 10 is, 299 of 1,000 is not; a
+  // list without CJK characters never is.
   ReportedList at{&list, "l", WordEncoding::utf8, {}, {}};
-  at.figures.tokens = 10;
-  at.selection.unsegmented_tokens = 3;
+  at.selection.cjk_characters = 10;
+  at.selection.cjk_in_long_words = 3;
   EXPECT_TRUE(looks_unsegmented(at));
-  at.figures.tokens = 1000;
-  at.selection.unsegmented_tokens = 299;
+  at.selection.cjk_characters = 1000;
+  at.selection.cjk_in_long_words = 299;
+  EXPECT_FALSE(looks_unsegmented(at));
+  at.selection.cjk_characters = 0;
+  at.selection.cjk_in_long_words = 0;
   EXPECT_FALSE(looks_unsegmented(at));
 }
 

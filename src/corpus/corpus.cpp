@@ -1,0 +1,303 @@
+#include "corpus/corpus.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "values/word_cutting.h"
+
+namespace wrdfrq::corpus {
+
+namespace {
+
+std::string in_directory(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+bool has_table_extension(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string extension = name.substr(name.size() - 4);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".dbf";
+}
+
+bool is_base_name_layout(const TableReader& table) {
+  return table.has_layout({{"LINE", kBaseLineWidth}, {"NR", kBaseNumberWidth}});
+}
+
+// NR as the import writes it below line 10,000: the number right-aligned in
+// 4 places, then 2 blanks.
+std::string numbered(std::uint64_t line) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%4llu  ", static_cast<unsigned long long>(line));
+  return text;
+}
+
+std::uint64_t number_value(std::string_view nr) {
+  std::uint64_t value = 0;
+  bool digits = false;
+  for (char c : nr) {
+    if (c >= '0' && c <= '9') {
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
+      digits = true;
+    } else if (c != ' ') {
+      return 0;
+    }
+  }
+  return digits ? value : 0;
+}
+
+// Built piece by piece: "\"" + std::string + "\"" trips a false -Wrestrict
+// of gcc 12 at -O3.
+std::string in_quotes(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
+}  // namespace
+
+std::string_view word_of_field(const char* field, std::size_t width) {
+  std::size_t length = width;
+  while (length > 0 && field[length - 1] == ' ') --length;
+  return {field, length};
+}
+
+std::string words_table_path(const std::string& directory) { return in_directory(directory, kWordsTableName); }
+
+std::vector<std::string> find_base_name_tables(const std::string& directory, FileSystem& files) {
+  std::vector<std::string> found;
+  std::error_code error;
+  const std::filesystem::path where = directory.empty() ? std::filesystem::path(".") : std::filesystem::path(directory);
+  for (std::filesystem::directory_iterator entry(where, error), end; !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (!has_table_extension(name) || !entry->is_regular_file(error)) continue;
+    std::string ignored;
+    std::unique_ptr<TableReader> table = TableReader::open(in_directory(directory, name), ignored, files);
+    if (table && is_base_name_layout(*table)) found.push_back(in_directory(directory, name));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::unique_ptr<Corpus> Corpus::open(const CorpusOptions& options, std::string& problem) {
+  auto corpus = std::unique_ptr<Corpus>(new Corpus);
+  FileSystem& files = options.files != nullptr ? *options.files : file_system();
+  corpus->files_ = &files;
+  const std::string words_path = words_table_path(options.directory);
+  std::string why;
+  corpus->words_ = TableReader::open(words_path, why, files);
+  if (!corpus->words_) {
+    problem = in_quotes(words_path) + " " + why;
+    return nullptr;
+  }
+  const Field* number = corpus->words_->field("NR");
+  const Field* word = corpus->words_->field("WORD");
+  if (number == nullptr || word == nullptr || number->type != FieldType::Character ||
+      word->type != FieldType::Character || number->width != kWordsNumberWidth ||
+      word->width != kWordsWordWidth) {
+    problem = in_quotes(words_path) + " is not a words table (it needs the fields NR C 6 and WORD C 50)";
+    return nullptr;
+  }
+  corpus->number_offset_ = number->offset;
+  corpus->word_offset_ = word->offset;
+
+  std::string base_path;
+  if (options.base_name) {
+    base_path = in_directory(options.directory, *options.base_name);
+    if (!has_table_extension(base_path)) base_path += ".dbf";
+  } else {
+    std::vector<std::string> found = find_base_name_tables(options.directory, files);
+    if (found.size() == 1) {
+      base_path = found.front();
+    } else if (found.size() > 1 && options.line_ends_required) {
+      problem = "several base-name tables beside " + in_quotes(words_path) + " (";
+      for (std::size_t i = 0; i < found.size(); ++i) problem += (i ? ", " : "") + in_quotes(found[i]);
+      problem += "); name the one of this run with --text BASE";
+      return nullptr;
+    }
+  }
+  if (!base_path.empty()) {
+    std::unique_ptr<TableReader> base = TableReader::open(base_path, why, files);
+    if (!base) {
+      problem = "the base-name table " + in_quotes(base_path) + " " + why;
+      return nullptr;
+    }
+    if (!is_base_name_layout(*base)) {
+      problem = in_quotes(base_path) + " is not a base-name table (its fields must be exactly LINE C 3839 and NR C 6)";
+      return nullptr;
+    }
+    corpus->base_table_ = base_path;
+    if (!corpus->count_base_lines(*base, problem)) return nullptr;
+  } else if (!corpus->scan_numbers(options, problem)) {
+    return nullptr;
+  }
+  return corpus;
+}
+
+bool Corpus::count_base_lines(TableReader& base, std::string& problem) {
+  const Field& line = *base.field("LINE");
+  std::uint64_t words = 0;
+  words_per_line_.reserve(static_cast<std::size_t>(base.record_count()));
+  while (const char* record = base.next()) {
+    std::uint16_t given = 0;
+    cut_words(std::string_view(record + line.offset, kSplitLineWidth), [&](std::string_view word) {
+      ++given;
+      if (!word.empty()) ++tokens_;
+    });
+    words_per_line_.push_back(given);
+    words += given;
+  }
+  if (base.failed()) {
+    problem = "the base-name table " + in_quotes(base.name()) + " could not be read to its end";
+    return false;
+  }
+  if (words != words_->record_count()) {
+    problem = "the words table " + in_quotes(words_->name()) + " holds " + std::to_string(words_->record_count()) +
+              " word records, but the lines of " + in_quotes(base.name()) + " give " + std::to_string(words) +
+              ": the words table is not of this text's run";
+    return false;
+  }
+  lines_known_ = true;
+  return true;
+}
+
+bool Corpus::scan_numbers(const CorpusOptions& options, std::string& problem) {
+  std::string why;
+  std::unique_ptr<TableReader> scan = TableReader::open(words_->name(), why, *files_);
+  if (!scan) {
+    problem = in_quotes(words_->name()) + " " + why;
+    return false;
+  }
+  bool unnumbered = false;
+  while (const char* record = scan->next()) {
+    if (!word_of_field(record + word_offset_, kWordsWordWidth).empty()) ++tokens_;
+    if (!unnumbered && number_value({record + number_offset_, kWordsNumberWidth}) == 0) unnumbered = true;
+  }
+  if (scan->failed()) {
+    problem = read_failure();
+    return false;
+  }
+  lines_known_ = !unnumbered;
+  if (!lines_known_ && options.line_ends_required) {
+    problem = "no base-name table (fields LINE C 3839 and NR C 6) beside " + in_quotes(words_->name()) +
+              ", and its NR numbers the lines only up to 9,999: the line ends are not known";
+    return false;
+  }
+  return true;
+}
+
+std::string Corpus::read_failure() const {
+  return in_quotes(words_->name()) + " could not be read to its end";
+}
+
+bool Corpus::read(const std::function<void(const CorpusLine&)>& on_line, std::string& problem) {
+  if (read_) {
+    problem = "the words table is read once";
+    return false;
+  }
+  read_ = true;
+  return base_table_.empty() ? read_by_numbers(on_line, problem) : read_by_base_lines(on_line, problem);
+}
+
+namespace {
+
+// The tokens of one line, gathered while its records are read.
+class LineTokens {
+ public:
+  void clear() {
+    bytes_.clear();
+    ends_.clear();
+  }
+  void add(std::string_view word) {
+    bytes_.append(word);
+    ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  }
+  bool empty() const { return ends_.empty(); }
+  std::span<const std::string_view> views() {
+    views_.clear();
+    std::uint32_t begin = 0;
+    for (std::uint32_t end : ends_) {
+      views_.emplace_back(bytes_.data() + begin, end - begin);
+      begin = end;
+    }
+    return views_;
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<std::uint32_t> ends_;
+  std::vector<std::string_view> views_;
+};
+
+}  // namespace
+
+bool Corpus::read_by_base_lines(const std::function<void(const CorpusLine&)>& on_line, std::string& problem) {
+  LineTokens tokens;
+  std::uint64_t position = 1, record_number = 0;
+  for (std::size_t index = 0; index < words_per_line_.size(); ++index) {
+    const std::uint64_t line = index + 1;
+    tokens.clear();
+    const std::string expected = line <= kLastNumberedLine ? numbered(line) : std::string();
+    for (std::uint16_t k = 0; k < words_per_line_[index]; ++k) {
+      const char* record = words_->next();
+      if (record == nullptr) {
+        problem = read_failure();
+        return false;
+      }
+      ++record_number;
+      const std::string_view number(record + number_offset_, kWordsNumberWidth);
+      if (!expected.empty() && number != expected) {
+        problem = "record " + std::to_string(record_number) + " of " + in_quotes(words_->name()) + " has NR " +
+                  in_quotes(number) + " where line " + std::to_string(line) + " of " + in_quotes(base_table_) +
+                  " gave it: the words table is not of this text's run";
+        return false;
+      }
+      const std::string_view word = word_of_field(record + word_offset_, kWordsWordWidth);
+      if (!word.empty()) tokens.add(word);
+    }
+    if (!tokens.empty()) {
+      CorpusLine found{line, position, tokens.views()};
+      position += found.tokens.size();
+      on_line(found);
+    }
+  }
+  return true;
+}
+
+bool Corpus::read_by_numbers(const std::function<void(const CorpusLine&)>& on_line, std::string& problem) {
+  LineTokens tokens;
+  std::uint64_t position = 1;
+  std::string number, line_number;
+  auto end_line = [&] {
+    if (tokens.empty()) return;
+    CorpusLine found{lines_known_ ? number_value(line_number) : 0, position, tokens.views()};
+    position += found.tokens.size();
+    on_line(found);
+    tokens.clear();
+  };
+  while (const char* record = words_->next()) {
+    number.assign(record + number_offset_, kWordsNumberWidth);
+    if (number != line_number) {
+      end_line();
+      line_number = number;
+    }
+    const std::string_view word = word_of_field(record + word_offset_, kWordsWordWidth);
+    if (!word.empty()) tokens.add(word);
+  }
+  if (words_->failed()) {
+    problem = read_failure();
+    return false;
+  }
+  end_line();
+  return true;
+}
+
+}  // namespace wrdfrq::corpus

@@ -1,0 +1,104 @@
+// The text of a run as its tables hold it: the words table "words.dbf"
+// (one record per word occurrence, in text order, each with its line's
+// number) walked line by line, the tokens of each line in order.
+//
+// A record whose WORD is all blanks is an empty word (two blanks in a row)
+// and no token; every other record is the token at the next position,
+// counted from 1. NR numbers the lines only up to 9,999, so line ends come
+// from the run's base-name table, which holds every input line (record k
+// is line k): each of its lines is cut again by the split's own rule
+// (values/word_cutting.h) to know how many word records it gave. The table
+// is found beside the words table as the one table whose fields are exactly
+// LINE C 3839 and NR C 6, or named. Without it, a change of NR ends a line,
+// which is exact while no line is numbered "****".
+//
+// Memory: two bytes per input line, and one block of each table.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "corpus/table_reader.h"
+#include "files/host_files.h"
+
+namespace wrdfrq::corpus {
+
+inline constexpr const char* kWordsTableName = "words.dbf";
+inline constexpr int kWordsNumberWidth = 6;
+inline constexpr int kWordsWordWidth = 50;
+inline constexpr int kBaseLineWidth = 3839;
+inline constexpr int kBaseNumberWidth = 6;
+// The part of a base-name line that reached the line table, and so the split.
+inline constexpr std::size_t kSplitLineWidth = 3589;
+// The last line whose number NR holds; later lines read "****".
+inline constexpr std::uint64_t kLastNumberedLine = 9999;
+
+struct CorpusLine {
+  std::uint64_t number = 0;          // the input line; 0 when NR could not tell it
+  std::uint64_t first_position = 0;  // of its first token
+  std::span<const std::string_view> tokens;
+};
+
+struct CorpusOptions {
+  std::string directory;                  // where words.dbf is ("" the current one)
+  std::optional<std::string> base_name;   // the base-name table, named (--text BASE)
+  bool line_ends_required = false;        // refuse when they cannot be known exactly
+  FileSystem* files = nullptr;            // null: the host's
+};
+
+// The words table of `directory` ("" the current one).
+std::string words_table_path(const std::string& directory);
+
+// Base-name tables in `directory`: its tables whose fields are exactly
+// LINE C 3839 and NR C 6, by name.
+std::vector<std::string> find_base_name_tables(const std::string& directory, FileSystem& files);
+
+class Corpus {
+ public:
+  // Opens the words table and finds the line ends (reading the base-name
+  // table once, or scanning NR); null and `problem` set when the tables
+  // cannot be read or do not belong together.
+  static std::unique_ptr<Corpus> open(const CorpusOptions& options, std::string& problem);
+
+  // N, the number of tokens.
+  std::uint64_t token_count() const { return tokens_; }
+  std::uint64_t record_count() const { return words_->record_count(); }
+  // The base-name table the line ends come from; empty when NR gave them.
+  const std::string& base_name_table() const { return base_table_; }
+  // Whether every line end and number is known.
+  bool lines_known() const { return lines_known_; }
+  const std::string& words_table() const { return words_->name(); }
+
+  // Hands each line with tokens to on_line, in order; once only. False and
+  // `problem` set when the words table disagrees with the line ends or a
+  // read fails.
+  bool read(const std::function<void(const CorpusLine&)>& on_line, std::string& problem);
+
+ private:
+  Corpus() = default;
+  bool count_base_lines(TableReader& base, std::string& problem);
+  bool scan_numbers(const CorpusOptions& options, std::string& problem);
+  bool read_by_base_lines(const std::function<void(const CorpusLine&)>& on_line, std::string& problem);
+  bool read_by_numbers(const std::function<void(const CorpusLine&)>& on_line, std::string& problem);
+  std::string read_failure() const;
+
+  FileSystem* files_ = nullptr;
+  std::unique_ptr<TableReader> words_;
+  int number_offset_ = 0, word_offset_ = 0;
+  std::string base_table_;
+  std::vector<std::uint16_t> words_per_line_;  // with the base-name table: word records per line
+  std::uint64_t tokens_ = 0;
+  bool lines_known_ = false;
+  bool read_ = false;
+};
+
+// The word of a WORD field: its bytes up to the trailing blanks.
+std::string_view word_of_field(const char* field, std::size_t width);
+
+}  // namespace wrdfrq::corpus

@@ -1,0 +1,459 @@
+#include "report/program/corpus_views.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "corpus/corpus.h"
+#include "corpus/line_ids.h"
+#include "corpus/listed_counts.h"
+#include "corpus/ngram_counter.h"
+#include "corpus/record_spill.h"
+#include "corpus/word_ids.h"
+#include "report/figures/association.h"
+#include "report/figures/dispersion.h"
+#include "report/lists/typed_words.h"
+#include "report/render/view_tables.h"
+#include "report/selection/list_selection.h"
+
+namespace wrdfrq::report {
+
+namespace {
+
+constexpr std::uint64_t kDefaultNgramMinimum = 2;
+constexpr std::uint64_t kDefaultCollocateMinimum = 3;
+// The n-gram sorts' memory for a run (of the 512 MB the report may take):
+// a text of 160 MB sorts its bigrams in two or three runs.
+constexpr std::size_t kNgramSortBytes = std::size_t{160} << 20;
+
+// The text of the view: the tokens line by line with a dense id each, the
+// frequency of every word, and whether a word is a non-word for
+// --words-only; the list's counts checked at the end.
+class ViewText {
+ public:
+  ViewText(FrequencyList& list, WordEncoding encoding, bool words_only)
+      : encoding_(encoding), words_only_(words_only), decoder_(encoding) {
+    for (const ListEntry& entry : list.entries()) listed_.push_back({list.word(entry), entry.count});
+    for (const ListEntry& entry : list.wide_count_entries()) listed_.push_back({list.word(entry), std::nullopt});
+    ids_ = corpus::WordIds(listed_.size());
+    for (const corpus::ListedWord& word : listed_) id_of_.push_back(ids_.add_borrowed(word.word));
+  }
+
+  corpus::WordIds& ids() { return ids_; }
+  std::uint64_t frequency(std::uint32_t id) const { return id < counts_.size() ? counts_[id] : 0; }
+  bool excluded(std::uint32_t id) {
+    if (!words_only_) return false;
+    if (id >= non_word_.size()) non_word_.resize(std::max<std::size_t>(id + 1, non_word_.size() * 2), -1);
+    if (non_word_[id] < 0) non_word_[id] = is_non_word_word(decoder_.decode(ids_.word(id)), encoding_) ? 1 : 0;
+    return non_word_[id] == 1;
+  }
+  WordDecoder& decoder() { return decoder_; }
+
+  // Reads the text; on_line gets each line and its tokens' ids.
+  bool read(corpus::Corpus& text, const std::function<void(const corpus::CorpusLine&,
+                                                            const std::vector<std::uint32_t>&)>& on_line,
+            std::string& problem) {
+    std::vector<std::uint32_t> line_ids;
+    corpus::LineIds resolver(ids_, [&](const corpus::CorpusLine& line, std::span<const std::uint32_t> ids) {
+      line_ids.assign(ids.begin(), ids.end());
+      for (const std::uint32_t id : ids) {
+        if (id >= counts_.size()) counts_.resize(std::max<std::size_t>(id + 1, counts_.size() * 2), 0);
+        ++counts_[id];
+      }
+      on_line(line, line_ids);
+    });
+    if (!text.read([&](const corpus::CorpusLine& line) { resolver.add(line); }, problem)) return false;
+    resolver.finish();
+    std::vector<std::uint64_t> listed_counts;
+    for (std::uint32_t id : id_of_) listed_counts.push_back(frequency(id));
+    if (std::optional<std::size_t> differing = corpus::first_differing(listed_, listed_counts)) {
+      problem = corpus::differing_count_message(word_plain(listed_[*differing].word, encoding_),
+                                                listed_[*differing].count, listed_counts[*differing],
+                                                text.words_table());
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  WordEncoding encoding_;
+  bool words_only_;
+  WordDecoder decoder_;
+  std::vector<corpus::ListedWord> listed_;
+  std::vector<std::uint32_t> id_of_;
+  corpus::WordIds ids_;
+  std::vector<std::uint64_t> counts_;
+  std::vector<signed char> non_word_;
+};
+
+int commit_view(OutputSet& files, std::ostream& err) {
+  if (std::optional<OutputFailure> failure = files.commit()) {
+    err << kProgramName << ": cannot write " << failure->what << " \"" << failure->path << "\": " << failure->why()
+        << "; no file was replaced\n";
+    return kExitNotWritten;
+  }
+  return kExitDone;
+}
+
+// --- Concordance --------------------------------------------------------
+
+// One line of the concordance as the spill keeps it: its place, the
+// display cells its left context takes, and the ids of its contexts (L1,
+// L2, ... then R1, R2, ...; `context` places each side).
+class KwicRecord {
+ public:
+  explicit KwicRecord(std::size_t context) : context_(context), bytes_(kIdsOffset + 8 * context) {}
+  std::size_t size() const { return bytes_.size(); }
+  char* data() { return bytes_.data(); }
+  // The record's fields, read from `at` (a record of this shape).
+  struct View {
+    const char* at;
+    std::size_t context;
+    std::uint64_t position() const { return load<std::uint64_t>(kPositionOffset); }
+    std::uint64_t line() const { return load<std::uint64_t>(kLineOffset); }
+    std::uint32_t left_cells() const { return load<std::uint32_t>(kCellsOffset); }
+    std::vector<std::uint32_t> left() const { return ids(load<std::uint16_t>(kLeftOffset), 0); }
+    std::vector<std::uint32_t> right() const { return ids(load<std::uint16_t>(kRightOffset), context); }
+    template <class T>
+    T load(std::size_t offset) const {
+      T value;
+      std::memcpy(&value, at + offset, sizeof value);
+      return value;
+    }
+    std::vector<std::uint32_t> ids(std::size_t count, std::size_t from) const {
+      std::vector<std::uint32_t> out(count);
+      if (count > 0) std::memcpy(out.data(), at + kIdsOffset + 4 * from, 4 * count);
+      return out;
+    }
+  };
+  void set(std::uint64_t position, std::uint64_t line, std::uint32_t left_cells, const std::vector<std::uint32_t>& left,
+           const std::vector<std::uint32_t>& right) {
+    const std::uint16_t left_count = static_cast<std::uint16_t>(left.size());
+    const std::uint16_t right_count = static_cast<std::uint16_t>(right.size());
+    std::memcpy(data() + kPositionOffset, &position, 8);
+    std::memcpy(data() + kLineOffset, &line, 8);
+    std::memcpy(data() + kLeftOffset, &left_count, 2);
+    std::memcpy(data() + kRightOffset, &right_count, 2);
+    std::memcpy(data() + kCellsOffset, &left_cells, 4);
+    // An empty context's data() may be null, which memcpy must not get.
+    if (!left.empty()) std::memcpy(data() + kIdsOffset, left.data(), 4 * left.size());
+    if (!right.empty()) std::memcpy(data() + kIdsOffset + 4 * context_, right.data(), 4 * right.size());
+  }
+
+ private:
+  static constexpr std::size_t kPositionOffset = 0, kLineOffset = 8, kLeftOffset = 16, kRightOffset = 18,
+                               kCellsOffset = 20, kIdsOffset = 24;
+  std::size_t context_;
+  std::vector<char> bytes_;
+};
+
+// The concordance's lines are kept in this much memory; past it they wait
+// in a temporary file, in text order.
+constexpr std::size_t kKwicMemoryBytes = std::size_t{128} << 20;
+
+int run_kwic(const ReportOptions& options, const std::string& list_file, ViewText& view, corpus::Corpus& text,
+             const std::string& node, std::ostream& out, std::ostream& err, OutputHost& host) {
+  const std::uint32_t node_id = view.ids().find_or_add(node);
+  const bool node_left_out = view.excluded(node_id);
+  WordDecoder& words = view.decoder();
+  auto joined = [&](const std::vector<std::uint32_t>& ids, bool reversed) {
+    std::string shown;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (i) shown += ' ';
+      words.append_plain(view.ids().word(ids[reversed ? ids.size() - 1 - i : i]), shown);
+    }
+    return shown;
+  };
+  // A left context wider than the column keeps its end, next to the node.
+  const std::size_t most_cells = options.context * kCellsPerContextToken;
+  KwicRecord record(options.context);
+  corpus::RecordSpill found(record.size(), kKwicMemoryBytes, file_system());
+  std::size_t width = 0;
+  std::vector<std::uint32_t> left, right;
+  std::string problem;
+  const bool read = view.read(
+      text,
+      [&](const corpus::CorpusLine& line, const std::vector<std::uint32_t>& ids) {
+        if (node_left_out) return;
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+          if (ids[k] != node_id) continue;
+          left.clear();
+          right.clear();
+          for (std::size_t j = k; j-- > 0 && left.size() < options.context;)
+            if (!view.excluded(ids[j])) left.push_back(ids[j]);
+          for (std::size_t j = k + 1; j < ids.size() && right.size() < options.context; ++j)
+            if (!view.excluded(ids[j])) right.push_back(ids[j]);
+          const std::size_t cells = display_cells(keep_end_within(joined(left, true), most_cells));
+          width = std::max(width, cells);
+          record.set(line.first_position + k, line.number, static_cast<std::uint32_t>(cells), left, right);
+          found.add(record.data());
+        }
+      },
+      problem);
+  if (!read) {
+    err << kProgramName << ": " << problem << "\n";
+    return kExitBadInput;
+  }
+  const std::string node_shown = words.plain(node);
+  if (found.failed()) {
+    err << kProgramName << ": the concordance of \"" << node_shown
+        << "\" could not be kept: the temporary file in $TMPDIR (else /tmp) failed\n";
+    return kExitNotWritten;
+  }
+
+  // The order: text order as kept; by a side, the records in memory sorted.
+  std::vector<const char*> ordered;
+  if (options.order != KwicOrder::position) {
+    if (found.spilled()) {
+      err << kProgramName << ": the concordance of \"" << node_shown << "\" has " << found.size()
+          << " lines, more than --sort left or right orders in " << (kKwicMemoryBytes >> 20)
+          << " MB; --sort position writes them all\n";
+      return kExitNotWritten;
+    }
+    for (const char* at = found.next(); at != nullptr; at = found.next()) ordered.push_back(at);
+    auto word_less = [&](std::uint32_t a, std::uint32_t b) { return view.ids().word(a) < view.ids().word(b); };
+    auto side = [&](const char* at) {
+      const KwicRecord::View hit{at, options.context};
+      return options.order == KwicOrder::left ? hit.left() : hit.right();
+    };
+    std::stable_sort(ordered.begin(), ordered.end(), [&](const char* a, const char* b) {
+      const std::vector<std::uint32_t> x = side(a), y = side(b);
+      return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), word_less);
+    });
+  }
+
+  OutputSet files(host);
+  TableSink* table = files.begin_table(beside(list_file, kKwicTableName), "the concordance", kKwicTable);
+  std::string shown, row;
+  std::size_t index = 0;
+  found.rewind();
+  for (;;) {
+    const char* at = options.order == KwicOrder::position ? found.next()
+                                                          : (index < ordered.size() ? ordered[index++] : nullptr);
+    if (at == nullptr) break;
+    const KwicRecord::View hit{at, options.context};
+    const std::string whole_left = joined(hit.left(), true);
+    const std::string right_shown = joined(hit.right(), false);
+    shown.clear();
+    append_kwic_line(shown, keep_end_within(whole_left, most_cells), width, node_shown, right_shown);
+    out << shown;
+    if (table != nullptr) {
+      row.clear();
+      append_kwic_row(row, hit.position(), hit.line(), whole_left, node_shown, right_shown);
+      table->add_row(row);
+    }
+  }
+  out.flush();
+  if (found.failed()) {
+    err << kProgramName << ": the concordance of \"" << node_shown
+        << "\" could not be read back: the temporary file in $TMPDIR (else /tmp) failed\n";
+    return kExitNotWritten;
+  }
+  if (found.size() == 0)
+    err << kProgramName << ": \"" << node_shown << "\" "
+        << (node_left_out ? "is a punctuation or symbol word, which --words-only leaves out"
+                          : "is not in \"" + text.words_table() + "\"")
+        << "\n";
+  return commit_view(files, err);
+}
+
+// --- N-grams ------------------------------------------------------------
+
+int run_ngrams(const ReportOptions& options, const std::string& list_file, ViewText& view, corpus::Corpus& text,
+               std::ostream& out, std::ostream& err, OutputHost& host) {
+  const std::vector<std::uint64_t> starts = part_starts(text.token_count());
+  ntx::SortLimits limits;
+  limits.memory_bytes = kNgramSortBytes;
+  corpus::NgramCounter counter(options.ngram_length, starts, file_system(), limits);
+  std::string problem;
+  const bool read = view.read(
+      text,
+      [&](const corpus::CorpusLine& line, const std::vector<std::uint32_t>& ids) {
+        if (!options.words_only) {
+          counter.add_line(ids, line.first_position);
+          return;
+        }
+        std::unique_ptr<bool[]> flags(new bool[ids.size()]);
+        for (std::size_t k = 0; k < ids.size(); ++k) flags[k] = view.excluded(ids[k]);
+        counter.add_line(ids, line.first_position, std::span<const bool>(flags.get(), ids.size()));
+      },
+      problem);
+  if (!read) {
+    err << kProgramName << ": " << problem << "\n";
+    return kExitBadInput;
+  }
+  const auto min_count = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      options.min_count.value_or(kDefaultNgramMinimum), std::numeric_limits<std::uint32_t>::max()));
+  if (!counter.finish(min_count, view.ids())) {
+    err << kProgramName << ": the n-grams could not be sorted: the temporary file in $TMPDIR (else /tmp) failed\n";
+    return kExitNotWritten;
+  }
+  out << options.ngram_length << "-gram instances: " << counter.instances() << "\n";
+  out << options.ngram_length << "-gram types: " << counter.types() << "\n";
+
+  OutputSet files(host);
+  const std::string table_path = beside(list_file, ngram_table_name(options.ngram_length));
+  TableSink* table = files.begin_table(table_path, "the n-gram table", kNgramTable);
+  std::vector<std::uint64_t> sizes = counter.part_instances();
+  corpus::RankedNgram ngram;
+  std::string line, shown;
+  std::uint64_t rank = 0;
+  WordDecoder& words = view.decoder();
+  while (counter.next(ngram)) {
+    ++rank;
+    shown.clear();
+    for (std::size_t w = 0; w < ngram.words.size(); ++w) {
+      if (w) shown += ' ';
+      words.append_plain(ngram.words[w], shown);
+    }
+    const Dispersion spread =
+        dispersion(std::span<const std::uint32_t>(ngram.parts.data(), sizes.size()), sizes);
+    line.clear();
+    append_ngram_row(line, rank, shown, ngram.count, counter.instances(), spread);
+    if (table != nullptr) table->add_row(line);
+    if (rank <= kTopShown) out << line << '\n';
+  }
+  if (counter.failed()) {
+    err << kProgramName << ": the n-grams could not be sorted: the temporary file in $TMPDIR (else /tmp) failed\n";
+    return kExitNotWritten;
+  }
+  out.flush();
+  return commit_view(files, err);
+}
+
+// --- Collocates ---------------------------------------------------------
+
+struct CollocateCell {
+  std::uint64_t observed = 0, left = 0, right = 0;
+};
+
+int run_collocates(const ReportOptions& options, const std::string& list_file, ViewText& view,
+                   corpus::Corpus& text, const std::string& node, std::ostream& out, std::ostream& err,
+                   OutputHost& host) {
+  const std::uint32_t node_id = view.ids().find_or_add(node);
+  const bool node_left_out = view.excluded(node_id);
+  std::unordered_map<std::uint32_t, CollocateCell> cells;
+  std::uint64_t span_positions = 0;
+  std::vector<char> taken;
+  std::string problem;
+  const bool read = view.read(
+      text,
+      [&](const corpus::CorpusLine&, const std::vector<std::uint32_t>& ids) {
+        if (node_left_out) return;
+        bool any = false;
+        for (std::size_t k = 0; k < ids.size() && !any; ++k) any = ids[k] == node_id;
+        if (!any) return;
+        taken.assign(ids.size(), 0);
+        auto take = [&](std::size_t j, bool left) {
+          if (taken[j]) return;
+          taken[j] = 1;
+          ++span_positions;
+          CollocateCell& cell = cells[ids[j]];
+          ++cell.observed;
+          ++(left ? cell.left : cell.right);
+        };
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+          if (ids[k] != node_id) continue;
+          std::size_t counted = 0;
+          for (std::size_t j = k; j-- > 0 && counted < options.span_left;)
+            if (!view.excluded(ids[j])) {
+              ++counted;
+              take(j, true);
+            }
+          counted = 0;
+          for (std::size_t j = k + 1; j < ids.size() && counted < options.span_right; ++j)
+            if (!view.excluded(ids[j])) {
+              ++counted;
+              take(j, false);
+            }
+        }
+      },
+      problem);
+  if (!read) {
+    err << kProgramName << ": " << problem << "\n";
+    return kExitBadInput;
+  }
+  const std::uint64_t minimum = options.min_count.value_or(kDefaultCollocateMinimum);
+  const std::uint64_t node_frequency = view.frequency(node_id);
+  struct Row {
+    std::uint32_t id;
+    CollocateCell cell;
+    Association measures;
+  };
+  std::vector<Row> rows;
+  for (const auto& [id, cell] : cells)
+    if (cell.observed >= minimum)
+      rows.push_back({id, cell,
+                      associate(cell.observed, span_positions, view.frequency(id), node_frequency,
+                                text.token_count())});
+  std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    if (a.measures.log_dice != b.measures.log_dice) return a.measures.log_dice > b.measures.log_dice;
+    return view.ids().word(a.id) < view.ids().word(b.id);
+  });
+
+  WordDecoder& words = view.decoder();
+  const std::string node_shown = words.plain(node);
+  OutputSet files(host);
+  TableSink* table = files.begin_table(beside(list_file, kCollocateTableName), "the collocate table", kCollocateTable);
+  out << "collocates of " << node_shown << ": frequency " << node_frequency << ", span " << options.span_left << ":"
+      << options.span_right << ", " << span_positions << " span positions\n";
+  if (!rows.empty()) out << kCollocateHeader;
+  std::string line;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    line.clear();
+    append_collocate_row(line, words.plain(view.ids().word(row.id)),
+                         {row.cell.observed, row.cell.left, row.cell.right, view.frequency(row.id)}, row.measures);
+    if (table != nullptr) table->add_row(line);
+    if (i < kTopShown) out << line << '\n';
+  }
+  out.flush();
+  if (node_frequency == 0 || node_left_out)
+    err << kProgramName << ": \"" << node_shown << "\" "
+        << (node_left_out ? "is a punctuation or symbol word, which --words-only leaves out"
+                          : "is not in \"" + text.words_table() + "\"")
+        << "\n";
+  return commit_view(files, err);
+}
+
+}  // namespace
+
+int run_view(const ReportOptions& options, const std::string& list_file, FrequencyList& list, std::ostream& out,
+             std::ostream& err, OutputHost& host) {
+  const WordEncoding encoding = choose_encoding(list);
+  std::string node;
+  if ((options.mode == ReportMode::kwic || options.mode == ReportMode::collocates) &&
+      !word_in_list_encoding(options.node, encoding, node)) {
+    err << kProgramName << ": \"" << options.node << "\" cannot be written in the list's encoding ("
+        << encoding_name(encoding) << ")\n";
+    return kExitBadInput;
+  }
+  corpus::CorpusOptions corpus_options;
+  corpus_options.directory = beside(list_file, "");
+  corpus_options.base_name = options.text_base;
+  corpus_options.line_ends_required = true;
+  std::string problem;
+  std::unique_ptr<corpus::Corpus> text = corpus::Corpus::open(corpus_options, problem);
+  if (!text) {
+    err << kProgramName << ": " << problem << "\n";
+    return kExitBadInput;
+  }
+  ViewText view(list, encoding, options.words_only);
+  switch (options.mode) {
+    case ReportMode::kwic:
+      return run_kwic(options, list_file, view, *text, node, out, err, host);
+    case ReportMode::ngrams:
+      return run_ngrams(options, list_file, view, *text, out, err, host);
+    case ReportMode::collocates:
+      return run_collocates(options, list_file, view, *text, node, out, err, host);
+    case ReportMode::plain:
+      break;
+  }
+  return kExitBadInput;
+}
+
+}  // namespace wrdfrq::report

@@ -1,0 +1,236 @@
+// The word stream of a run's tables: tokens in order with their lines, the
+// base-name table found by its fields, and every way the tables can fail to
+// belong together.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "corpus/corpus.h"
+#include "corpus/listed_counts.h"
+#include "corpus/run_tables.h"
+#include "files/temp_directory.h"
+
+namespace wrdfrq::corpus {
+namespace {
+
+using testing::run_tables;
+using testing::write_file;
+
+struct Read {
+  std::vector<std::uint64_t> numbers, first_positions;
+  std::vector<std::string> tokens;
+  std::vector<std::size_t> tokens_per_line;
+};
+
+class CorpusTest : public ::testing::Test {
+ public:
+  void put_run(const std::vector<std::string>& lines, const std::string& base = "TEXT.dbf") {
+    testing::RunTables tables = run_tables(lines);
+    write_file(dir_ / base, tables.base);
+    write_file(dir_ / "words.dbf", tables.words);
+  }
+  std::unique_ptr<Corpus> open(bool required = true, std::optional<std::string> base = std::nullopt) {
+    CorpusOptions options;
+    options.directory = dir_.path();
+    options.line_ends_required = required;
+    options.base_name = std::move(base);
+    problem_.clear();
+    return Corpus::open(options, problem_);
+  }
+  bool read(Corpus& corpus, Read& got) {
+    return corpus.read(
+        [&](const CorpusLine& line) {
+          got.numbers.push_back(line.number);
+          got.first_positions.push_back(line.first_position);
+          got.tokens_per_line.push_back(line.tokens.size());
+          for (std::string_view token : line.tokens) got.tokens.emplace_back(token);
+        },
+        problem_);
+  }
+  wrdfrq::testing::TempDirectory dir_;
+  std::string problem_;
+};
+
+TEST_F(CorpusTest, TokensComeInTextOrderWithTheirLinesAndEmptyWordsAreNoTokens) {
+  put_run({"a b  c", "", "   ", "d\te f", "x", std::string(60, 'y') + " z"});
+  std::unique_ptr<Corpus> corpus = open();
+  ASSERT_TRUE(corpus) << problem_;
+  EXPECT_EQ(corpus->token_count(), 8u);
+  EXPECT_EQ(corpus->base_name_table(), dir_ / "TEXT.dbf");
+  EXPECT_TRUE(corpus->lines_known());
+  Read got;
+  ASSERT_TRUE(read(*corpus, got)) << problem_;
+  EXPECT_EQ(got.tokens, (std::vector<std::string>{"a", "b", "c", "d\te", "f", "x", std::string(50, 'y'), "z"}));
+  EXPECT_EQ(got.numbers, (std::vector<std::uint64_t>{1, 4, 5, 6}));
+  EXPECT_EQ(got.first_positions, (std::vector<std::uint64_t>{1, 4, 6, 7}));
+}
+
+TEST_F(CorpusTest, WithoutABaseNameTableAChangeOfNumberEndsALine) {
+  put_run({"a b", "", "c", "c d"});
+  std::filesystem::remove(dir_ / "TEXT.dbf");
+  std::unique_ptr<Corpus> corpus = open();
+  ASSERT_TRUE(corpus) << problem_;
+  EXPECT_EQ(corpus->base_name_table(), "");
+  EXPECT_EQ(corpus->token_count(), 5u);
+  Read got;
+  ASSERT_TRUE(read(*corpus, got)) << problem_;
+  EXPECT_EQ(got.numbers, (std::vector<std::uint64_t>{1, 3, 4}));
+  EXPECT_EQ(got.tokens_per_line, (std::vector<std::size_t>{2, 1, 2}));
+}
+
+// Tables that do not belong together, and what is said of each.
+TEST_F(CorpusTest, TablesThatDoNotBelongTogetherAreRefusedWithAReason) {
+  struct Case {
+    const char* name;
+    std::function<void(CorpusTest&)> spoil;
+    bool required;
+    std::string said;  // a part of the problem; empty: accepted
+  };
+  const std::vector<std::string> lines = {"one two", "three  four", "five"};
+  const Case cases[] = {
+      {"no words table", [](CorpusTest& t) { std::filesystem::remove(t.dir_ / "words.dbf"); }, false,
+       "words.dbf\" not found"},
+      {"not a words table",
+       [](CorpusTest& t) { write_file(t.dir_ / "words.dbf", testing::table_bytes({{"WORD", 40}}, {})); }, false,
+       "is not a words table"},
+      {"a word record too few",
+       [&](CorpusTest& t) {
+         testing::RunTables shorter = run_tables({"one two", "three  four", "five six"});
+         write_file(t.dir_ / "words.dbf", run_tables(lines).words);
+         write_file(t.dir_ / "TEXT.dbf", shorter.base);
+       },
+       false, "holds 6 word records, but the lines of"},
+      {"a line's number differs",
+       [&](CorpusTest& t) { write_file(t.dir_ / "TEXT.dbf", run_tables({"one two three", "four", "x five"}).base); },
+       false, "record 3 of"},
+      {"two base-name tables",
+       [&](CorpusTest& t) { write_file(t.dir_ / "OTHER.dbf", run_tables(lines).base); }, true,
+       "several base-name tables"},
+      {"two base-name tables, line ends not needed",
+       [&](CorpusTest& t) { write_file(t.dir_ / "OTHER.dbf", run_tables(lines).base); }, false, ""},
+      {"a table of another layout is no base-name table",
+       [&](CorpusTest& t) { write_file(t.dir_ / "records.dbf", testing::table_bytes({{"LINE", 3589}, {"NR", 6}}, {})); },
+       true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_run(lines);
+    std::filesystem::remove(dir_ / "OTHER.dbf");
+    std::filesystem::remove(dir_ / "records.dbf");
+    c.spoil(*this);
+    std::unique_ptr<Corpus> corpus = open(c.required);
+    Read got;
+    const bool accepted = corpus && read(*corpus, got);
+    if (c.said.empty()) {
+      EXPECT_TRUE(accepted) << problem_;
+    } else {
+      EXPECT_FALSE(accepted);
+      EXPECT_NE(problem_.find(c.said), std::string::npos) << problem_;
+    }
+  }
+}
+
+TEST_F(CorpusTest, TheBaseNameTableNamedIsTakenAmongSeveral) {
+  put_run({"x y z"}, "OTHER.dbf");
+  put_run({"a b", "c"});
+  std::unique_ptr<Corpus> corpus = open(true, "TEXT");
+  ASSERT_TRUE(corpus) << problem_;
+  EXPECT_EQ(corpus->token_count(), 3u);
+  // OTHER's one line gives three words too, but the third record is line 2's.
+  std::unique_ptr<Corpus> other = open(true, "OTHER");
+  ASSERT_TRUE(other) << problem_;
+  Read got;
+  EXPECT_FALSE(read(*other, got));
+  EXPECT_NE(problem_.find("record 3 of"), std::string::npos) << problem_;
+}
+
+TEST_F(CorpusTest, LinesPastTheNumberedOnesNeedTheBaseNameTable) {
+  std::vector<std::string> lines(10001, "w");
+  put_run(lines);
+  ASSERT_TRUE(open());
+  std::filesystem::remove(dir_ / "TEXT.dbf");
+  EXPECT_FALSE(open(true));
+  EXPECT_NE(problem_.find("up to 9,999"), std::string::npos) << problem_;
+  std::unique_ptr<Corpus> corpus = open(false);
+  ASSERT_TRUE(corpus) << problem_;
+  EXPECT_FALSE(corpus->lines_known());
+  EXPECT_EQ(corpus->token_count(), 10001u);
+}
+
+TEST_F(CorpusTest, ListedWordsAreCountedAndACountThatDiffersIsNamed) {
+  put_run({"a b a", "c a b", "d"});
+  const std::vector<ListedWord> listed = {{"a", 3}, {"b", std::nullopt}, {"zz", 0}};
+  ListedCounts counted = count_listed_words(dir_.path(), listed);
+  EXPECT_TRUE(counted.ok()) << counted.problem;
+  EXPECT_EQ(counted.counts, (std::vector<std::uint64_t>{3, 2, 0}));
+
+  const std::vector<ListedWord> other = {{"a", 3}, {"c", 2}, {"b", 2}};
+  ListedCounts refused = count_listed_words(dir_.path(), other);
+  ASSERT_TRUE(refused.differing);
+  EXPECT_EQ(*refused.differing, 1u);
+  EXPECT_NE(refused.problem.find("gives \"c\" the count 2 but"), std::string::npos) << refused.problem;
+  EXPECT_NE(refused.problem.find("holds it 1 times"), std::string::npos) << refused.problem;
+
+  std::filesystem::remove(dir_ / "words.dbf");
+  EXPECT_NE(count_listed_words(dir_.path(), listed).problem.find("not found"), std::string::npos);
+}
+
+// The real program over a generated text of more than 10,000 lines: the
+// stream agrees with a count made from the text itself.
+TEST_F(CorpusTest, AgreesWithAnIndependentCountOfTheTextWrdfrqRan) {
+  std::mt19937 random(28);
+  std::string text;
+  std::vector<std::vector<std::string>> expected_lines;
+  std::map<std::string, std::uint64_t> counts;
+  const std::size_t kLines = 10500;
+  for (std::size_t i = 0; i < kLines; ++i) {
+    std::vector<std::string> words;
+    std::string line;
+    const int length = static_cast<int>(random() % 8);  // 0: an empty line
+    for (int w = 0; w < length; ++w) {
+      std::string word = "w" + std::to_string(random() % 300);
+      if (random() % 50 == 0) word = std::string(55, 'L');  // cut to 50 by the split
+      if (!line.empty()) line += random() % 10 == 0 ? "  " : " ";  // an empty word now and then
+      line += word;
+      words.push_back(word.substr(0, 50));
+    }
+    text += line + "\r\n";
+    for (const std::string& word : words) ++counts[word];
+    expected_lines.push_back(words);
+  }
+  write_file(dir_ / "TEXT.txt", text);
+  const std::string command = "cd '" + dir_.path() + "' && printf ' \\n' | '" + WRDFRQ_BINARY + "' > out.txt 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir_.read("out.txt");
+
+  std::unique_ptr<Corpus> corpus = open();
+  ASSERT_TRUE(corpus) << problem_;
+  Read got;
+  ASSERT_TRUE(read(*corpus, got)) << problem_;
+  std::vector<std::string> expected_tokens;
+  std::vector<std::uint64_t> expected_numbers;
+  for (std::size_t i = 0; i < kLines; ++i) {
+    if (expected_lines[i].empty()) continue;
+    expected_numbers.push_back(i + 1);
+    expected_tokens.insert(expected_tokens.end(), expected_lines[i].begin(), expected_lines[i].end());
+  }
+  EXPECT_EQ(corpus->token_count(), expected_tokens.size());
+  EXPECT_EQ(got.numbers, expected_numbers);
+  EXPECT_TRUE(got.tokens == expected_tokens);
+
+  std::vector<ListedWord> listed;
+  std::vector<std::uint64_t> expected_counts;
+  for (const auto& [word, count] : counts) {
+    listed.push_back({word, std::nullopt});
+    expected_counts.push_back(count);
+  }
+  ListedCounts counted = count_listed_words(dir_.path(), listed);
+  ASSERT_TRUE(counted.ok()) << counted.problem;
+  EXPECT_EQ(counted.counts, expected_counts);
+}
+
+}  // namespace
+}  // namespace wrdfrq::corpus

@@ -1,0 +1,51 @@
+// Ids looked up a batch at a time by several threads are the ids a lookup
+// token by token gives, and the lines come in order with them.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "corpus/line_ids.h"
+
+namespace wrdfrq::corpus {
+namespace {
+
+TEST(LineIds, GivesTheIdsOfATokenByTokenLookupInTextOrder) {
+  std::mt19937 random(5);
+  std::vector<std::vector<std::string>> lines(40000);
+  for (auto& line : lines) {
+    line.resize(random() % 12);
+    for (std::string& word : line) word = "w" + std::to_string(random() % 5000);
+  }
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    WordIds sequential, batched;
+    sequential.find_or_add("listed");
+    batched.add_borrowed("listed");
+    std::vector<std::uint32_t> expected, got;
+    std::vector<std::uint64_t> numbers;
+    for (const auto& line : lines)
+      for (const std::string& word : line) expected.push_back(sequential.find_or_add(word));
+    LineIds resolver(
+        batched,
+        [&](const CorpusLine& line, std::span<const std::uint32_t> ids) {
+          ASSERT_EQ(line.tokens.size(), ids.size());
+          for (std::size_t k = 0; k < ids.size(); ++k) EXPECT_EQ(batched.word(ids[k]), line.tokens[k]);
+          got.insert(got.end(), ids.begin(), ids.end());
+          numbers.push_back(line.number);
+        },
+        threads);
+    std::uint64_t position = 1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::vector<std::string_view> views(lines[i].begin(), lines[i].end());
+      resolver.add({i + 1, position, views});
+      position += views.size();
+    }
+    resolver.finish();
+    EXPECT_TRUE(got == expected);
+    ASSERT_EQ(numbers.size(), lines.size());
+    EXPECT_EQ(numbers.back(), lines.size());
+  }
+}
+
+}  // namespace
+}  // namespace wrdfrq::corpus
