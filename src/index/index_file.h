@@ -90,6 +90,13 @@ class IndexFile : private PageStore {
   // on this file. The page asked for last (a walk's current leaf) is given
   // without a lookup, with the same bookkeeping as page().
   KeyPage peek(std::uint32_t offset) { return KeyPage(cached(offset)->bytes.data(), geometry_); }
+  // peek(offset) where it is at hand: the page asked for last, with no page
+  // of a bulk build waiting to be written, so that the peek neither reads
+  // nor writes (and cannot fail); nothing otherwise.
+  std::optional<KeyPage> peek_at_hand(std::uint32_t offset) {
+    if (sequential_.pending() || !cache_.found_last(offset)) return std::nullopt;
+    return KeyPage(cache_.find(offset)->bytes.data(), geometry_);
+  }
   // A new empty page, from the free-page list or at the end of the file;
   // it is in memory, changed, and not yet written.
   PageRef allocate();

@@ -177,9 +177,12 @@ void NtxIndex::arrive(WorkArea& area) {
 
 void NtxIndex::take_entry() {
   const PathStep& at = position_.path.back();
-  KeyPage view = file_->peek(at.page);
-  held_record_ = view.record(at.index);
-  if (key_holds_field_) std::memcpy(current_key_.data(), view.key(at.index), current_key_.size());
+  take_entry(file_->peek(at.page), at.index);
+}
+
+void NtxIndex::take_entry(const KeyPage& view, int index) {
+  held_record_ = view.record(index);
+  if (key_holds_field_) std::memcpy(current_key_.data(), view.key(index), current_key_.size());
   entry_held_ = true;
 }
 
@@ -232,6 +235,39 @@ void NtxIndex::skip(WorkArea& area, int n) {
     }
   }
   arrive(area);
+}
+
+// What skip(area, 1) does when the current record's entry is the one
+// arrived at (locate_current's first answer) and the next entry is in the
+// same leaf (step_forward's first branch), without the lookups.
+bool NtxIndex::skip_at_hand(WorkArea& area) { return step_at_hand(area, nullptr); }
+
+std::uint64_t NtxIndex::skip_at_hand_while(WorkArea& area, int field_index, std::string_view bytes) {
+  if (!key_holds_field_ || expression_.field_index() != field_index || bytes.size() != current_key_.size())
+    return 0;
+  std::uint64_t steps = 0;
+  // A handler called by the tick may close the area, and this index with
+  // it: the area's test comes first, and nothing of this index is touched
+  // once it fails.
+  while (area.walks_at_hand() && step_at_hand(area, &bytes)) {
+    ++steps;
+    work_tick();
+  }
+  return steps;
+}
+
+bool NtxIndex::step_at_hand(WorkArea& area, const std::string_view* key_now) {
+  if (!position_valid_ || position_.at_end || !entry_held_ || held_record_ != area.record_number()) return false;
+  if (key_now != nullptr && std::memcmp(current_key_.data(), key_now->data(), key_now->size()) != 0) return false;
+  PathStep& last = position_.path.back();
+  std::optional<KeyPage> at_hand = file_->peek_at_hand(last.page);
+  if (!at_hand) return false;
+  const KeyPage& view = *at_hand;
+  if (!view.leaf() || last.index + 1 >= view.count()) return false;
+  ++last.index;
+  take_entry(view, last.index);
+  area.go_to(held_record_);
+  return true;
 }
 
 bool NtxIndex::seek(WorkArea& area, const Value& value) {

@@ -43,6 +43,8 @@ class NtxIndex final : public ControllingIndex {
   void rebuild(WorkArea& area) override;
   void go_top(WorkArea& area) override;
   void skip(WorkArea& area, int n) override;
+  bool skip_at_hand(WorkArea& area) override;
+  std::uint64_t skip_at_hand_while(WorkArea& area, int field_index, std::string_view bytes) override;
   void close() override;
   void table_closed(const std::string& table_file_name) override;
   bool current_key_field(WorkArea& area, int field_index, std::string_view& bytes) override;
@@ -66,7 +68,10 @@ class NtxIndex final : public ControllingIndex {
   // Reads the record number (and, when the key holds the field, the key
   // bytes) of the entry at the position.
   void take_entry();
+  void take_entry(const KeyPage& view, int index);
   void step_forward();
+  // skip_at_hand, the current key first compared with `key_now` when given.
+  bool step_at_hand(WorkArea& area, const std::string_view* key_now);
   bool locate_current(WorkArea& area);
   void forget_entry();
 

@@ -58,6 +58,8 @@ class PageCache {
     }
     return look_up(offset, load);
   }
+  // Whether find(offset) would give the page found last: nothing to read.
+  bool found_last(std::uint32_t offset) const { return last_found_ != nullptr && last_found_->offset == offset; }
 
   // Writes the changed pages (all, or the unpinned ones), consecutive pages
   // in one write; they are unchanged afterwards.

@@ -40,6 +40,14 @@ void FieldSlot::assign_text(std::string_view text) {
   assign(name_, text_value(text));
 }
 
+void FieldSlot::blank_text(std::size_t text_length) {
+  if (WorkArea* area = bound_area()) {
+    area->blank_text(index_, text_length);
+    return;
+  }
+  assign(name_, text_value({}));
+}
+
 int FieldSlot::character_field() {
   WorkArea* area = bound_area();
   if (area == nullptr) return -1;

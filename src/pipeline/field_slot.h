@@ -22,6 +22,9 @@ class FieldSlot {
   std::string_view bytes();
   void assign_text(std::string_view text);
   void assign_number(std::int64_t number);
+  // assign_text({}) where the field's bytes from `text_length` on are
+  // blanks, as its bytes() just trimmed found (WorkArea::blank_text).
+  void blank_text(std::size_t text_length);
   // The field's index in the current area when it is a character field
   // there; -1 otherwise.
   int character_field();

@@ -57,9 +57,13 @@ void count_words() {
   while (!at_end()) {
     std::int64_t count = 0;
     group.assign(word.bytes());
+    const int word_field = word.character_field();
     // The end test matters for the empty word: the phantom record's WORD is
-    // 50 blanks too, and must not be counted.
-    while (text_equal(word.bytes(), group) && !at_end()) {
+    // 50 blanks too, and must not be counted. The steps within a page of
+    // the word index are taken at hand, each as the loop below takes it.
+    for (;;) {
+      count += static_cast<std::int64_t>(skip_at_hand_while(word_field, group));
+      if (!text_equal(word.bytes(), group) || at_end()) break;
       ++count;
       skip();
       work_tick();

@@ -49,7 +49,8 @@ void split_words() {
     text.assign(trim_trailing_blanks(line.bytes()));
     number.assign(line_number.bytes());
     if (!text.empty()) {
-      line.assign_text({});
+      // Only the words are blanked: the rest of LINE is blank already.
+      line.blank_text(text.size());
       // The words go to area 2, which stays current for the whole line.
       select_area(2);
       const int word_field = word.character_field();

@@ -71,8 +71,15 @@ void go_top() {
 }
 
 void skip() {
+  // A step at hand raises nothing, so it needs no place in the call chain.
+  if (WorkArea* area = work_areas().current(); area != nullptr && area->skip_at_hand()) return;
   StepGuard guard("DBSKIP");
   if (WorkArea* area = area_for("DBSKIP")) area->skip(1);
+}
+
+std::uint64_t skip_at_hand_while(int field, std::string_view bytes) {
+  WorkArea* area = work_areas().current();
+  return area == nullptr || field < 0 ? 0 : area->skip_at_hand_while(field, bytes);
 }
 
 void go_to(std::uint32_t record) {

@@ -22,6 +22,10 @@ void close_all_areas();
 
 void go_top();
 void skip();
+// skip() and work_tick() over the records that follow while the current
+// one's field `field` holds `bytes`, as far as the steps are at hand
+// (WorkArea::skip_at_hand_while); the steps taken.
+std::uint64_t skip_at_hand_while(int field, std::string_view bytes);
 void go_to(std::uint32_t record);
 bool at_end();      // true on an empty work area
 std::uint32_t record_number();

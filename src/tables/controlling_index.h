@@ -3,6 +3,7 @@
 // index store implements this; the table store knows nothing else of indexes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,19 @@ class ControllingIndex {
   // Ordered moves; they end with area.go_to(record) or area.go_phantom().
   virtual void go_top(WorkArea& area) = 0;
   virtual void skip(WorkArea& area, int n) = 0;
+  // skip(area, 1) when the index has the next entry at hand: the current
+  // record is the entry the last move arrived at and the next entry stands
+  // in the same page, which is in memory. Then moves the area there as
+  // skip(area, 1) does, reading and writing nothing, and answers true;
+  // otherwise answers false having done nothing.
+  virtual bool skip_at_hand(WorkArea& /*area*/) { return false; }
+  // skip_at_hand(area) and work_tick(), again and again, for as long as
+  // area.walks_at_hand() and the key at the current position holds field
+  // `field_index` of the current record (see current_key_field) with the
+  // bytes `bytes`: a walk over a run of equal keys. The steps taken.
+  virtual std::uint64_t skip_at_hand_while(WorkArea& /*area*/, int /*field_index*/, std::string_view /*bytes*/) {
+    return 0;
+  }
   // The table is closing; everything was written when it was completed.
   virtual void close() = 0;
   // After close(): the table file is closed and committed too, without error.

@@ -139,6 +139,32 @@ void WorkArea::skip(int n) {
   if (n > 0) impl_->bof = false;
 }
 
+namespace {
+bool g_shortcuts_allowed = true;
+}  // namespace
+
+void WorkArea::allow_shortcuts(bool allowed) { g_shortcuts_allowed = allowed; }
+
+bool WorkArea::skip_at_hand() {
+  Impl& s = *impl_;
+  if (!g_shortcuts_allowed || s.closed || s.changed || !s.positioned || !s.index) return false;
+  if (!s.index->skip_at_hand(*this)) return false;
+  s.bof = false;
+  return true;
+}
+
+bool WorkArea::walks_at_hand() const {
+  const Impl& s = *impl_;
+  return g_shortcuts_allowed && !s.closed && !s.changed && s.positioned && !s.buffer_valid &&
+         work_areas().current() == this;
+}
+
+std::uint64_t WorkArea::skip_at_hand_while(int field, std::string_view bytes) {
+  StoreBusy busy;  // a handler called by the tick may close this area: it stays valid until we leave
+  // Each step ends in go_to, which leaves the beginning-of-table flag false.
+  return impl_->index ? impl_->index->skip_at_hand_while(*this, field, bytes) : 0;
+}
+
 void WorkArea::go_to(std::uint32_t n) {
   write_back();
   Impl& s = *impl_;
@@ -255,6 +281,20 @@ bool WorkArea::assign_text(int index, std::string_view text) {
   return true;
 }
 
+bool WorkArea::blank_text(int index, std::size_t text_length) {
+  Impl& s = *impl_;
+  const Field& field = fields()[static_cast<std::size_t>(index)];
+  const std::size_t width = static_cast<std::size_t>(field.width);
+  if (!g_shortcuts_allowed || field.type != FieldType::Character || s.closed || !s.positioned ||
+      !s.buffer_valid || s.changed || text_length > width)
+    return assign_text(index, {});
+  char* bytes = s.record.data() + field.offset;
+  assert(trim_trailing_blanks(std::string_view(bytes, width)).size() <= text_length);
+  mark_changed(*this, s);
+  std::memset(bytes, ' ', text_length);
+  return true;
+}
+
 void WorkArea::put_record_image(std::string_view image) {
   Impl& s = *impl_;
   if (s.closed) return;
@@ -324,9 +364,14 @@ void WorkArea::delete_record() {
   s.record[kDeletionFlagOffset] = kDeletedFlag;
 }
 
+// Asked at every move: the test is kept apart from the writing so that it
+// is laid into the moves.
 void WorkArea::write_back() {
+  if (impl_->changed && !impl_->closed) write_back_changed();
+}
+
+void WorkArea::write_back_changed() {
   Impl& s = *impl_;
-  if (!s.changed || s.closed) return;
   // Cleared before the write: a handler that closes this area while a write
   // error is reported must not write the record a second time.
   s.changed = false;

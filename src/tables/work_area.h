@@ -75,6 +75,25 @@ class WorkArea {
   bool positioned() const;
   void go_top();           // through the controlling index when there is one
   void skip(int n = 1);    // likewise
+  // skip(1) where the controlling index has the next entry at hand (see
+  // ControllingIndex::skip_at_hand) and the current record is unchanged, so
+  // that there is nothing to write back: the same move, which can raise
+  // nothing. False, with nothing done, where that does not hold.
+  bool skip_at_hand();
+  // Whether the shortcuts of a work area may be taken: the steps at hand
+  // and blank_text's writing of the text's bytes only. On, unless a test
+  // compares them with the general way, which false leaves everything to.
+  static void allow_shortcuts(bool allowed);
+  // skip_at_hand() and work_tick(), again and again, for as long as the
+  // current record's field `field` holds `bytes` as the controlling index's
+  // key holds it (ControllingIndex::skip_at_hand_from; the record itself
+  // not read) and this area stays current and open; the steps taken. What
+  // is left of a run of equal keys is for skip().
+  std::uint64_t skip_at_hand_while(int field, std::string_view bytes);
+  // The area's own part of a step at hand: allowed, open, current, on a
+  // record that is neither changed (nothing to write back) nor read (its
+  // fields come from the key).
+  bool walks_at_hand() const;
   void go_to(std::uint32_t n);  // by record number: write back, then position
   void go_phantom();            // write back, then the phantom record
 
@@ -89,6 +108,12 @@ class WorkArea {
   // The same with a text, which a character field takes without passing
   // through a value.
   bool assign_text(int index, std::string_view text);
+  // assign_text(index, {}) where the field's bytes from `text_length` on
+  // are known to be blanks: a trim of the field found them so in the record
+  // as it is in the buffer, unchanged since. Where the record is read and
+  // unchanged and the field is a character field, only the bytes before
+  // `text_length` are written; otherwise assign_text(index, {}).
+  bool blank_text(int index, std::size_t text_length);
   void put_record_image(std::string_view image);  // whole-record copy into the buffer
   void append_blank();
   // Append blank followed by assigning each text to its field, in one step
@@ -116,6 +141,7 @@ class WorkArea {
   const TableFile& table() const;
 
  private:
+  [[gnu::noinline]] void write_back_changed();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -3,6 +3,7 @@
 // index command pushes a named step for its duration with a StepGuard.
 #pragma once
 
+#include <cstddef>
 #include <source_location>
 #include <string>
 #include <vector>
@@ -16,16 +17,39 @@ struct CallStep {
 
 namespace call_chain_detail {
 // Innermost step last; the reports read it backwards. Pushed and popped
-// inline: a walk names a step for every record it moves over.
-extern constinit std::vector<CallStep> active_steps;
+// inline, only the growing of its room out of line: a walk names a step for
+// every record it moves over.
+class StepStack {
+ public:
+  constexpr StepStack() = default;
+  ~StepStack() { delete[] steps_; }
+  StepStack(const StepStack&) = delete;
+  StepStack& operator=(const StepStack&) = delete;
+
+  void push(CallStep step) {
+    if (size_ == capacity_) grow();
+    steps_[size_++] = step;
+  }
+  void pop() { --size_; }
+  const CallStep* begin() const { return steps_; }
+  const CallStep* end() const { return steps_ + size_; }
+
+ private:
+  [[gnu::noinline]] void grow();
+
+  CallStep* steps_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+extern constinit StepStack active_steps;
 }  // namespace call_chain_detail
 
 class StepGuard {
  public:
   explicit StepGuard(const char* name, std::source_location where = std::source_location::current()) {
-    call_chain_detail::active_steps.push_back({name, static_cast<int>(where.line())});
+    call_chain_detail::active_steps.push({name, static_cast<int>(where.line())});
   }
-  ~StepGuard() { call_chain_detail::active_steps.pop_back(); }
+  ~StepGuard() { call_chain_detail::active_steps.pop(); }
   StepGuard(const StepGuard&) = delete;
   StepGuard& operator=(const StepGuard&) = delete;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "files/fault_file_system.h"
@@ -642,6 +643,109 @@ TEST_F(IndexStoreTest, WalkInKeyOrderReadsEachWordAsTheTableHoldsIt) {
   const std::uint32_t other = expected[0] == 2 ? 3 : 2;
   area().go_to(other);
   EXPECT_EQ(std::string(area().field_bytes(word_field)), char_key(words[other - 1]));
+}
+
+// A step at hand (the next entry in the same leaf, the current record
+// unchanged) moves the area as skip(1) does: the same records, flags and
+// field bytes at every step, over several levels and with records changed
+// on the way (which fall back to skip(1)); the files end the same.
+TEST_F(IndexStoreTest, StepsAtHandMoveAsTheGeneralSkip) {
+  struct Step {
+    std::uint32_t record;
+    bool eof, bof, found;
+    std::string word;
+    bool operator==(const Step&) const = default;
+  };
+  struct Walk {
+    std::vector<Step> steps;
+    std::string table, index;
+    int at_hand = 0, general = 0;
+  };
+  auto walk = [&](bool at_hand) {
+    std::vector<std::string> words;
+    for (int i = 0; i < 1500; ++i) words.push_back(i % 7 == 0 ? "" : "w" + std::to_string((i * 7919) % 211));
+    words_table(words);
+    EXPECT_TRUE(create_index("word", "word"));
+    const int word_field = area().field_index("WORD");
+    Walk w;
+    area().go_top();
+    for (int n = 0; !area().eof(); ++n) {
+      w.steps.push_back({area().record_number(), area().eof(), area().bof(), area().found(),
+                         std::string(area().field_bytes(word_field))});
+      // Every 97th record given its own word again, every 389th a new
+      // number: written back, its key where it was.
+      if (n % 97 == 5) area().assign_field(word_field, text(std::string(area().field_bytes(word_field))));
+      if (n % 389 == 7) area().assign_field(area().field_index("NR"), text(std::to_string(n)));
+      if (at_hand && area().skip_at_hand()) {
+        ++w.at_hand;
+      } else {
+        ++w.general;
+        area().skip(1);
+      }
+    }
+    w.steps.push_back({area().record_number(), area().eof(), area().bof(), area().found(),
+                       std::string(area().field_bytes(word_field))});
+    close_all_areas();
+    w.table = bytes("words.dbf");
+    w.index = bytes("word.ntx");
+    return w;
+  };
+  const Walk general = walk(false);
+  const Walk at_hand = walk(true);
+  EXPECT_TRUE(general.steps == at_hand.steps);
+  EXPECT_EQ(general.steps.size(), at_hand.steps.size());
+  EXPECT_TRUE(general.table == at_hand.table);
+  EXPECT_TRUE(general.index == at_hand.index);
+  // Most steps were at hand; the last of a leaf, an interior entry and a
+  // changed record were not.
+  EXPECT_GT(at_hand.at_hand, 1000);
+  EXPECT_GT(at_hand.general, 100);
+  // Not allowed, every step is the general one.
+  WorkArea::allow_shortcuts(false);
+  const Walk refused = walk(true);
+  WorkArea::allow_shortcuts(true);
+  EXPECT_EQ(refused.at_hand, 0);
+  EXPECT_TRUE(refused.steps == general.steps);
+}
+
+// The steps at hand over a run of equal words stop where the word changes,
+// at the end of a leaf and where the current record was read or changed,
+// each a step skip(1) would take: a count of each run by them, with skip()
+// taking the rest, gives every run's length and visits the records in order.
+TEST_F(IndexStoreTest, StepsAtHandOverARunOfEqualWordsStopWhereTheWordChanges) {
+  std::vector<std::string> words;
+  for (int i = 0; i < 1200; ++i) words.push_back("w" + std::to_string((i * 7919) % 37));
+  words_table(words);
+  ASSERT_TRUE(create_index("word", "word"));
+  const int word_field = area().field_index("WORD");
+  std::map<std::string, std::uint64_t> counted;
+  std::uint64_t at_hand = 0;
+  go_top();
+  while (!at_end()) {
+    const std::string group(area().field_bytes(word_field));
+    std::uint64_t count = 0;
+    for (int n = 0;; ++n) {
+      const std::uint64_t steps = skip_at_hand_while(word_field, group);
+      at_hand += steps;
+      count += steps;
+      if (std::string(area().field_bytes(word_field)) != group || at_end()) break;
+      ++count;
+      // Now and then the record read first: its field no longer comes from the key.
+      if (n % 3 == 2) (void)area().record_image();
+      skip();
+    }
+    counted[group] += count;
+  }
+  std::map<std::string, std::uint64_t> expected;
+  for (const std::string& w : words) ++expected[char_key(w)];
+  EXPECT_EQ(counted, expected);
+  EXPECT_GT(at_hand, 600u);
+  EXPECT_LT(at_hand, words.size() - 37);
+  // A field other than the key's takes no step.
+  const std::uint32_t first = visit().front();
+  go_top();
+  EXPECT_EQ(skip_at_hand_while(area().field_index("NR"), "     1"), 0u);
+  EXPECT_EQ(area().record_number(), first);
 }
 
 // A record changed during a walk moves its key; the walk goes on from the

@@ -12,7 +12,9 @@
 #include "e2e/pipeline_files.h"
 #include "index/indexed_store_fixture.h"
 #include "pipeline/stages.h"
+#include "pipeline/stopping_poll.h"
 #include "tables/commands.h"
+#include "tables/work_area.h"
 
 namespace wrdfrq {
 namespace {
@@ -75,6 +77,36 @@ TEST_F(CountStage, OneRecordPerRunOfEqualWordsAndTheIndexOfCounts) {
       expected.push_back({record, key});
     }
     EXPECT_EQ(e2e::index_entries("wrdfrq.ntx", e2e::kCountIndex), expected);
+  }
+}
+
+// The walk's steps taken at hand (within a page of word.ntx) leave every
+// file as the steps through the index's general move do, in a whole count
+// and in counts stopped at a poll part of the way.
+TEST_F(CountStage, StepsAtHandLeaveTheFilesOfTheGeneralSkip) {
+  for (int stop : {0, 1, 4, 9}) {  // 0: not stopped
+    SCOPED_TRACE(stop);
+    std::map<std::string, std::string> files[2];
+    for (int at_hand = 0; at_hand < 2; ++at_hand) {
+      testing::remove_all_files();
+      words_table(many_words());
+      WorkArea::allow_shortcuts(at_hand == 1);
+      bool stopped = false;
+      {
+        testing::StoppingPoll poll(stop);
+        try {
+          count_words();
+        } catch (const testing::Stopped&) {
+          stopped = true;
+        }
+      }
+      EXPECT_EQ(stopped, stop != 0);
+      close_all_areas();
+      WorkArea::allow_shortcuts(true);
+      files[at_hand] = testing::all_files();
+    }
+    EXPECT_TRUE(files[0].count("wrdfrq.dbf"));
+    EXPECT_TRUE(files[0] == files[1]) << "the files differ";
   }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "index/indexed_store_fixture.h"
 #include "index/ntx_index.h"
 #include "pipeline/stages.h"
+#include "pipeline/stopping_poll.h"
+#include "tables/work_area.h"
 #include "tables/commands.h"
 #include "values/call_chain.h"
 
@@ -116,6 +119,39 @@ TEST_F(SplitStage, WordsAndWordIndexAsModelledLaidWithoutReadingTheWordsBack) {
     EXPECT_LT(import_and_split(c.lines), kNotReadBack) << "the words were read back";
     EXPECT_TRUE(handler_.records.empty());
     expect_words_as_modelled(c.lines);
+  }
+}
+
+// The lines blanked by writing only their words' bytes leave every file as
+// the whole field assigned does, in a whole split and in splits stopped at
+// a poll part of the way (the line table then left with the lines so far
+// blanked).
+TEST_F(SplitStage, LinesBlankedOverTheirWordsLeaveTheFilesOfTheWholeBlanking) {
+  const std::vector<std::string> lines = plain_lines(1000);
+  for (int stop : {0, 3, 30}) {  // 0: not stopped
+    SCOPED_TRACE(stop);
+    std::map<std::string, std::string> files[2];
+    for (int shortcut = 0; shortcut < 2; ++shortcut) {
+      testing::remove_all_files();
+      put("TEXT.txt", crlf_text(lines));
+      import_lines("TEXT");
+      WorkArea::allow_shortcuts(shortcut == 1);
+      bool stopped = false;
+      {
+        testing::StoppingPoll poll(stop);
+        try {
+          split_words();
+        } catch (const testing::Stopped&) {
+          stopped = true;
+        }
+      }
+      EXPECT_EQ(stopped, stop != 0);
+      close_all_areas();
+      WorkArea::allow_shortcuts(true);
+      files[shortcut] = testing::all_files();
+    }
+    EXPECT_EQ(files[0].count("RECORDS.DBF") + files[0].count("records.dbf"), stop == 0 ? 0u : 1u);
+    EXPECT_TRUE(files[0] == files[1]) << "the files differ";
   }
 }
 

@@ -181,6 +181,59 @@ TEST_F(EditingTest, AppendRecordLeavesWhatAppendBlankAndAssignmentsLeave) {
   }
 }
 
+// blank_text, given the length a trim of the field found, leaves what
+// assign_text(index, {}) leaves: the same records, states and file at every
+// step, where it writes only the text's bytes and where it falls back (a
+// record changed before, the phantom record, a text as wide as the field,
+// the shortcuts off).
+TEST_F(EditingTest, BlankTextLeavesWhatAssigningTheEmptyTextLeaves) {
+  struct BlankCase {
+    const char* name;
+    std::vector<string> lines;
+    bool change_first = false;  // another field changed before the blanking
+    bool phantom = false;       // the walk goes on to the phantom record
+    bool shortcuts = true;
+  };
+  const std::vector<BlankCase> cases = {
+      {"words and blanks", {"a few words", "x", "  leading and inner  blanks"}},
+      {"a line as wide as its field", {string(40, 'w'), "w"}},
+      {"bytes of every kind", {string("\0\t\x1A*", 4), "\xFF\xFE end"}},
+      {"the record changed before", {"changed first", "and again"}, true},
+      {"on to the phantom record", {"last line"}, false, true},
+      {"the shortcuts off", {"a few words", "x"}, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<string> seen[2];
+    for (int way = 0; way < 2; ++way) {
+      const string name = way == 0 ? "assigned" : "blanked";
+      create_table(name, {character("NR", 6), character("LINE", 40)});
+      for (const string& line : c.lines) append_rows({{text("     1"), text(line)}});
+      WorkArea& area = *work_areas().current();
+      WorkArea::allow_shortcuts(c.shortcuts);
+      const int line_field = area.field_index("LINE");
+      go_top();
+      for (std::size_t n = 0; n <= c.lines.size(); ++n) {
+        if (n == c.lines.size() && !c.phantom) break;
+        if (c.change_first) area.assign_text(0, "     2");
+        const std::string_view kept = trim_trailing_blanks(area.field_bytes(line_field));
+        if (way == 0) {
+          area.assign_text(line_field, {});
+        } else {
+          area.blank_text(line_field, kept.size());
+        }
+        seen[way].push_back(string(area.record_image()) + (area.record_changed() ? "+" : "-"));
+        skip();
+        seen[way].push_back(bytes(name + ".dbf"));
+      }
+      WorkArea::allow_shortcuts(true);
+      close_area();
+      seen[way].push_back(bytes(name + ".dbf"));
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+  }
+}
+
 TEST_F(EditingTest, DeleteSetsTheFlagByte) {
   open_table(2);
   delete_record();
