@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "values/word_cutting.h"
 
@@ -65,9 +67,21 @@ std::string in_quotes(std::string_view text) {
 }  // namespace
 
 std::string_view word_of_field(const char* field, std::size_t width) {
+  // Most words are a few bytes of the 50: the blanks after them are passed
+  // 8 at a time, then byte by byte.
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
   std::size_t length = width;
+  for (std::uint64_t piece; length >= 8; length -= 8) {
+    std::memcpy(&piece, field + length - 8, 8);
+    if (piece != kEightBlanks) break;
+  }
   while (length > 0 && field[length - 1] == ' ') --length;
   return {field, length};
+}
+
+unsigned corpus_threads() {
+  constexpr unsigned kMostThreads = 4;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 
 std::string words_table_path(const std::string& directory) { return in_directory(directory, kWordsTableName); }
@@ -108,6 +122,8 @@ std::unique_ptr<Corpus> Corpus::open(const CorpusOptions& options, std::string& 
   }
   corpus->number_offset_ = number->offset;
   corpus->word_offset_ = word->offset;
+  if (options.block_bytes != 0) corpus->words_->set_block_bytes(options.block_bytes);
+  corpus->tokens_in_place_ = options.tokens_in_place;
 
   std::string base_path;
   if (options.base_name) {
@@ -135,27 +151,65 @@ std::unique_ptr<Corpus> Corpus::open(const CorpusOptions& options, std::string& 
       return nullptr;
     }
     corpus->base_table_ = base_path;
-    if (!corpus->count_base_lines(*base, problem)) return nullptr;
+    if (!corpus->count_base_lines(*base, options.line_count_threads, problem)) return nullptr;
   } else if (!corpus->scan_numbers(options, problem)) {
     return nullptr;
   }
   return corpus;
 }
 
-bool Corpus::count_base_lines(TableReader& base, std::string& problem) {
-  const Field& line = *base.field("LINE");
-  std::uint64_t words = 0;
-  words_per_line_.reserve(static_cast<std::size_t>(base.record_count()));
-  while (const char* record = base.next()) {
-    std::uint16_t given = 0;
-    cut_words(std::string_view(record + line.offset, kSplitLineWidth), [&](std::string_view word) {
-      ++given;
-      if (!word.empty()) ++tokens_;
-    });
-    words_per_line_.push_back(given);
-    words += given;
+bool Corpus::count_base_lines(TableReader& base, unsigned threads_asked, std::string& problem) {
+  const std::size_t line_offset = base.field("LINE")->offset;
+  const std::uint64_t lines = base.record_count();
+  words_per_line_.assign(static_cast<std::size_t>(lines), 0);
+  // Ranges of the table counted side by side, each by a reader of its own.
+  constexpr std::uint64_t kLinesForAThread = 20000;
+  const unsigned threads = threads_asked != 0 ? threads_asked
+                                              : static_cast<unsigned>(std::clamp<std::uint64_t>(
+                                                    lines / kLinesForAThread, 1, corpus_threads()));
+  struct Share {
+    std::unique_ptr<TableReader> reader;
+    std::uint64_t words = 0, tokens = 0;
+    bool failed = false;
+  };
+  std::vector<Share> shares(threads);
+  for (unsigned t = 1; t < threads; ++t) {
+    std::string why;
+    shares[t].reader = TableReader::open(base.name(), why, *files_);
+    if (!shares[t].reader) {
+      problem = "the base-name table " + in_quotes(base.name()) + " " + why;
+      return false;
+    }
   }
-  if (base.failed()) {
+  auto count = [&](unsigned t) {
+    Share& share = shares[t];
+    TableReader& reader = t == 0 ? base : *share.reader;
+    const std::uint64_t first = lines * t / threads, end = lines * (t + 1) / threads;
+    reader.keep_to_range(first, end);
+    for (std::uint64_t index = first; index < end; ++index) {
+      const char* record = reader.next();
+      if (record == nullptr) {
+        share.failed = true;
+        return;
+      }
+      const CutWordCount given = count_cut_words(std::string_view(record + line_offset, kSplitLineWidth));
+      words_per_line_[static_cast<std::size_t>(index)] = static_cast<std::uint16_t>(given.words);
+      share.words += given.words;
+      share.tokens += given.non_empty;
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(count, t);
+  count(0);
+  for (std::thread& helper : helpers) helper.join();
+  std::uint64_t words = 0;
+  bool failed = false;
+  for (const Share& share : shares) {
+    words += share.words;
+    tokens_ += share.tokens;
+    failed = failed || share.failed;
+  }
+  if (failed) {
     problem = "the base-name table " + in_quotes(base.name()) + " could not be read to its end";
     return false;
   }
@@ -241,10 +295,15 @@ class LineTokens {
 
 bool Corpus::read_by_base_lines(const std::function<void(const CorpusLine&)>& on_line, std::string& problem) {
   LineTokens tokens;
+  std::vector<std::string_view> in_place;
   std::uint64_t position = 1, record_number = 0;
   for (std::size_t index = 0; index < words_per_line_.size(); ++index) {
     const std::uint64_t line = index + 1;
+    // A line whose records all lie in the block read already is handed on
+    // as views of its records; one that reaches past it is copied.
+    const bool borrowed = tokens_in_place_ && words_per_line_[index] <= words_->records_buffered();
     tokens.clear();
+    in_place.clear();
     const std::string expected = line <= kLastNumberedLine ? numbered(line) : std::string();
     for (std::uint16_t k = 0; k < words_per_line_[index]; ++k) {
       const char* record = words_->next();
@@ -261,10 +320,16 @@ bool Corpus::read_by_base_lines(const std::function<void(const CorpusLine&)>& on
         return false;
       }
       const std::string_view word = word_of_field(record + word_offset_, kWordsWordWidth);
-      if (!word.empty()) tokens.add(word);
+      if (word.empty()) continue;
+      if (borrowed)
+        in_place.push_back(word);
+      else
+        tokens.add(word);
     }
-    if (!tokens.empty()) {
-      CorpusLine found{line, position, tokens.views()};
+    const std::span<const std::string_view> views = borrowed ? std::span<const std::string_view>(in_place)
+                                                             : tokens.views();
+    if (!views.empty()) {
+      CorpusLine found{line, position, views};
       position += found.tokens.size();
       on_line(found);
     }

@@ -50,7 +50,18 @@ struct CorpusOptions {
   std::optional<std::string> base_name;   // the base-name table, named (--text BASE)
   bool line_ends_required = false;        // refuse when they cannot be known exactly
   FileSystem* files = nullptr;            // null: the host's
+  // Tests: the words table read this many bytes at a time (0: its own
+  // blocks), and the tokens always copied (the old way).
+  std::size_t block_bytes = 0;
+  bool tokens_in_place = true;
+  // Readers counting the base-name table's lines side by side (0: a few
+  // for a long table, one for a short).
+  unsigned line_count_threads = 0;
 };
+
+// Threads for reading and looking up, the calling one included: a few, on a
+// machine shared with other work.
+unsigned corpus_threads();
 
 // The words table of `directory` ("" the current one).
 std::string words_table_path(const std::string& directory);
@@ -82,7 +93,7 @@ class Corpus {
 
  private:
   Corpus() = default;
-  bool count_base_lines(TableReader& base, std::string& problem);
+  bool count_base_lines(TableReader& base, unsigned threads, std::string& problem);
   bool scan_numbers(const CorpusOptions& options, std::string& problem);
   bool read_by_base_lines(const std::function<void(const CorpusLine&)>& on_line, std::string& problem);
   bool read_by_numbers(const std::function<void(const CorpusLine&)>& on_line, std::string& problem);
@@ -96,6 +107,7 @@ class Corpus {
   std::uint64_t tokens_ = 0;
   bool lines_known_ = false;
   bool read_ = false;
+  bool tokens_in_place_ = true;
 };
 
 // The word of a WORD field: its bytes up to the trailing blanks.

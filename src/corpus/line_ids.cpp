@@ -1,61 +1,114 @@
 #include "corpus/line_ids.h"
 
 #include <algorithm>
-#include <thread>
+#include <cassert>
 
 namespace wrdfrq::corpus {
 
-unsigned lookup_threads() {
-  constexpr unsigned kMostThreads = 4;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+unsigned lookup_threads() { return corpus_threads(); }
+
+LineIds::LineIds(WordIds& ids, OnLine on_line, unsigned threads, std::size_t batch_tokens)
+    : ids_(ids), on_line_(std::move(on_line)), threads_(std::max(1u, threads)),
+      batch_tokens_(std::max<std::size_t>(1, batch_tokens)) {
+  for (Batch& batch : batches_) batch.ends.reserve(batch_tokens_ + kSplitLineWidth);
 }
 
-LineIds::LineIds(WordIds& ids, OnLine on_line, unsigned threads)
-    : ids_(ids), on_line_(std::move(on_line)), threads_(std::max(1u, threads)) {
-  ends_.reserve(kBatchTokens + kSplitLineWidth);
+LineIds::~LineIds() {
+  // A reader that stopped on a failure leaves lookups in flight.
+  for (Batch& batch : batches_)
+    for (std::thread& helper : batch.helpers) helper.join();
 }
 
 void LineIds::add(const CorpusLine& line) {
-  lines_.push_back({line.number, line.first_position, ends_.size(), line.tokens.size()});
+  Batch& batch = batches_[filling_];
+  batch.lines.push_back({line.number, line.first_position, batch.ends.size(), line.tokens.size()});
   for (std::string_view token : line.tokens) {
-    bytes_.append(token);
-    ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    batch.bytes.append(token);
+    batch.ends.push_back(static_cast<std::uint32_t>(batch.bytes.size()));
   }
-  if (ends_.size() >= kBatchTokens) resolve();
+  if (batch.ends.size() < batch_tokens_) return;
+  Batch& before = batches_[1 - filling_];
+  // The batch before is added to the table while no helper reads it.
+  if (other_in_flight_) end_lookups(before);
+  start_lookups(batch);
+  if (other_in_flight_) hand_on(before);
+  other_in_flight_ = true;
+  filling_ = 1 - filling_;
 }
 
 void LineIds::finish() {
-  if (!lines_.empty()) resolve();
+  Batch& before = batches_[1 - filling_];
+  if (other_in_flight_) {
+    end_lookups(before);
+    hand_on(before);
+    other_in_flight_ = false;
+  }
+  Batch& last = batches_[filling_];
+  if (!last.lines.empty()) {
+    start_lookups(last);
+    end_lookups(last);
+    hand_on(last);
+  }
 }
 
-void LineIds::resolve() {
-  views_.clear();
+void LineIds::start_lookups(Batch& batch) {
+  batch.views.clear();
   std::uint32_t begin = 0;
-  for (std::uint32_t end : ends_) {
-    views_.emplace_back(bytes_.data() + begin, end - begin);
+  for (std::uint32_t end : batch.ends) {
+    batch.views.emplace_back(batch.bytes.data() + begin, end - begin);
     begin = end;
   }
-  found_.resize(views_.size());
-  auto look_up = [this](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) found_[i] = ids_.find(views_[i]);
+  batch.found.resize(batch.views.size());
+  auto look_up = [this, &batch](std::size_t from, std::size_t to) {
+    // Hashes kAhead tokens ahead: the slot asked for when hashed, the word
+    // it holds halfway, so that both are there when the token is found.
+    constexpr std::size_t kAhead = 8, kHalfway = kAhead / 2;
+    std::uint64_t hashes[kAhead];
+    const std::string_view* views = batch.views.data();
+    for (std::size_t i = from; i < to && i < from + kAhead; ++i) {
+      hashes[i % kAhead] = WordIds::hash(views[i]);
+      ids_.prefetch_slot(hashes[i % kAhead]);
+    }
+    for (std::size_t i = from; i < to; ++i) {
+      if (i + kHalfway < to) ids_.prefetch_word(hashes[(i + kHalfway) % kAhead]);
+      const std::uint64_t h = hashes[i % kAhead];
+      if (i + kAhead < to) {
+        hashes[i % kAhead] = WordIds::hash(views[i + kAhead]);
+        ids_.prefetch_slot(hashes[i % kAhead]);
+      }
+      batch.found[i] = ids_.find(views[i], h);
+    }
   };
-  const std::size_t share = (views_.size() + threads_ - 1) / threads_;
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads_ && t * share < views_.size(); ++t)
-    helpers.emplace_back(look_up, t * share, std::min(views_.size(), (t + 1) * share));
-  look_up(0, std::min(share, views_.size()));
-  for (std::thread& helper : helpers) helper.join();
-  // Words new to the table, in text order.
-  for (std::size_t i = 0; i < found_.size(); ++i)
-    if (found_[i] == WordIds::kNone) found_[i] = ids_.find_or_add(views_[i]);
-  for (const Held& held : lines_) {
-    const CorpusLine line{held.number, held.first_position,
-                          std::span<const std::string_view>(views_).subspan(held.first_token, held.tokens)};
-    on_line_(line, std::span<const std::uint32_t>(found_).subspan(held.first_token, held.tokens));
+  const std::size_t size = batch.views.size();
+  if (threads_ == 1) {
+    look_up(0, size);
+    return;
   }
-  lines_.clear();
-  bytes_.clear();
-  ends_.clear();
+  // The calling thread goes on with the text; the helpers share the batch.
+  const unsigned helpers = threads_ - 1;
+  const std::size_t share = (size + helpers - 1) / helpers;
+  for (unsigned t = 0; t < helpers && t * share < size; ++t)
+    batch.helpers.emplace_back(look_up, t * share, std::min(size, (t + 1) * share));
+}
+
+void LineIds::end_lookups(Batch& batch) {
+  for (std::thread& helper : batch.helpers) helper.join();
+  batch.helpers.clear();
+  // Words new to the table, in text order.
+  for (std::size_t i = 0; i < batch.found.size(); ++i)
+    if (batch.found[i] == WordIds::kNone) batch.found[i] = ids_.find_or_add(batch.views[i]);
+}
+
+void LineIds::hand_on(Batch& batch) {
+  assert(batch.helpers.empty());
+  for (const Held& held : batch.lines) {
+    const CorpusLine line{held.number, held.first_position,
+                          std::span<const std::string_view>(batch.views).subspan(held.first_token, held.tokens)};
+    on_line_(line, std::span<const std::uint32_t>(batch.found).subspan(held.first_token, held.tokens));
+  }
+  batch.lines.clear();
+  batch.bytes.clear();
+  batch.ends.clear();
 }
 
 }  // namespace wrdfrq::corpus

@@ -1,6 +1,7 @@
 #include "corpus/table_reader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "tables/table_file_format.h"
@@ -58,6 +59,7 @@ std::unique_ptr<TableReader> TableReader::open(const std::string& path, std::str
   }
   const std::uint64_t size = size_result.bytes;
   reader->record_count_ = size > reader->header_length_ ? (size - reader->header_length_) / reader->record_length_ : 0;
+  reader->end_record_ = reader->record_count_;
   return reader;
 }
 
@@ -78,10 +80,16 @@ bool TableReader::has_layout(std::initializer_list<std::pair<std::string_view, i
   return true;
 }
 
+void TableReader::keep_to_range(std::uint64_t first, std::uint64_t end) {
+  assert(records_read_ == 0 && block_records_ == 0 && first <= end && end <= record_count_);
+  records_read_ = first;
+  end_record_ = end;
+}
+
 bool TableReader::fill() {
-  const std::uint64_t left = record_count_ - records_read_;
+  const std::uint64_t left = end_record_ - records_read_;
   if (left == 0) return false;
-  const std::size_t per_block = std::max<std::size_t>(1, kBlockBytes / record_length_);
+  const std::size_t per_block = std::max<std::size_t>(1, block_bytes_ / record_length_);
   const std::size_t records = static_cast<std::size_t>(std::min<std::uint64_t>(left, per_block));
   block_.resize(per_block * record_length_);
   const std::uint64_t offset = header_length_ + records_read_ * record_length_;

@@ -71,8 +71,10 @@ std::size_t WordIds::slot_of(std::string_view word, std::uint64_t h) const {
   }
 }
 
-std::uint32_t WordIds::find(std::string_view word) const {
-  const std::uint64_t held = slots_[slot_of(word, hash(word))];
+std::uint32_t WordIds::find(std::string_view word) const { return find(word, hash(word)); }
+
+std::uint32_t WordIds::find(std::string_view word, std::uint64_t h) const {
+  const std::uint64_t held = slots_[slot_of(word, h)];
   return held == 0 ? kNone : static_cast<std::uint32_t>(held) - 1;
 }
 

@@ -19,6 +19,16 @@ class WordIds {
   explicit WordIds(std::size_t expected_words = 0);
 
   std::uint32_t find(std::string_view word) const;
+  // For lookups of many words: the hash computed once, and the memory a
+  // later find of it reads asked for ahead (the slot first, then the word
+  // the slot holds), since a rarer word's probe is a cache miss each time.
+  static std::uint64_t hash(std::string_view word);
+  std::uint32_t find(std::string_view word, std::uint64_t hash) const;
+  void prefetch_slot(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+  void prefetch_word(std::uint64_t hash) const {
+    const std::uint64_t held = slots_[hash & mask_];
+    if (held != 0) __builtin_prefetch(words_[static_cast<std::uint32_t>(held) - 1].data());
+  }
   // The word's id; a word not yet held is added, borrowed or copied.
   std::uint32_t add_borrowed(std::string_view word);
   std::uint32_t find_or_add(std::string_view word);
@@ -27,7 +37,6 @@ class WordIds {
   std::string_view word(std::uint32_t id) const { return words_[id]; }
 
  private:
-  static std::uint64_t hash(std::string_view word);
   std::size_t slot_of(std::string_view word, std::uint64_t hash) const;
   std::uint32_t insert(std::string_view word, std::uint64_t hash, std::size_t slot);
   void grow();

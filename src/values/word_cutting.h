@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "values/value.h"
@@ -32,6 +33,30 @@ void cut_words(std::string_view line, OnWord&& on_word) {
     rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
     on_word(found);
   }
+}
+
+// How many words, and how many of them not empty, cut_words gives `line`,
+// counted without making them (for readers that only need the numbers):
+// past the trailing blanks, a line with anything left gives one word more
+// than it has blanks, and a non-empty word for each run of other bytes.
+// The tests hold it to cut_words over generated lines.
+struct CutWordCount {
+  std::uint32_t words = 0, non_empty = 0;
+};
+
+inline CutWordCount count_cut_words(std::string_view line) {
+  constexpr char kCutBlank = ' ';
+  const std::string_view kept = trim_trailing_blanks(line);
+  if (kept.empty()) return {};
+  const char* at = kept.data();
+  std::uint32_t blanks = 0, runs = at[0] != kCutBlank;
+  // Over indexes, with no byte carried from one step to the next, so that
+  // the compiler can vectorise it.
+  for (std::size_t i = 1; i < kept.size(); ++i) {
+    blanks += at[i - 1] == kCutBlank;
+    runs += (at[i] != kCutBlank) & (at[i - 1] == kCutBlank);
+  }
+  return {blanks + 1, runs};  // kept's last byte is no blank
 }
 
 }  // namespace wrdfrq

@@ -54,6 +54,34 @@ class CorpusTest : public ::testing::Test {
   std::string problem_;
 };
 
+// The word of a field: its bytes up to the trailing blanks, whatever the
+// word's length against the 8 bytes passed at a time; blanks inside stay.
+TEST(WordOfField, IsTheBytesUpToTheTrailingBlanks) {
+  struct Case {
+    std::string word;
+    std::size_t width;
+  };
+  const std::vector<Case> cases = {{"", 50},         {"a", 50},        {"abcdefg", 50},  {"abcdefgh", 50},
+                                   {"abcdefghi", 50}, {"a b", 50},      {" a", 50},       {"a\tb", 50},
+                                   {std::string(42, 'x'), 50}, {std::string(43, 'x') + " y", 50},
+                                   {std::string(50, 'z'), 50}, {"ab", 2}, {"", 0},        {"abc", 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.word + "\" in " + std::to_string(c.width));
+    std::string field = c.word;
+    field.resize(c.width, ' ');
+    EXPECT_EQ(word_of_field(field.data(), c.width), c.word);
+  }
+  // Every length of word in a WORD field, against the blanks dropped one by one.
+  for (std::size_t length = 0; length <= 50; ++length) {
+    std::string field(length, 'q');
+    if (length > 3) field[length / 2] = ' ';
+    field.resize(50, ' ');
+    std::string_view expected(field);
+    while (!expected.empty() && expected.back() == ' ') expected.remove_suffix(1);
+    EXPECT_EQ(word_of_field(field.data(), 50), expected) << length;
+  }
+}
+
 TEST_F(CorpusTest, TokensComeInTextOrderWithTheirLinesAndEmptyWordsAreNoTokens) {
   put_run({"a b  c", "", "   ", "d\te f", "x", std::string(60, 'y') + " z"});
   std::unique_ptr<Corpus> corpus = open();
@@ -176,6 +204,56 @@ TEST_F(CorpusTest, ListedWordsAreCountedAndACountThatDiffersIsNamed) {
 
   std::filesystem::remove(dir_ / "words.dbf");
   EXPECT_NE(count_listed_words(dir_.path(), listed).problem.find("not found"), std::string::npos);
+}
+
+// Lines handed on as views of the block read against lines always copied
+// (the old way): the same stream, with blocks of one record, of a few (so
+// that lines reach past them) and of the reader's own size; and the same
+// again with the base-name table counted by ranges.
+TEST_F(CorpusTest, TokensInPlaceAreTheTokensCopied) {
+  std::mt19937 random(6);
+  std::vector<std::string> lines(3000);
+  for (std::string& line : lines) {
+    const int length = static_cast<int>(random() % 14);
+    for (int w = 0; w < length; ++w) {
+      if (!line.empty()) line += random() % 8 == 0 ? "  " : " ";
+      line += "t" + std::to_string(random() % 400);
+    }
+  }
+  put_run(lines);
+  auto read_with = [&](std::size_t block_bytes, bool in_place, unsigned count_threads = 1) {
+    CorpusOptions options;
+    options.line_count_threads = count_threads;
+    options.directory = dir_.path();
+    options.line_ends_required = true;
+    options.block_bytes = block_bytes;
+    options.tokens_in_place = in_place;
+    Read got;
+    std::unique_ptr<Corpus> corpus = Corpus::open(options, problem_);
+    EXPECT_TRUE(corpus) << problem_;
+    if (corpus) {
+      EXPECT_TRUE(read(*corpus, got)) << problem_;
+    }
+    return got;
+  };
+  const Read copied = read_with(0, false);
+  EXPECT_FALSE(copied.tokens.empty());
+  for (std::size_t block_bytes : {std::size_t{1}, std::size_t{57 * 5}, std::size_t{57 * 64}, std::size_t{0}}) {
+    SCOPED_TRACE(block_bytes);
+    const Read got = read_with(block_bytes, true);
+    EXPECT_EQ(got.numbers, copied.numbers);
+    EXPECT_EQ(got.first_positions, copied.first_positions);
+    EXPECT_EQ(got.tokens_per_line, copied.tokens_per_line);
+    EXPECT_TRUE(got.tokens == copied.tokens);
+  }
+  // The base-name table's lines counted by several readers, each a range.
+  for (unsigned threads : {2u, 3u, 4u}) {
+    SCOPED_TRACE(std::to_string(threads) + " line counters");
+    const Read got = read_with(57 * 5, true, threads);
+    EXPECT_EQ(got.first_positions, copied.first_positions);
+    EXPECT_EQ(got.tokens_per_line, copied.tokens_per_line);
+    EXPECT_TRUE(got.tokens == copied.tokens);
+  }
 }
 
 // The real program over a generated text of more than 10,000 lines: the

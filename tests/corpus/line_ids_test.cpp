@@ -1,5 +1,7 @@
-// Ids looked up a batch at a time by several threads are the ids a lookup
-// token by token gives, and the lines come in order with them.
+// Ids looked up a batch at a time by several threads, the batches
+// overlapping, are the ids a lookup token by token gives, and the lines come
+// in order with them: one thread (the old way) and several, one batch and
+// many.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -16,8 +18,13 @@ TEST(LineIds, GivesTheIdsOfATokenByTokenLookupInTextOrder) {
     line.resize(random() % 12);
     for (std::string& word : line) word = "w" + std::to_string(random() % 5000);
   }
-  for (unsigned threads : {1u, 4u}) {
-    SCOPED_TRACE(threads);
+  struct Case {
+    unsigned threads;
+    std::size_t batch_tokens;
+  };
+  for (const Case& c : {Case{1, LineIds::kBatchTokens}, Case{4, LineIds::kBatchTokens}, Case{1, 1000},
+                        Case{4, 1000}, Case{2, 7}, Case{3, 64}}) {
+    SCOPED_TRACE(std::to_string(c.threads) + " threads, batches of " + std::to_string(c.batch_tokens));
     WordIds sequential, batched;
     sequential.find_or_add("listed");
     batched.add_borrowed("listed");
@@ -33,7 +40,7 @@ TEST(LineIds, GivesTheIdsOfATokenByTokenLookupInTextOrder) {
           got.insert(got.end(), ids.begin(), ids.end());
           numbers.push_back(line.number);
         },
-        threads);
+        c.threads, c.batch_tokens);
     std::uint64_t position = 1;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       std::vector<std::string_view> views(lines[i].begin(), lines[i].end());
@@ -43,7 +50,7 @@ TEST(LineIds, GivesTheIdsOfATokenByTokenLookupInTextOrder) {
     resolver.finish();
     EXPECT_TRUE(got == expected);
     ASSERT_EQ(numbers.size(), lines.size());
-    EXPECT_EQ(numbers.back(), lines.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) ASSERT_EQ(numbers[i], i + 1);
   }
 }
 

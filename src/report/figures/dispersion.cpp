@@ -67,13 +67,14 @@ MovingTypeTokenRatio::MovingTypeTokenRatio(std::size_t window) : window_(window)
 
 void MovingTypeTokenRatio::add(std::uint32_t word) {
   if (word >= in_window_.size()) in_window_.resize(std::max<std::size_t>(word + 1, in_window_.size() * 2), 0);
-  std::uint32_t& slot = ring_[tokens_ % window_];
+  std::uint32_t& slot = ring_[oldest_];
+  if (++oldest_ == window_) oldest_ = 0;
   if (tokens_ >= window_ && --in_window_[slot] == 0) --types_;
   slot = word;
   if (in_window_[word]++ == 0) ++types_;
   ++tokens_;
   if (tokens_ >= window_) {
-    window_types_sum_ += static_cast<long double>(types_);
+    window_types_sum_ += types_;
     ++windows_;
   }
 }
@@ -81,7 +82,8 @@ void MovingTypeTokenRatio::add(std::uint32_t word) {
 std::optional<double> MovingTypeTokenRatio::value() const {
   if (tokens_ == 0) return std::nullopt;
   if (windows_ == 0) return static_cast<double>(types_) / static_cast<double>(tokens_);
-  return static_cast<double>(window_types_sum_ / (static_cast<long double>(windows_) * window_));
+  return static_cast<double>(static_cast<long double>(window_types_sum_) /
+                             (static_cast<long double>(windows_) * window_));
 }
 
 }  // namespace wrdfrq::report

@@ -56,11 +56,12 @@ class MovingTypeTokenRatio {
 
  private:
   std::size_t window_;
-  std::vector<std::uint32_t> ring_;        // the window's ids, oldest at ring_[tokens_ % window_]
+  std::vector<std::uint32_t> ring_;        // the window's ids, oldest at ring_[oldest_]
+  std::size_t oldest_ = 0;                 // tokens_ % window_, kept without a division per token
   std::vector<std::uint32_t> in_window_;   // per id, its tokens in the window
   std::uint64_t types_ = 0;                // types in the window
   std::uint64_t tokens_ = 0;
-  long double window_types_sum_ = 0;       // over the whole windows so far
+  std::uint64_t window_types_sum_ = 0;     // over the whole windows so far (exact: at most window x tokens)
   std::uint64_t windows_ = 0;
 };
 

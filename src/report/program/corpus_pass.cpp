@@ -68,7 +68,16 @@ CorpusReading CorpusPass::run(FrequencyList& list, const CorpusRequest& request)
   std::size_t part = 0;
   corpus::LineIds line_ids(f.ids_, [&](const corpus::CorpusLine& line, std::span<const std::uint32_t> ids) {
         std::uint64_t position = line.first_position - 1;  // from 0
-        for (const std::uint32_t id : ids) {
+        // A rarer word's counts are a cache miss: asked for a few tokens ahead.
+        constexpr std::size_t kAhead = 6;
+        for (std::size_t k = 0; k < ids.size() && k < kAhead; ++k)
+          if (ids[k] < f.listed_) __builtin_prefetch(&f.parts_[static_cast<std::size_t>(ids[k]) * n + part], 1);
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+          const std::uint32_t id = ids[k];
+          if (k + kAhead < ids.size() && ids[k + kAhead] < f.listed_) {
+            __builtin_prefetch(&f.parts_[static_cast<std::size_t>(ids[k + kAhead]) * n + part], 1);
+            __builtin_prefetch(&f.strip_slot_[ids[k + kAhead]]);
+          }
           while (position >= starts[part + 1]) ++part;
           mattr.add(id);
           if (id < f.listed_) {
