@@ -17,7 +17,7 @@ configure_programs = test -f $(BUILD)/CMakeCache.txt || \
 configure_tests = grep -qx 'WRDFRQ_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null || \
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWRDFRQ_TESTS=ON $(CMAKE_FLAGS)
 
-# Before anything is built, the Debian packages of packages.txt that the
+# Before anything is built, the Debian packages of tools/packages.txt that the
 # command needs: installed when run as root, else named in one line to type.
 # A target's prerequisites check the packages of the target that asked for
 # them (NEED_FOR is passed down).

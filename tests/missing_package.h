@@ -1,6 +1,6 @@
 // A test that cannot run because a Debian package is missing: skipped on a
 // developer's machine (and listed at the end of make test), but failed under
-// CI (CI=true), where everything of packages.txt is installed and a skip
+// CI (CI=true), where everything of tools/packages.txt is installed and a skip
 // would hide a test that never ran.
 #pragma once
 

@@ -172,7 +172,7 @@ def main():
     files = [os.path.join(args.data_dir, name) for name in ("UnicodeData.txt", "Blocks.txt", "Scripts.txt")]
     absent = [path for path in files if not os.path.exists(path)]
     if absent:
-        # Under CI every package of packages.txt is installed: a skip there
+        # Under CI every package of tools/packages.txt is installed: a skip there
         # would hide a check that never ran.
         if args.check and os.environ.get("CI") != "true":
             print(f"{absent[0]} is absent (package unicode-data); nothing to compare", file=sys.stderr)

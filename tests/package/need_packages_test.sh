@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The check of packages.txt that make demo, make test and .ci/run do before
+# The check of tools/packages.txt that make demo, make test and .ci/run do before
 # building, tried on a machine that has everything: WRDFRQ_PRETEND_MISSING
 # makes packages look missing, a stub apt-get on PATH records what would be
 # installed, and the other user is `nobody`.
@@ -82,7 +82,7 @@ run "nobody" fresh "python3-jieba lintian" test nobody
 grep -q ": sudo apt-get install python3-jieba lintian$" "$work/err" || fail "nobody: the line is '$(cat "$work/err")'"
 
 # A new need is one more line of the list; a line without its command is an error.
-cp "$source_dir/packages.txt" "$work/packages.txt"
+cp "$source_dir/tools/packages.txt" "$work/packages.txt"
 echo "wrdfrq-new-need     demo        what a colleague adds" >> "$work/packages.txt"
 WRDFRQ_PACKAGE_LIST="$work/packages.txt" run "one more line" fresh "" demo
 [ "$calls" = "install -y wrdfrq-new-need" ] || fail "one more line: apt-get calls '$calls'"
@@ -103,7 +103,7 @@ for case in "demo python3" "test python3-jieba"; do
   status=$?
   [ $status -ne 0 ] || fail "make $target as nobody: status 0"
   [ ! -e "$work/build-$target" ] || fail "make $target as nobody: built before stopping"
-  grep -q "^Debian packages that make $target needs are not installed (packages.txt); type: sudo apt-get install $missing$" \
+  grep -q "^Debian packages that make $target needs are not installed (tools/packages.txt); type: sudo apt-get install $missing$" \
     "$work/out" || fail "make $target as nobody: $(cat "$work/out")"
 done
 

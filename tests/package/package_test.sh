@@ -68,7 +68,7 @@ grep -qxF " $licence_line" "$doc/copyright" || fail "the copyright file lacks LI
 if command -v lintian > /dev/null; then
   lintian --fail-on error,warning "$deb" > "$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian"; }
 else
-  fail "lintian is not installed (packages.txt)"
+  fail "lintian is not installed (tools/packages.txt)"
 fi
 # Nothing of the build or the tests came along: no libraries, headers or tests.
 others=$(cd "$root" && find . -type f \( -name '*.a' -o -name '*.h' -o -name '*test*' -o -name '*.o' \))

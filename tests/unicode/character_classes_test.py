@@ -33,7 +33,7 @@ class CharacterClasses(unittest.TestCase):
         data = os.path.join(DATA_DIR, "UnicodeData.txt")
         readme = os.path.join(DATA_DIR, "ReadMe.txt")
         if not (os.path.exists(data) and os.path.exists(readme)):
-            # Under CI every package of packages.txt is installed.
+            # Under CI every package of tools/packages.txt is installed.
             if os.environ.get("CI") == "true":
                 self.fail("no Unicode data installed (under CI every package is there: apt-get install unicode-data)")
             self.skipTest("no Unicode data installed (package unicode-data)")

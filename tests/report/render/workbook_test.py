@@ -19,7 +19,7 @@ try:
     import openpyxl
 except ImportError:
     # Skipped on a developer's machine, failed under CI, where every package
-    # of packages.txt is installed.
+    # of tools/packages.txt is installed.
     WHY = "openpyxl is not installed (apt-get install python3-openpyxl)"
     if os.environ.get("CI") == "true":
         print(f"FAIL: {WHY}")
