@@ -283,6 +283,37 @@ void TableFile::flush_writes() {
 
 void TableFile::flush() { flush_writes(); }
 
+bool TableFile::hold_whole() {
+  if (held_whole_ || !file_ || failed_ || record_count_ == 0) return false;
+  const std::size_t bytes = std::size_t{record_count_} * record_length_;
+  if (bytes > whole_table_bytes_) return false;
+  flush_writes();
+  if (!file_ || failed_) return false;
+  std::unique_ptr<char[]> whole(new char[bytes]);
+  const IoResult got = file_->read_at(record_offset(1), whole.get(), bytes);
+  if (got.bytes != bytes) {
+    // The error a load of the window raises; afterwards the window loads
+    // as always.
+    raise_file_error(kTableDriver, generic::kRead, sub_code::kRead, file_name_, got.os_code, Offer{});
+    return false;
+  }
+  window_ = std::move(whole);
+  window_capacity_ = window_count_ = window_load_ = record_count_;
+  window_first_ = 1;
+  held_whole_ = true;
+  check_buffers();
+  return true;
+}
+
+void TableFile::release_whole() {
+  if (!held_whole_) return;
+  held_whole_ = false;
+  flush_window();
+  window_.reset();
+  window_capacity_ = window_count_ = window_load_ = 0;
+  window_first_ = 0;
+}
+
 bool TableFile::read_records(std::uint32_t first, std::uint32_t count, char* destination) {
   if (!file_) return false;
   flush_writes();
@@ -323,6 +354,8 @@ void TableFile::close() {
     window_.reset();
     run_.reset();
     window_count_ = run_count_ = 0;
+    window_capacity_ = 0;
+    held_whole_ = false;
     dirty_first_ = dirty_end_ = 0;
   });
   if (failed_ || read_only()) return;

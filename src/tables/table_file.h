@@ -30,6 +30,10 @@ enum class OpenMode { Exclusive, SharedReadOnly };
 // - The run collects writes to consecutive records outside the window
 //   (appends, the kept records of a pack), written in one piece when a write
 //   does not continue it or it is full.
+// - Held whole (hold_whole), the window is widened to every record of a
+//   table of at most kWholeTableBytes and filled in one read: a walk that
+//   jumps about the table (a copy in index order) then reads it once. It
+//   keeps the window's rules above, and release_whole gives it back.
 // No record is dirty in both. Both go to the file before the header is
 // rewritten, before read_records and at close, so a later read always sees
 // earlier writes and the file on disk at every flush, header rewrite and
@@ -88,6 +92,18 @@ class TableFile {
   // Writes record k from `source` (L bytes); a failed write raises
   // "Write error" 1011 when it reaches the file.
   void write_record(std::uint32_t k, const char* source);
+  // The largest table whose records are held whole in memory.
+  static constexpr std::size_t kWholeTableBytes = std::size_t{24} << 20;
+  // Every record read into the window at once, when they are at most
+  // kWholeTableBytes; otherwise false with the window as it was. A read
+  // that falls short raises the "Read error" 1010 of a window load, and
+  // gives false.
+  bool hold_whole();
+  // The window back to its own size (pending writes written first).
+  void release_whole();
+  bool held_whole() const { return held_whole_; }
+  // Tests: a smaller bound stands for kWholeTableBytes.
+  void set_whole_table_bytes(std::size_t bytes) { whole_table_bytes_ = bytes; }
   // Records [first, first + count) straight into `destination`.
   bool read_records(std::uint32_t first, std::uint32_t count, char* destination);
   // Pending writes to the file.
@@ -129,6 +145,8 @@ class TableFile {
   bool written_ = false;  // something reached the file since open/create
   bool failed_ = false;   // a write failed: nothing more is written
   bool no_deleted_record_ = false;
+  bool held_whole_ = false;
+  std::size_t whole_table_bytes_ = kWholeTableBytes;
 
   // Window: records [window_first_, window_first_ + window_count_), dirty
   // span [dirty_first_, dirty_end_) when dirty_end_ > dirty_first_.

@@ -5,6 +5,7 @@
 
 #include "tables/store_errors.h"
 #include "tables/table_file.h"
+#include "values/bytes.h"
 #include "values/work_poll.h"
 
 namespace wrdfrq {
@@ -101,6 +102,10 @@ bool run_transfer(TransferSource& source, TransferDestination& destination, cons
   return true;
 }
 
+bool copy_reads_table_whole(const WorkArea& source) {
+  return WorkArea::shortcuts_allowed() && !source.closed() && source.controlling_index() != nullptr;
+}
+
 bool copy_table_to(std::string_view name) {
   StoreBusy busy;  // the areas below stay alive even if a handler closes them
   WorkAreas& areas = work_areas();
@@ -122,6 +127,12 @@ bool copy_table_to(std::string_view name) {
   WorkArea& target = *areas.current();
 
   areas.select(home);
+  // Released however the copy ends, a cancel too; nothing is written to
+  // the source, so the release writes nothing.
+  const bool whole = copy_reads_table_whole(*source) && source->table().hold_whole();
+  const ScopeExit release([&] {
+    if (whole) source->table().release_whole();
+  });
   TableSide from(*source);
   TableSide to(target);
   const bool done = run_transfer(from, to, plan);

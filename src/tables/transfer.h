@@ -169,6 +169,12 @@ class FilledRecordHook final : public TransferDestination {
 
 // Copy table and append from table on the current work area.
 bool copy_table_to(std::string_view name);
+// A copy in the order of a controlling index visits the records out of
+// their order in the file, so the window's small loads at each jump read
+// the table many times over: the copy holds the table whole
+// (TableFile::hold_whole, at most TableFile::kWholeTableBytes) and reads it
+// once. Shortcuts allowed (WorkArea::allow_shortcuts), else record by record.
+bool copy_reads_table_whole(const WorkArea& source);
 bool append_from_table(std::string_view name);
 // The same append, running `after_each_record` once per appended record,
 // with it current and filled, before it is first written.

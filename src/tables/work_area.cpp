@@ -144,6 +144,7 @@ bool g_shortcuts_allowed = true;
 }  // namespace
 
 void WorkArea::allow_shortcuts(bool allowed) { g_shortcuts_allowed = allowed; }
+bool WorkArea::shortcuts_allowed() { return g_shortcuts_allowed; }
 
 bool WorkArea::skip_at_hand() {
   Impl& s = *impl_;

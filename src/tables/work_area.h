@@ -80,10 +80,12 @@ class WorkArea {
   // that there is nothing to write back: the same move, which can raise
   // nothing. False, with nothing done, where that does not hold.
   bool skip_at_hand();
-  // Whether the shortcuts of a work area may be taken: the steps at hand
-  // and blank_text's writing of the text's bytes only. On, unless a test
-  // compares them with the general way, which false leaves everything to.
+  // Whether the shortcuts of a work area may be taken: the steps at hand,
+  // blank_text's writing of the text's bytes and a copy's table held whole
+  // (copy_reads_table_whole, transfer.h) only. On, unless a test compares
+  // them with the general way, which false leaves everything to.
   static void allow_shortcuts(bool allowed);
+  static bool shortcuts_allowed();
   // skip_at_hand() and work_tick(), again and again, for as long as the
   // current record's field `field` holds `bytes` as the controlling index's
   // key holds it (ControllingIndex::skip_at_hand_from; the record itself

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <vector>
@@ -14,7 +15,10 @@
 #include "index/key_expression.h"
 #include "index/ntx_index.h"
 #include "index/remembered_builds.h"
+#include "files/read_counter.h"
 #include "tables/commands.h"
+#include "tables/table_file.h"
+#include "tables/transfer.h"
 
 namespace wrdfrq {
 namespace {
@@ -773,6 +777,97 @@ TEST_F(IndexStoreTest, WalkAfterAChangedKeyReadsTheChangedRecord) {
   EXPECT_EQ(std::string(area().field_bytes(word_field)), char_key("zz"));
   area().skip(-1);
   EXPECT_EQ(std::string(area().field_bytes(word_field)), char_key("m499"));
+}
+
+// A copy through an index holds its table whole where it may, and leaves
+// the file of the copy that reads record by record; it falls back where the
+// table has no index, the table is over the bound or shortcuts are off. A
+// whole read that falls short raises the read error of the general way.
+TEST_F(IndexStoreTest, CopyThroughAnIndexHoldsTheTableWholeOrCopiesRecordByRecord) {
+  struct Case {
+    const char* name;
+    bool indexed;
+    bool shortcuts;
+    std::size_t bound;  // 0: the table store's own
+    bool failing_read;  // every read of the table after the index build fails
+    bool held;          // the records read once, in one read
+  };
+  const std::vector<Case> cases = {
+      {"through an index", true, true, 0, false, true},
+      {"in record order: not held", false, true, 0, false, false},
+      {"over the bound", true, true, 1000, false, false},
+      {"shortcuts off", true, false, 0, false, false},
+      {"the whole read fails", true, true, 0, true, false},
+  };
+  constexpr int kRecords = 3000;
+  constexpr std::uint64_t kRecordBytes = 1 + 6 + 8;
+  struct Copy {
+    std::string file;
+    std::uint64_t read = 0;
+    std::vector<ErrorRecord> errors;
+    bool ended = false;
+  };
+  const auto copy = [&](const Case& c, bool shortcuts) {
+    close_all_areas();
+    std::remove("src.dbf");
+    std::remove("dst.dbf");
+    std::remove("ord.ntx");
+    ntx::remembered_builds().forget_all();
+    create_table("src", {numeric("nr", 6), character("word", 8)});
+    for (int i = 0; i < kRecords; ++i)
+      append_rows({{number((i * 7919) % 101), text("w" + std::to_string(10000 + i))}});
+    close_all_areas();
+    handler_.records.clear();
+    Copy done;
+    // The table opened again through the faults and the count of reads.
+    FaultFileSystem faults(file_system());
+    FileSystem* previous = set_file_system(&faults);
+    {
+      testing::ReadCounter reads;
+      EXPECT_TRUE(use_table("src"));
+      if (c.indexed) {
+        EXPECT_TRUE(create_index("ord", "-nr"));
+      }
+      if (c.bound != 0) work_areas().current()->table().set_whole_table_bytes(c.bound);
+      if (c.failing_read) faults.fail_calls_from(FaultFileSystem::Call::kRead, 1, os_code::kAccessDenied, "src.dbf");
+      const std::uint64_t before = reads.bytes_read("src.dbf");
+      WorkArea::allow_shortcuts(shortcuts);
+      handler_.trace_ends = false;
+      try {
+        copy_table("dst");
+      } catch (const ProgramEnd&) {
+        done.ended = true;
+      }
+      WorkArea::allow_shortcuts(true);
+      handler_.trace_ends = true;
+      done.read = reads.bytes_read("src.dbf") - before;
+      close_all_areas();
+    }
+    set_file_system(previous);
+    done.file = testing::without_date(bytes("dst.dbf"));
+    done.errors = handler_.records;
+    return done;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Copy general = copy(c, false);
+    const Copy tried = copy(c, c.shortcuts);
+    EXPECT_TRUE(general.file == tried.file) << "the copies differ";
+    EXPECT_EQ(general.ended, tried.ended);
+    ASSERT_EQ(general.errors.size(), tried.errors.size());
+    for (std::size_t i = 0; i < general.errors.size(); ++i) {
+      EXPECT_EQ(general.errors[i].sub_code, tried.errors[i].sub_code);
+      EXPECT_EQ(general.errors[i].os_code, tried.errors[i].os_code);
+      EXPECT_EQ(general.errors[i].file_name, tried.errors[i].file_name);
+    }
+    EXPECT_EQ(c.failing_read, !general.errors.empty());
+    if (c.held) {
+      EXPECT_EQ(tried.read, kRecords * kRecordBytes);
+      EXPECT_GT(general.read, 2 * tried.read);
+    } else if (!c.failing_read) {
+      EXPECT_EQ(tried.read, general.read);
+    }
+  }
 }
 
 }  // namespace

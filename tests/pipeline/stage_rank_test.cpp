@@ -6,14 +6,19 @@
 // and byte 26 after the last line.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "e2e/pipeline_files.h"
+#include "files/read_counter.h"
 #include "index/indexed_store_fixture.h"
 #include "pipeline/stages.h"
+#include "pipeline/stopping_poll.h"
 #include "tables/commands.h"
+#include "tables/work_area.h"
 
 namespace wrdfrq {
 namespace {
@@ -74,6 +79,66 @@ TEST_F(RankStage, DescendingCountsEqualCountsInWordOrderDroppedWordsLeftOut) {
       keys.push_back(e2e::negated_count_key(count));
     }
     EXPECT_EQ(e2e::index_entries("freq.ntx", e2e::kFreqIndex), e2e::index_over(keys));
+  }
+}
+
+// Words in word order whose counts scatter them over the ranked order, so
+// that the copy through freq.ntx jumps about the table.
+Counted scattered_counts(int words) {
+  Counted counted;
+  for (int i = 0; i < words; ++i) {
+    std::string word = "w" + std::to_string(100000 + i);
+    counted.push_back({word, (i * 7919) % 97 + 1});
+  }
+  return counted;
+}
+
+// The copy through freq.ntx with the frequency table held whole leaves every
+// file as the copy that reads record by record, in whole rankings and in
+// rankings stopped part of the way (before the copies, in the copy through
+// freq.ntx, in the copy back and in the export); and it reads the table's records
+// once where the other reads them many times over.
+TEST_F(RankStage, TheTableHeldWholeLeavesTheFilesOfTheCopyRecordByRecord) {
+  const Counted counted = scattered_counts(6000);
+  for (int stop : {0, 1, 20, 45, 50, 60, 70, 80, 100}) {  // 0: not stopped
+    SCOPED_TRACE(stop);
+    std::map<std::string, std::string> files[2];
+    std::uint64_t table_read[2] = {0, 0};
+    bool stopped[2] = {false, false};
+    for (int whole = 0; whole < 2; ++whole) {
+      testing::remove_all_files();
+      ntx::remembered_builds().forget_all();
+      frequency_table(counted);
+      WorkArea::allow_shortcuts(whole == 1);
+      {
+        testing::ReadCounter reads;
+        testing::StoppingPoll poll(stop);
+        try {
+          rank_and_export();
+        } catch (const testing::Stopped&) {
+          stopped[whole] = true;
+        }
+        close_all_areas();
+        table_read[whole] = reads.bytes_read("wrdfrq.dbf");
+      }
+      WorkArea::allow_shortcuts(true);
+      files[whole] = testing::all_files();
+    }
+    EXPECT_EQ(stopped[0], stop != 0);
+    EXPECT_EQ(stopped[1], stopped[0]);
+    EXPECT_TRUE(files[0].count("wrdfrq.dbf"));
+    EXPECT_TRUE(files[0] == files[1]) << "the files differ";
+    // Stopped in the copy through freq.ntx: "temp.dbf" part filled.
+    if (stop == 60) {
+      EXPECT_LT(files[1]["temp.dbf"].size(), files[1]["wrdfrq.dbf"].size());
+    }
+    if (stop == 0) {
+      // The test's pass, the pack's, the index build's, the copy's and the
+      // export's of the new table: five readings of the records at most.
+      const std::uint64_t size = files[1].at("wrdfrq.dbf").size();
+      EXPECT_LE(table_read[1], 5 * size + 4096);
+      EXPECT_GT(table_read[0], 2 * table_read[1]);
+    }
   }
 }
 
