@@ -90,19 +90,7 @@ TEST_F(CountStage, StepsAtHandLeaveTheFilesOfTheGeneralSkip) {
     for (int at_hand = 0; at_hand < 2; ++at_hand) {
       testing::remove_all_files();
       words_table(many_words());
-      WorkArea::allow_shortcuts(at_hand == 1);
-      bool stopped = false;
-      {
-        testing::StoppingPoll poll(stop);
-        try {
-          count_words();
-        } catch (const testing::Stopped&) {
-          stopped = true;
-        }
-      }
-      EXPECT_EQ(stopped, stop != 0);
-      close_all_areas();
-      WorkArea::allow_shortcuts(true);
+      EXPECT_EQ(testing::run_stopped_at(stop, at_hand == 1, [] { count_words(); }), stop != 0);
       files[at_hand] = testing::all_files();
     }
     EXPECT_TRUE(files[0].count("wrdfrq.dbf"));

@@ -135,19 +135,7 @@ TEST_F(SplitStage, LinesBlankedOverTheirWordsLeaveTheFilesOfTheWholeBlanking) {
       testing::remove_all_files();
       put("TEXT.txt", crlf_text(lines));
       import_lines("TEXT");
-      WorkArea::allow_shortcuts(shortcut == 1);
-      bool stopped = false;
-      {
-        testing::StoppingPoll poll(stop);
-        try {
-          split_words();
-        } catch (const testing::Stopped&) {
-          stopped = true;
-        }
-      }
-      EXPECT_EQ(stopped, stop != 0);
-      close_all_areas();
-      WorkArea::allow_shortcuts(true);
+      EXPECT_EQ(testing::run_stopped_at(stop, shortcut == 1, [] { split_words(); }), stop != 0);
       files[shortcut] = testing::all_files();
     }
     EXPECT_EQ(files[0].count("RECORDS.DBF") + files[0].count("records.dbf"), stop == 0 ? 0u : 1u);

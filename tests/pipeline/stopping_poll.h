@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include "tables/commands.h"
+#include "tables/work_area.h"
 #include "values/work_poll.h"
 
 namespace wrdfrq::testing {
@@ -45,6 +47,26 @@ class StoppingPoll {
   static inline int stop_at_ = 0;
   WorkClock previous_clock_ = nullptr;
 };
+
+// Runs stage with the work areas' shortcuts on or off, stopped at the
+// poll's stop_at-th call (0: never), then closes every area with the poll
+// gone and the shortcuts on again; says whether the stage was stopped.
+template <class Stage>
+bool run_stopped_at(int stop_at, bool shortcuts, Stage&& stage) {
+  WorkArea::allow_shortcuts(shortcuts);
+  bool stopped = false;
+  {
+    StoppingPoll poll(stop_at);
+    try {
+      stage();
+    } catch (const Stopped&) {
+      stopped = true;
+    }
+  }
+  close_all_areas();
+  WorkArea::allow_shortcuts(true);
+  return stopped;
+}
 
 // Every file of the current directory, by name.
 inline std::map<std::string, std::string> all_files() {
