@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,9 @@ class WordIds {
     const std::uint64_t held = slots_[hash & mask_];
     if (held != 0) __builtin_prefetch(words_[static_cast<std::uint32_t>(held) - 1].data());
   }
+  // find() of each word, into found[i] (kNone for a word not held), the
+  // memory of each word asked for a few words ahead.
+  void find_each(std::span<const std::string_view> words, std::uint32_t* found) const;
   // The word's id; a word not yet held is added, borrowed or copied.
   std::uint32_t add_borrowed(std::string_view word);
   std::uint32_t find_or_add(std::string_view word);
