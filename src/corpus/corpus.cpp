@@ -184,7 +184,7 @@ bool Corpus::count_base_lines(TableReader& base, unsigned threads_asked, std::st
       return false;
     }
   }
-  auto count = [&](unsigned t) {
+  auto count = [&](std::size_t t) {
     Share& share = shares[t];
     TableReader& reader = t == 0 ? base : *share.reader;
     const std::uint64_t first = lines * t / threads, end = lines * (t + 1) / threads;
@@ -202,10 +202,7 @@ bool Corpus::count_base_lines(TableReader& base, unsigned threads_asked, std::st
       share.tokens += given.non_empty;
     }
   };
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(count, t);
-  count(0);
-  for (std::thread& helper : helpers) helper.join();
+  walk_side_by_side(threads, count);
   std::uint64_t words = 0;
   bool failed = false;
   for (const Share& share : shares) {
@@ -342,8 +339,23 @@ LineRange Corpus::lines_before(const LineRange& range, std::uint64_t tokens) con
   return before;
 }
 
+unsigned Corpus::side_by_side_ranges() const {
+  // Fewer records than this are read faster by one reader than by starting
+  // more.
+  constexpr std::uint64_t kRecordsForARange = std::uint64_t{1} << 16;
+  if (!reads_in_ranges()) return 1;
+  return static_cast<unsigned>(std::clamp<std::uint64_t>(words_->record_count() / kRecordsForARange, 1, corpus_threads()));
+}
+
+void walk_side_by_side(std::size_t count, const std::function<void(std::size_t)>& walk) {
+  std::vector<std::thread> helpers;
+  for (std::size_t r = 1; r < count; ++r) helpers.emplace_back(walk, r);
+  if (count > 0) walk(0);
+  for (std::thread& helper : helpers) helper.join();
+}
+
 bool Corpus::read_range(const LineRange& range, const std::function<void(const CorpusLine&)>& on_line,
-                        std::string& problem) const {
+                        std::string& problem, const std::atomic<bool>* stop) const {
   assert(reads_in_ranges() && range.end_line <= words_per_line_.size());
   std::string why;
   std::unique_ptr<TableReader> words = TableReader::open(words_->name(), why, *files_);
@@ -353,15 +365,17 @@ bool Corpus::read_range(const LineRange& range, const std::function<void(const C
   }
   if (block_bytes_ != 0) words->set_block_bytes(block_bytes_);
   words->keep_to_range(range.first_record, range.end_record);
-  return read_lines(*words, range, on_line, problem);
+  return read_lines(*words, range, on_line, problem, stop);
 }
 
 bool Corpus::read_lines(TableReader& words, const LineRange& range,
-                        const std::function<void(const CorpusLine&)>& on_line, std::string& problem) const {
+                        const std::function<void(const CorpusLine&)>& on_line, std::string& problem,
+                        const std::atomic<bool>* stop) const {
   LineTokens tokens;
   std::vector<std::string_view> in_place;
   std::uint64_t position = range.first_position, record_number = range.first_record;
   for (auto index = static_cast<std::size_t>(range.first_line); index < range.end_line; ++index) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return true;
     const std::uint64_t line = index + 1;
     // A line whose records all lie in the block read already is handed on
     // as views of its records; one that reaches past it is copied.

@@ -15,6 +15,7 @@
 // Memory: four bytes per input line, and one block of each table.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,9 +114,13 @@ class Corpus {
   // lines before it when they hold fewer).
   LineRange lines_before(const LineRange& range, std::uint64_t tokens) const;
   // As read(), for the lines of `range` only; may be called from several
-  // threads at once, for any ranges, any number of times.
+  // threads at once, for any ranges, any number of times. Set, `stop` ends
+  // the reading before the next line (true: nothing failed).
   bool read_range(const LineRange& range, const std::function<void(const CorpusLine&)>& on_line,
-                  std::string& problem) const;
+                  std::string& problem, const std::atomic<bool>* stop = nullptr) const;
+  // How many ranges a walk side by side takes: a few for a long table, 1
+  // (read in one stream) for a short one or without ranges.
+  unsigned side_by_side_ranges() const;
 
  private:
   Corpus() = default;
@@ -123,7 +128,7 @@ class Corpus {
   bool scan_numbers(const CorpusOptions& options, std::string& problem);
   bool read_by_base_lines(const std::function<void(const CorpusLine&)>& on_line, std::string& problem);
   bool read_lines(TableReader& words, const LineRange& range, const std::function<void(const CorpusLine&)>& on_line,
-                  std::string& problem) const;
+                  std::string& problem, const std::atomic<bool>* stop = nullptr) const;
   bool read_by_numbers(const std::function<void(const CorpusLine&)>& on_line, std::string& problem);
   std::string read_failure() const;
 
@@ -139,6 +144,10 @@ class Corpus {
   bool tokens_in_place_ = true;
   std::size_t block_bytes_ = 0;
 };
+
+// walk(r) for r = 0 .. count - 1, each on a thread of its own (the calling
+// thread takes 0); returns when all are done.
+void walk_side_by_side(std::size_t count, const std::function<void(std::size_t)>& walk);
 
 // The word of a WORD field: its bytes up to the trailing blanks.
 std::string_view word_of_field(const char* field, std::size_t width);

@@ -1,7 +1,6 @@
 #include "report/program/corpus_pass.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "corpus/corpus.h"
 #include "corpus/line_ids.h"
@@ -41,10 +40,7 @@ struct CorpusPass {
 // table, and MATTR's windows across their edges a text of one whole window.
 unsigned CorpusPass::range_count(const corpus::Corpus& stream, const CorpusRequest& request) {
   if (!stream.reads_in_ranges() || stream.token_count() < kMattrWindow) return 1;
-  if (request.ranges != 0) return request.ranges;
-  constexpr std::uint64_t kRecordsForARange = std::uint64_t{1} << 18;
-  return static_cast<unsigned>(
-      std::clamp<std::uint64_t>(stream.record_count() / kRecordsForARange, 1, corpus::corpus_threads()));
+  return request.ranges != 0 ? request.ranges : stream.side_by_side_ranges();
 }
 
 void CorpusPass::start_tally(const CorpusFigures& f, std::size_t first_part, std::size_t parts, PassTally& tally) {
@@ -148,10 +144,7 @@ bool CorpusPass::tally_in_ranges(CorpusFigures& f, const corpus::Corpus& stream,
         [&](const corpus::CorpusLine& line) { tally_line(f, line.first_position, look_up(line.tokens), starts, tally); },
         tally.problem);
   };
-  std::vector<std::thread> helpers;
-  for (std::size_t r = 1; r < ranges.size(); ++r) helpers.emplace_back(walk, r);
-  walk(0);
-  for (std::thread& helper : helpers) helper.join();
+  corpus::walk_side_by_side(ranges.size(), walk);
 
   // The first range that failed says why, as the stream read in order would.
   for (const PassTally& tally : tallies)

@@ -1,6 +1,7 @@
 #include "report/program/corpus_views.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -35,8 +36,8 @@ constexpr std::size_t kNgramSortBytes = std::size_t{160} << 20;
 // --words-only; the list's counts checked at the end.
 class ViewText {
  public:
-  ViewText(FrequencyList& list, WordEncoding encoding, bool words_only)
-      : encoding_(encoding), words_only_(words_only), decoder_(encoding) {
+  ViewText(FrequencyList& list, WordEncoding encoding, bool words_only, const ViewLimits& limits)
+      : encoding_(encoding), words_only_(words_only), decoder_(encoding), limits_(limits) {
     for (const ListEntry& entry : list.entries()) listed_.push_back({list.word(entry), entry.count});
     for (const ListEntry& entry : list.wide_count_entries()) listed_.push_back({list.word(entry), std::nullopt});
     ids_ = corpus::WordIds(listed_.size());
@@ -53,10 +54,10 @@ class ViewText {
   }
   WordDecoder& decoder() { return decoder_; }
 
+  using OnLine = std::function<void(const corpus::CorpusLine&, const std::vector<std::uint32_t>&)>;
+
   // Reads the text; on_line gets each line and its tokens' ids.
-  bool read(corpus::Corpus& text, const std::function<void(const corpus::CorpusLine&,
-                                                            const std::vector<std::uint32_t>&)>& on_line,
-            std::string& problem) {
+  bool read(corpus::Corpus& text, const OnLine& on_line, std::string& problem) {
     std::vector<std::uint32_t> line_ids;
     corpus::LineIds resolver(ids_, [&](const corpus::CorpusLine& line, std::span<const std::uint32_t> ids) {
       line_ids.assign(ids.begin(), ids.end());
@@ -68,6 +69,112 @@ class ViewText {
     });
     if (!text.read([&](const corpus::CorpusLine& line) { resolver.add(line); }, problem)) return false;
     resolver.finish();
+    return listed_counts_agree(text, problem);
+  }
+
+  // As read(), for a view that looks only at the lines holding `word` (an
+  // id held already): on_line may get those lines alone, and the words the
+  // list does not hold then have ids only where those lines hold them, and
+  // no frequency. The fast path: the words table walked in ranges side by
+  // side, only looking up (each range counts the listed words), the lines
+  // holding the word kept until all are walked, then handed on in order;
+  // read() where the table cannot be walked so, and when the lines kept
+  // pass limits_.kept_lines_bytes.
+  bool read_lines_holding(corpus::Corpus& text, std::uint32_t word, const OnLine& on_line, std::string& problem) {
+    const unsigned count =
+        limits_.corpus_ranges != 0 && text.reads_in_ranges() ? limits_.corpus_ranges : text.side_by_side_ranges();
+    if (count <= 1) return read(text, on_line, problem);
+    const std::vector<corpus::LineRange> ranges = text.line_ranges(count);
+    std::vector<KeptLines> kept(ranges.size());
+    std::atomic<std::size_t> kept_bytes{0};
+    std::atomic<bool> too_many{false};
+    const std::size_t held = ids_.size();
+    corpus::walk_side_by_side(ranges.size(), [&](std::size_t r) {
+      KeptLines& mine = kept[r];
+      mine.counts.assign(held, 0);
+      std::vector<std::uint32_t> ids;
+      mine.read = text.read_range(
+          ranges[r],
+          [&](const corpus::CorpusLine& line) {
+            ids.resize(line.tokens.size());
+            ids_.find_each(line.tokens, ids.data());
+            bool holds = false;
+            for (const std::uint32_t id : ids)
+              if (id != corpus::WordIds::kNone) {
+                ++mine.counts[id];
+                holds = holds || id == word;
+              }
+            if (!holds) return;
+            const std::size_t before = mine.bytes();
+            mine.keep(line, ids);
+            const std::size_t grown = mine.bytes() - before;
+            if (kept_bytes.fetch_add(grown) + grown > limits_.kept_lines_bytes) too_many = true;
+          },
+          mine.problem, &too_many);
+    });
+    if (too_many) return read(text, on_line, problem);  // the old way
+    for (const KeptLines& mine : kept)
+      if (!mine.read) {
+        problem = mine.problem;  // the first range that failed, as the stream in order says
+        return false;
+      }
+    counts_.assign(held, 0);
+    for (const KeptLines& mine : kept)
+      for (std::size_t id = 0; id < held; ++id) counts_[id] += mine.counts[id];
+    std::vector<std::uint32_t> line_ids;
+    std::vector<std::string_view> tokens;
+    for (const KeptLines& mine : kept) {
+      std::size_t unheld = 0;
+      for (const KeptLines::Line& line : mine.lines) {
+        line_ids.assign(mine.ids.begin() + static_cast<std::ptrdiff_t>(line.first_token),
+                        mine.ids.begin() + static_cast<std::ptrdiff_t>(line.first_token + line.tokens));
+        tokens.clear();
+        for (std::uint32_t& id : line_ids) {
+          if (id == corpus::WordIds::kNone) id = ids_.find_or_add(mine.unheld_word(unheld++));
+          tokens.push_back(ids_.word(id));
+        }
+        on_line(corpus::CorpusLine{line.number, line.first_position, tokens}, line_ids);
+      }
+    }
+    return listed_counts_agree(text, problem);
+  }
+
+ private:
+  // The lines of one range holding the word: their tokens' ids, a word not
+  // held yet as kNone with its bytes in `unheld`; the range's counts.
+  struct KeptLines {
+    struct Line {
+      std::uint64_t number, first_position;
+      std::size_t first_token, tokens;
+    };
+    std::vector<Line> lines;
+    std::vector<std::uint32_t> ids;
+    std::string unheld;
+    std::vector<std::uint32_t> unheld_ends;
+    std::vector<std::uint32_t> counts;  // per id held before the walk
+    std::string problem;
+    bool read = false;
+
+    std::size_t bytes() const {
+      return lines.size() * sizeof(Line) + ids.size() * 4 + unheld.size() + unheld_ends.size() * 4;
+    }
+    void keep(const corpus::CorpusLine& line, std::span<const std::uint32_t> found) {
+      lines.push_back({line.number, line.first_position, ids.size(), found.size()});
+      ids.insert(ids.end(), found.begin(), found.end());
+      for (std::size_t k = 0; k < found.size(); ++k)
+        if (found[k] == corpus::WordIds::kNone) {
+          unheld += line.tokens[k];
+          unheld_ends.push_back(static_cast<std::uint32_t>(unheld.size()));
+        }
+    }
+    std::string_view unheld_word(std::size_t i) const {
+      const std::uint32_t begin = i == 0 ? 0 : unheld_ends[i - 1];
+      return std::string_view(unheld).substr(begin, unheld_ends[i] - begin);
+    }
+  };
+
+  // Every listed word counted in the table as the list counts it.
+  bool listed_counts_agree(const corpus::Corpus& text, std::string& problem) const {
     std::vector<std::uint64_t> listed_counts;
     for (std::uint32_t id : id_of_) listed_counts.push_back(frequency(id));
     if (std::optional<std::size_t> differing = corpus::first_differing(listed_, listed_counts)) {
@@ -79,10 +186,10 @@ class ViewText {
     return true;
   }
 
- private:
   WordEncoding encoding_;
   bool words_only_;
   WordDecoder decoder_;
+  ViewLimits limits_;
   std::vector<corpus::ListedWord> listed_;
   std::vector<std::uint32_t> id_of_;
   corpus::WordIds ids_;
@@ -175,8 +282,8 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
   std::size_t width = 0;
   std::vector<std::uint32_t> left, right;
   std::string problem;
-  const bool read = view.read(
-      text,
+  const bool read = view.read_lines_holding(
+      text, node_id,
       [&](const corpus::CorpusLine& line, const std::vector<std::uint32_t>& ids) {
         if (node_left_out) return;
         for (std::size_t k = 0; k < ids.size(); ++k) {
@@ -423,7 +530,7 @@ int run_collocates(const ReportOptions& options, const std::string& list_file, V
 }  // namespace
 
 int run_view(const ReportOptions& options, const std::string& list_file, FrequencyList& list, std::ostream& out,
-             std::ostream& err, OutputHost& host) {
+             std::ostream& err, OutputHost& host, const ViewLimits& limits) {
   const WordEncoding encoding = choose_encoding(list);
   std::string node;
   if ((options.mode == ReportMode::kwic || options.mode == ReportMode::collocates) &&
@@ -442,7 +549,7 @@ int run_view(const ReportOptions& options, const std::string& list_file, Frequen
     err << kProgramName << ": " << problem << "\n";
     return kExitBadInput;
   }
-  ViewText view(list, encoding, options.words_only);
+  ViewText view(list, encoding, options.words_only, limits);
   switch (options.mode) {
     case ReportMode::kwic:
       return run_kwic(options, list_file, view, *text, node, out, err, host);

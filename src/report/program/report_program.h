@@ -6,6 +6,7 @@
 // (".xlsx").
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -48,6 +49,16 @@ struct ReportOptions {
   std::size_t span_left = 5, span_right = 5;  // --span L:R
 };
 
+// How the report walks a run's words table; tests choose.
+struct ViewLimits {
+  // In this many ranges side by side (0: as many as suit the table; 1: in
+  // one stream, the old way).
+  unsigned corpus_ranges = 0;
+  // The lines holding the concordance's word, kept in memory while the
+  // ranges are walked; past it the table is walked again in one stream.
+  std::size_t kept_lines_bytes = std::size_t{64} << 20;
+};
+
 struct OptionReading {
   ReportOptions options;
   std::string error;  // empty when the arguments are good
@@ -63,6 +74,6 @@ std::string beside(const std::string& list, const std::string& name);
 // The program, given its arguments (without the program name); files are
 // written through `host`.
 int run_report(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-               OutputHost& host = posix_output_host());
+               OutputHost& host = posix_output_host(), const ViewLimits& limits = {});
 
 }  // namespace wrdfrq::report

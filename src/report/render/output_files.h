@@ -100,9 +100,16 @@ struct TableLayout;
 class TableSink;
 class TableFiles;
 
+// Where a table's workbook rows are written: on a thread of their own,
+// handed over in batches, so that the library's work (cells formatted and,
+// at the end, the file compressed) runs beside the caller's; or in turn on
+// the caller's thread (the old way, which tests compare with, and the way
+// taken when no thread can be started).
+enum class WorkbookRows { beside, in_turn };
+
 class OutputSet {
  public:
-  explicit OutputSet(OutputHost& host = posix_output_host());
+  explicit OutputSet(OutputHost& host = posix_output_host(), WorkbookRows rows = WorkbookRows::beside);
   ~OutputSet();  // removes the temporaries of a set not committed
   OutputSet(const OutputSet&) = delete;
   OutputSet& operator=(const OutputSet&) = delete;
@@ -136,6 +143,7 @@ class OutputSet {
   void discard_temporaries();
 
   OutputHost& host_;
+  WorkbookRows workbook_rows_;
   std::vector<Entry> entries_;
   std::vector<std::unique_ptr<TableFiles>> tables_;  // finished before the files are
   bool committed_ = false;

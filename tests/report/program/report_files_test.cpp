@@ -15,6 +15,8 @@
 #include "report/list_lines.h"
 #include "report/program/report_program.h"
 #include "report/render/output_files.h"
+#include "report/render/typed_table.h"
+#include "report/workbook_sheets.h"
 
 namespace wrdfrq::report {
 namespace {
@@ -261,6 +263,62 @@ TEST(ReportFiles, AWorkbookThatCannotBeWrittenReplacesNothing) {
       << err.str();
   EXPECT_EQ(files_in(dir.path()), before);
   EXPECT_EQ(out.str().find("page:"), std::string::npos);
+}
+
+
+// A table's workbook rows written on their own thread are the rows written
+// in turn: the same table and sheets, for no row, one, and rows of many
+// batches (text, numbers, "none"); and a workbook that cannot be written
+// fails the set the same way either way.
+TEST(ReportFiles, WorkbookRowsWrittenBesideAreTheRowsWrittenInTurn) {
+  constexpr CellKind kKinds[] = {CellKind::number, CellKind::text, CellKind::number};
+  const TableLayout layout{"rows", "rank\tword\tshare\n", kKinds};
+  auto rows_of = [](std::size_t count) {
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < count; ++i)
+      rows.push_back(std::to_string(i + 1) + "\tw" + std::to_string(i * 7919 % 1000) + (i % 5 == 0 ? "_x0041_" : "") +
+                     "\t" + (i % 11 == 0 ? "none" : std::to_string(i % 97) + "." + std::to_string(i % 10000)));
+    return rows;
+  };
+  for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{40000}}) {
+    SCOPED_TRACE(std::to_string(count) + " rows");
+    std::string table[2], sheets[2];
+    for (WorkbookRows way : {WorkbookRows::in_turn, WorkbookRows::beside}) {
+      wrdfrq::testing::TempDirectory dir;
+      OutputSet files(posix_output_host(), way);
+      TableSink* sink = files.begin_table(dir.path() + "/t.tsv", "the table", layout);
+      ASSERT_NE(sink, nullptr);
+      for (const std::string& row : rows_of(count)) sink->add_row(row);
+      ASSERT_FALSE(files.commit());
+      table[static_cast<int>(way)] = dir.read("t.tsv");
+      sheets[static_cast<int>(way)] = testing::workbook_sheets(dir.path() + "/t.xlsx");
+    }
+    EXPECT_EQ(table[0], table[1]);
+    EXPECT_NE(sheets[0].find("<sheetData"), std::string::npos) << sheets[0];
+    EXPECT_EQ(sheets[0], sheets[1]);
+  }
+  // A set dropped before its commit stops the thread and leaves nothing.
+  {
+    wrdfrq::testing::TempDirectory dir;
+    {
+      OutputSet files(posix_output_host(), WorkbookRows::beside);
+      TableSink* sink = files.begin_table(dir.path() + "/t.tsv", "the table", layout);
+      for (const std::string& row : rows_of(40000)) sink->add_row(row);
+    }
+    EXPECT_TRUE(files_in(dir.path()).empty());
+  }
+  for (WorkbookRows way : {WorkbookRows::in_turn, WorkbookRows::beside}) {
+    wrdfrq::testing::TempDirectory dir;
+    FaultyHost host(Step::reopen, 1, EIO);
+    OutputSet files(host, way);
+    TableSink* sink = files.begin_table(dir.path() + "/t.tsv", "the table", layout);
+    for (const std::string& row : rows_of(10)) sink->add_row(row);
+    const std::optional<OutputFailure> failure = files.commit();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->what, "the workbook of the table");
+    EXPECT_EQ(failure->why(), "No such file or directory");
+    EXPECT_TRUE(files_in(dir.path()).empty());
+  }
 }
 
 }  // namespace
