@@ -81,7 +81,7 @@ std::string_view word_of_field(const char* field, std::size_t width) {
 }
 
 unsigned corpus_threads() {
-  constexpr unsigned kMostThreads = 4;
+  constexpr unsigned kMostThreads = 6;
   return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 

@@ -23,6 +23,12 @@ struct Read {
   std::vector<std::uint64_t> numbers, first_positions;
   std::vector<std::string> tokens;
   std::vector<std::size_t> tokens_per_line;
+  void take(const CorpusLine& line) {
+    numbers.push_back(line.number);
+    first_positions.push_back(line.first_position);
+    tokens_per_line.push_back(line.tokens.size());
+    for (std::string_view token : line.tokens) tokens.emplace_back(token);
+  }
 };
 
 class CorpusTest : public ::testing::Test {
@@ -41,14 +47,7 @@ class CorpusTest : public ::testing::Test {
     return Corpus::open(options, problem_);
   }
   bool read(Corpus& corpus, Read& got) {
-    return corpus.read(
-        [&](const CorpusLine& line) {
-          got.numbers.push_back(line.number);
-          got.first_positions.push_back(line.first_position);
-          got.tokens_per_line.push_back(line.tokens.size());
-          for (std::string_view token : line.tokens) got.tokens.emplace_back(token);
-        },
-        problem_);
+    return corpus.read([&](const CorpusLine& line) { got.take(line); }, problem_);
   }
   wrdfrq::testing::TempDirectory dir_;
   std::string problem_;
@@ -282,15 +281,7 @@ TEST_F(CorpusTest, RangesReadOnTheirOwnGiveTheStreamReadInOrder) {
   Read expected;
   ASSERT_TRUE(read(*whole, expected)) << problem_;
   auto read_range = [&](const LineRange& range, Read& got) {
-    return corpus->read_range(
-        range,
-        [&](const CorpusLine& line) {
-          got.numbers.push_back(line.number);
-          got.first_positions.push_back(line.first_position);
-          got.tokens_per_line.push_back(line.tokens.size());
-          for (std::string_view token : line.tokens) got.tokens.emplace_back(token);
-        },
-        problem_);
+    return corpus->read_range(range, [&](const CorpusLine& line) { got.take(line); }, problem_);
   };
   for (unsigned count : {1u, 2u, 3u, 7u, 40u, 100u}) {
     SCOPED_TRACE(std::to_string(count) + " ranges");
