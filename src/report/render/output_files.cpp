@@ -89,17 +89,17 @@ class WorkbookBeside {
     filling_.ends.push_back(filling_.bytes.size());
     if (filling_.bytes.size() >= kBatchBytes) hand_over();
   }
-  // After the last row: the workbook is finished on the thread.
-  void end_rows() {
+  // After the last row: waits for the workbook, written on the thread;
+  // empty, or why not. (The library reads the clock for a workbook's
+  // creation time through gmtime, whose result the process shares: the
+  // set's workbooks are finished one after the other, never two at once.)
+  std::string finish() {
     hand_over();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       closed_ = true;
     }
     changed_.notify_all();
-  }
-  // Waits for the workbook, written; empty, or why not.
-  std::string finish() {
     thread_.join();
     return reason_;
   }
@@ -179,11 +179,6 @@ class TableFiles : public TableSink {
       beside_->add_row(cells);
     else
       workbook_.add_row(cells);
-  }
-  // The last row given: a workbook written beside goes on to its end while
-  // the other tables' do.
-  void end_rows() {
-    if (beside_) beside_->end_rows();
   }
   // The workbook written into its file, before the set finishes the files.
   void finish() {
@@ -306,7 +301,6 @@ std::optional<OutputFailure> OutputSet::commit() {
     discard_temporaries();
     return failure;
   };
-  for (const std::unique_ptr<TableFiles>& table : tables_) table->end_rows();
   for (const std::unique_ptr<TableFiles>& table : tables_) table->finish();
   for (Entry& entry : entries_) {
     if (entry.create_error != 0) return fail(entry, entry.create_error);
