@@ -17,6 +17,7 @@
 #include "corpus/run_tables.h"
 #include "files/temp_directory.h"
 #include "report/list_lines.h"
+#include "report/program/report_program.h"
 
 namespace wrdfrq::report {
 namespace {
@@ -226,6 +227,95 @@ TEST_F(CorpusReport, TheConcordanceOfWideCharactersLinesUpInCellsAndWordsOnlySki
   EXPECT_EQ(report("--kwic x --context 2").out,
             "\xe4\xb8\xad\xe6\x96\x87 , x a\n     b x \n");  // "中文 ," is 6 cells
   EXPECT_EQ(report("--kwic x --context 2 --words-only").out, "\xe4\xb8\xad\xe6\x96\x87 x a\n   b x \n");
+}
+
+// The rows of a workbook's sheets as written (the sheets' XML, unpacked
+// with Python's zipfile): the file's creation time apart, what a
+// spreadsheet reads.
+std::string workbook_sheets(const std::string& path) {
+  const std::string command = std::string("'") + WRDFRQ_PYTHON +
+                              "' -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                              "[sys.stdout.buffer.write(z.read(n)) for n in sorted(z.namelist()) "
+                              "if n.startswith(\"xl/worksheets/\")]' '" + path + "'";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char block[4096];
+    for (std::size_t n; (n = fread(block, 1, sizeof block, pipe)) > 0;) out.append(block, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// A side's words read outward, from a concordance row (left and right as
+// the TSV joins them).
+std::vector<std::string> side_words(const std::string& row, bool left) {
+  std::vector<std::string> fields;
+  std::istringstream split(row);
+  for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+  fields.resize(5);
+  std::vector<std::string> words;
+  std::istringstream joined(fields[left ? 2 : 4]);
+  for (std::string word; joined >> word;) words.push_back(word);
+  if (left) std::reverse(words.begin(), words.end());
+  return words;
+}
+
+// The concordance sorted by a side in memory and, with the bounds made
+// tiny, through the temporary files: the same lines, rows and sheets, in
+// the order of the side's words read outward in byte order, ties (equal
+// contexts, short and empty ones) in text order.
+TEST_F(CorpusReport, TheConcordanceSortedPastItsMemoryIsTheOneSortedInMemory) {
+  put_run({"x", "a x", "b a x c", "a x c d", "x c", "b a x c", "x x x", "z y x", "\xe4\xb8\xad x ,", ", x a",
+           "a x", "c b a x c d e f", "x"});
+  ViewLimits tiny;
+  tiny.kwic_memory_bytes = 1;  // one line
+  tiny.kwic_sort_bytes = 1;    // runs of a few lines
+  struct Case {
+    const char* sort;
+    const char* context;
+    bool words_only;
+  };
+  const Case cases[] = {{"left", "2", false}, {"right", "2", false}, {"left", "5", false}, {"right", "1", false},
+                        {"left", "0", false}, {"left", "2", true},   {"right", "3", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sort) + " " + c.context + (c.words_only ? " --words-only" : ""));
+    std::vector<std::string> arguments = {"--kwic", "x", "--context", c.context};
+    if (c.words_only) arguments.push_back("--words-only");
+    arguments.push_back(dir_.path());
+    std::ostringstream position_out, position_err;
+    ASSERT_EQ(run_report(arguments, position_out, position_err), 0) << position_err.str();
+    const std::string in_position = dir_.read("wrdfrq-report-kwic.tsv");
+
+    arguments.insert(arguments.begin(), {"--sort", c.sort});
+    std::string out[2], table[2], sheets[2];
+    for (int bounded = 0; bounded < 2; ++bounded) {
+      std::ostringstream run_out, run_err;
+      ASSERT_EQ(run_report(arguments, run_out, run_err, posix_output_host(), bounded ? tiny : ViewLimits{}), 0)
+          << run_err.str();
+      EXPECT_EQ(run_err.str(), "");
+      out[bounded] = run_out.str();
+      table[bounded] = dir_.read("wrdfrq-report-kwic.tsv");
+      sheets[bounded] = workbook_sheets(dir_.path() + "/wrdfrq-report-kwic.xlsx");
+    }
+    EXPECT_EQ(out[1], out[0]);
+    EXPECT_EQ(table[1], table[0]);
+    EXPECT_NE(sheets[0].find("<row"), std::string::npos) << sheets[0];
+    EXPECT_EQ(sheets[1], sheets[0]);
+
+    // The order, from the rows in text order.
+    std::istringstream rows(in_position);
+    std::string header, row;
+    std::getline(rows, header);
+    std::vector<std::string> expected;
+    while (std::getline(rows, row)) expected.push_back(row);
+    const bool left = std::string(c.sort) == "left";
+    std::stable_sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+      return side_words(a, left) < side_words(b, left);
+    });
+    std::string sorted = header + "\n";
+    for (const std::string& line : expected) sorted += line + "\n";
+    EXPECT_EQ(table[0], sorted);
+  }
 }
 
 // Bigrams of "a b a b", "a b", "b a": a b at 1, 3, 5; b a at 2, 7. Parts of
