@@ -87,6 +87,28 @@ TEST_F(CorpusReport, ThePlainReportGivesDispersionAndRecountsTheWideCounts) {
   EXPECT_NE(page.find("DP (Gries 2008)"), std::string::npos);
 }
 
+// A run whose lines are all blank: a words table without a token, an empty
+// list. No part to cut, so no dispersion: the page says so in a sentence,
+// the summary gives MATTR as none, as it gives the other figures of no token.
+TEST_F(CorpusReport, AWordsTableWithoutATokenGivesNoDispersion) {
+  put_run({"   ", ""});
+  dir_.put("wrdfrq.txt", "\x1a");
+  ViewRun run = report(".");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("type/token ratio: none\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("tokens in words.dbf: 0\nMATTR (1000-token windows): none\n"), std::string::npos) << run.out;
+  const std::string page = dir_.read("wrdfrq-report.html");
+  const std::size_t section = page.find("<h2>Dispersion</h2>\n");
+  ASSERT_NE(section, std::string::npos) << page;
+  EXPECT_EQ(page.substr(section, page.find("<h2>", section + 1) - section),
+            "<h2>Dispersion</h2>\n<p><code>./words.dbf</code> holds no token: there is no dispersion to show.</p>\n");
+  EXPECT_EQ(page.find("parts of equal size"), std::string::npos);
+  EXPECT_EQ(page.find("<figcaption>Dispersion"), std::string::npos);
+  EXPECT_EQ(dir_.read("wrdfrq-report.tsv"),
+            "rank\tword\tcount\tper_million\tpercent\tcumulative_percent\trange\tdp\tdp_norm\tjuilland_d\n");
+}
+
 TEST_F(CorpusReport, ATableOfAnotherRunIsSaidAndThePlainReportGoesOnWithoutIt) {
   put_run({"a b a", "c a b", "d"});
   dir_.put("wrdfrq.txt", list_line(2, "a") + list_line(2, "b") + list_line(1, "c") + list_line(1, "d") + '\x1a');
