@@ -1,5 +1,8 @@
 #include "report/render/view_tables.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "report/figures/number_format.h"
 #include "report/render/word_table.h"
 #include "unicode/character_rules.h"
@@ -21,22 +24,40 @@ char32_t next_code_point(std::string_view utf8, std::size_t& at) {
   return c;
 }
 
+// The cells of the Basic Multilingual Plane, where nearly every character
+// of a concordance lies, looked up once from the tables.
+const std::uint8_t* plane0_cells() {
+  static const std::vector<std::uint8_t> plane0 = [] {
+    std::vector<std::uint8_t> cells(0x10000);
+    for (char32_t c = 0; c < 0x10000; ++c) cells[c] = static_cast<std::uint8_t>(terminal_cells(c));
+    return cells;
+  }();
+  return plane0.data();
+}
+
+int cells_of(const std::uint8_t* plane0, char32_t cp) { return cp < 0x10000 ? plane0[cp] : terminal_cells(cp); }
+
 }  // namespace
 
+int terminal_cells_memo(char32_t cp) { return cells_of(plane0_cells(), cp); }
+
 std::size_t display_cells(std::string_view utf8) {
+  const std::uint8_t* plane0 = plane0_cells();
   std::size_t cells = 0;
   for (std::size_t at = 0; at < utf8.size();)
-    cells += static_cast<std::size_t>(terminal_cells(next_code_point(utf8, at)));
+    cells += static_cast<std::size_t>(cells_of(plane0, next_code_point(utf8, at)));
   return cells;
 }
 
 std::string keep_end_within(std::string text, std::size_t most_cells) {
+  const std::uint8_t* plane0 = plane0_cells();
   std::size_t cells = display_cells(text), cut = 0;
   // A character goes with the marks that join it, so that none is left
   // to join the blank before it.
   while (cells > most_cells && cut < text.size()) {
-    cells -= static_cast<std::size_t>(terminal_cells(next_code_point(text, cut)));
-    for (std::size_t next = cut; next < text.size() && terminal_cells(next_code_point(text, next)) == 0;) cut = next;
+    cells -= static_cast<std::size_t>(cells_of(plane0, next_code_point(text, cut)));
+    for (std::size_t next = cut; next < text.size() && cells_of(plane0, next_code_point(text, next)) == 0;)
+      cut = next;
   }
   return text.substr(cut);
 }

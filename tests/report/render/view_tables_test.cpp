@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "report/render/view_tables.h"
+#include "unicode/character_rules.h"
 
 namespace wrdfrq::report {
 namespace {
@@ -15,6 +16,11 @@ TEST(ViewTables, DisplayCellsCountWideCharactersTwiceAndJoiningMarksNot) {
   EXPECT_EQ(display_cells("\xf0\x9f\x98\x80!"), 3u);              // an emoji
   EXPECT_EQ(display_cells("\xe3\x81\x8b\xe3\x82\x99"), 2u);      // か and the combining dakuten
   EXPECT_EQ(display_cells("\xf0\xa0\x80\x80"), 2u);              // an ideograph of plane 2
+}
+
+TEST(ViewTables, TheRememberedCellsAreTheTables) {
+  for (char32_t cp = 0; cp <= 0x10FFFF; cp += cp < 0x10000 ? 1 : 0x3FF)
+    ASSERT_EQ(terminal_cells_memo(cp), terminal_cells(cp)) << static_cast<unsigned>(cp);
 }
 
 TEST(ViewTables, AConcordanceLineAlignsItsLeftContextAndKeepsItsEnd) {
