@@ -132,17 +132,27 @@ TEST(UnicodeCategory, NamesTheUnicodeVersion) {
   EXPECT_TRUE(well_formed && digit_before && numbers == 3) << version;
 }
 
-// Each code point against the data file itself, read here independently of
-// the generator, when the installed data is the version the table names.
-TEST(UnicodeCategory, EveryCodePointAgreesWithTheInstalledData) {
+// Opens the installed data file `name` when the installed data is the
+// version the table names; else skips the test (fails it under CI when the
+// data is missing): the caller returns when the test is no longer running.
+void open_installed_data(const char* name, std::ifstream& data) {
   const std::filesystem::path dir = "/usr/share/unicode";
-  std::ifstream data(dir / "UnicodeData.txt");
+  data.open(dir / name);
   std::ifstream readme(dir / "ReadMe.txt");
   if (!data || !readme) WRDFRQ_SKIP_WITHOUT_PACKAGE("unicode-data", "no Unicode data in " << dir);
   std::stringstream readme_text;
   readme_text << readme.rdbuf();
   if (readme_text.str().find("Version " + std::string(kUnicodeVersion) + " of") == std::string::npos)
     GTEST_SKIP() << "the installed Unicode data is not version " << kUnicodeVersion;
+}
+bool test_stopped() { return ::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure(); }
+
+// Each code point against the data file itself, read here independently of
+// the generator, when the installed data is the version the table names.
+TEST(UnicodeCategory, EveryCodePointAgreesWithTheInstalledData) {
+  std::ifstream data;
+  open_installed_data("UnicodeData.txt", data);
+  if (test_stopped()) return;
 
   std::vector<std::string> expected(kMaxCodePoint + 1, "Cn");
   std::string line;
@@ -197,14 +207,9 @@ TEST(TerminalCells, TableOfCases) {
 // The wide ranges against EastAsianWidth.txt read here, W and F, when the
 // installed data is the version the table names.
 TEST(TerminalCells, WideCharactersAreThoseOfTheInstalledData) {
-  const std::filesystem::path dir = "/usr/share/unicode";
-  std::ifstream data(dir / "EastAsianWidth.txt");
-  std::ifstream readme(dir / "ReadMe.txt");
-  if (!data || !readme) WRDFRQ_SKIP_WITHOUT_PACKAGE("unicode-data", "no Unicode data in " << dir);
-  std::stringstream readme_text;
-  readme_text << readme.rdbuf();
-  if (readme_text.str().find("Version " + std::string(kUnicodeVersion) + " of") == std::string::npos)
-    GTEST_SKIP() << "the installed Unicode data is not version " << kUnicodeVersion;
+  std::ifstream data;
+  open_installed_data("EastAsianWidth.txt", data);
+  if (test_stopped()) return;
   std::vector<char> width(kMaxCodePoint + 1, 0);  // 0: not listed
   std::string line;
   while (std::getline(data, line)) {
