@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "corpus/run_tables.h"
+#include "files/fault_file_system.h"
 #include "files/temp_directory.h"
 #include "report/list_lines.h"
 #include "report/program/report_program.h"
@@ -338,6 +339,27 @@ TEST_F(CorpusReport, TheConcordanceSortedPastItsMemoryIsTheOneSortedInMemory) {
     for (const std::string& line : expected) sorted += line + "\n";
     EXPECT_EQ(table[0], sorted);
   }
+}
+
+// The sort's temporary file failing (the second temporary file, after the
+// spill's): a message, status 1, no file replaced.
+TEST_F(CorpusReport, AConcordanceWhoseSortFailsSaysSoAndReplacesNothing) {
+  put_run({"a x", "b x", "c x", "d x"});
+  dir_.put("wrdfrq-report-kwic.tsv", "earlier\n");
+  FaultFileSystem faults(file_system());
+  faults.fail_call(FaultFileSystem::Call::kTemporary, 2, os_code::kDiskFull);
+  FileSystem* previous = set_file_system(&faults);
+  ViewLimits tiny;
+  tiny.kwic_memory_bytes = 1;
+  tiny.kwic_sort_bytes = 1;
+  std::ostringstream out, err;
+  const int status = run_report({"--kwic", "x", "--sort", "left", dir_.path()}, out, err, posix_output_host(), tiny);
+  set_file_system(previous);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err.str(), "wrdfrq-report: the concordance of \"x\" could not be sorted: the temporary file in $TMPDIR"
+                       " (else /tmp) failed\n");
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(dir_.read("wrdfrq-report-kwic.tsv"), "earlier\n");
 }
 
 // Bigrams of "a b a b", "a b", "b a": a b at 1, 3, 5; b a at 2, 7. Parts of
