@@ -49,10 +49,14 @@ struct ReportOptions {
   std::size_t span_left = 5, span_right = 5;  // --span L:R
 };
 
-// How the report walks a run's words table; tests choose.
+// How the report walks a run's words table, and the memory the
+// concordance takes before it turns to temporary files; tests choose, and
+// make the bounds small to take a large text's way on a small one.
 struct ViewLimits {
-  // In this many ranges side by side (0: as many as suit the table; 1: in
-  // one stream, the old way).
+  std::size_t kwic_memory_bytes = std::size_t{128} << 20;  // its lines, and their sort while they fit
+  std::size_t kwic_sort_bytes = std::size_t{64} << 20;     // the runs of the sort past that
+  // The words table walked in this many ranges side by side (0: as many as
+  // suit the table; 1: in one stream, the old way).
   unsigned corpus_ranges = 0;
   // The lines holding the concordance's word, kept in memory while the
   // ranges are walked; past it the table is walked again in one stream.
