@@ -122,6 +122,16 @@ std::uint32_t WordIds::find_or_add(std::string_view word) {
   return insert(keep_copy(word), h, slot);
 }
 
+WordIds WordIds::borrowed_copy() const {
+  // The words' bytes stay where they are (a list's, or this table's blocks,
+  // which it never gives back while it lives).
+  WordIds copy;
+  copy.slots_ = slots_;
+  copy.mask_ = mask_;
+  copy.words_ = words_;
+  return copy;
+}
+
 void WordIds::grow() {
   std::vector<std::uint64_t> old(slots_.size() * 2, 0);
   old.swap(slots_);

@@ -38,6 +38,10 @@ class WordIds {
   std::uint32_t find_or_add(std::string_view word);
 
   std::size_t size() const { return words_.size(); }
+  // A table of the same words and ids, each borrowed from this one, for
+  // lookups on other threads while this one takes new words; it must not
+  // outlive this one, and holds none of the words added after.
+  WordIds borrowed_copy() const;
   std::string_view word(std::uint32_t id) const { return words_[id]; }
 
  private:

@@ -89,17 +89,18 @@ class WorkbookBeside {
     filling_.ends.push_back(filling_.bytes.size());
     if (filling_.bytes.size() >= kBatchBytes) hand_over();
   }
-  // After the last row: waits for the workbook, written on the thread;
-  // empty, or why not. (The library reads the clock for a workbook's
-  // creation time through gmtime, whose result the process shares: the
-  // set's workbooks are finished one after the other, never two at once.)
-  std::string finish() {
+  // After the last row: the workbook is finished on the thread.
+  void end_rows() {
     hand_over();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       closed_ = true;
     }
     changed_.notify_all();
+  }
+  // Waits for the workbook, written; empty, or why not.
+  std::string finish() {
+    end_rows();
     thread_.join();
     return reason_;
   }
@@ -180,8 +181,17 @@ class TableFiles : public TableSink {
     else
       workbook_.add_row(cells);
   }
-  // The workbook written into its file, before the set finishes the files.
+  // The last row given: a workbook written beside is finished from now on.
+  void end_rows() {
+    if (beside_) beside_->end_rows();
+    rows_ended_ = true;
+  }
+  bool rows_ended() const { return rows_ended_; }
+  // The workbook written into its file, before the set finishes the files;
+  // once.
   void finish() {
+    if (finished_) return;
+    finished_ = true;
     std::string reason = beside_ ? beside_->finish() : workbook_.finish();
     if (!reason.empty()) workbook_file_.fail(EIO, std::move(reason));
   }
@@ -191,6 +201,7 @@ class TableFiles : public TableSink {
   OutputFile& workbook_file_;
   WorkbookTable workbook_;
   std::unique_ptr<WorkbookBeside> beside_;  // after the workbook it writes: stopped before it goes
+  bool rows_ended_ = false, finished_ = false;
 };
 
 std::string OutputFailure::why() const { return reason.empty() ? std::strerror(error) : reason; }
@@ -264,6 +275,13 @@ TableSink* OutputSet::begin_table(const std::string& target, const std::string& 
   return tables_.back().get();
 }
 
+void OutputSet::end_rows(TableSink* table) {
+  for (const std::unique_ptr<TableFiles>& files : tables_)
+    if (files.get() != table && files->rows_ended()) files->finish();
+  for (const std::unique_ptr<TableFiles>& files : tables_)
+    if (files.get() == table) files->end_rows();
+}
+
 void OutputSet::remove_table_at_commit(const std::string& target, const std::string& what) {
   remove_at_commit(target, what);
   remove_at_commit(workbook_name(target), "the workbook of " + what);
@@ -301,6 +319,9 @@ std::optional<OutputFailure> OutputSet::commit() {
     discard_temporaries();
     return failure;
   };
+  // Those already finishing first, then the rest: one workbook at a time.
+  for (const std::unique_ptr<TableFiles>& table : tables_)
+    if (table->rows_ended()) table->finish();
   for (const std::unique_ptr<TableFiles>& table : tables_) table->finish();
   for (Entry& entry : entries_) {
     if (entry.create_error != 0) return fail(entry, entry.create_error);

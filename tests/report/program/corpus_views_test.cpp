@@ -482,7 +482,7 @@ TEST_F(CorpusReport, TheWordsTableWalkedInRangesWritesWhatTheWalkInOneStreamWrit
       SCOPED_TRACE(std::to_string(ranges) + " ranges");
       EXPECT_TRUE(run(arguments, ranges, table_name) == in_one_stream);
     }
-    // The node's lines past the memory kept for them: walked again in one stream.
+    // The node's lines past the memory kept for them: the ranges ahead wait.
     EXPECT_TRUE(run(arguments, 3, table_name, 1) == in_one_stream);
   }
 }

@@ -268,8 +268,9 @@ TEST(ReportFiles, AWorkbookThatCannotBeWrittenReplacesNothing) {
 
 // A table's workbook rows written on their own thread are the rows written
 // in turn: the same table and sheets, for no row, one, and rows of many
-// batches (text, numbers, "none"); and a workbook that cannot be written
-// fails the set the same way either way.
+// batches (text, numbers, "none"), also with each table's rows ended before
+// the commit; and a workbook that cannot be written fails the set the same
+// way either way.
 TEST(ReportFiles, WorkbookRowsWrittenBesideAreTheRowsWrittenInTurn) {
   constexpr CellKind kKinds[] = {CellKind::number, CellKind::text, CellKind::number};
   const TableLayout layout{"rows", "rank\tword\tshare\n", kKinds};
@@ -297,6 +298,29 @@ TEST(ReportFiles, WorkbookRowsWrittenBesideAreTheRowsWrittenInTurn) {
     EXPECT_NE(sheets[0].find("<sheetData"), std::string::npos) << sheets[0];
     EXPECT_EQ(sheets[0], sheets[1]);
   }
+  // Two tables, each one's rows ended as soon as given (its workbook then
+  // finished before the commit, one after the other): the files of the set
+  // finished at the commit.
+  {
+    std::string files_of[2][4];
+    for (bool ended_early : {false, true}) {
+      wrdfrq::testing::TempDirectory dir;
+      OutputSet files(posix_output_host(), WorkbookRows::beside);
+      TableSink* first = files.begin_table(dir.path() + "/a.tsv", "the first table", layout);
+      for (const std::string& row : rows_of(30000)) first->add_row(row);
+      if (ended_early) files.end_rows(first);
+      TableSink* second = files.begin_table(dir.path() + "/b.tsv", "the second table", layout);
+      for (const std::string& row : rows_of(20000)) second->add_row(row);
+      if (ended_early) files.end_rows(second);
+      ASSERT_FALSE(files.commit());
+      files_of[ended_early][0] = dir.read("a.tsv");
+      files_of[ended_early][1] = dir.read("b.tsv");
+      files_of[ended_early][2] = testing::workbook_sheets(dir.path() + "/a.xlsx");
+      files_of[ended_early][3] = testing::workbook_sheets(dir.path() + "/b.xlsx");
+    }
+    for (int f = 0; f < 4; ++f) EXPECT_EQ(files_of[1][f], files_of[0][f]) << f;
+    EXPECT_NE(files_of[1][3].find("<sheetData"), std::string::npos);
+  }
   // A set dropped before its commit stops the thread and leaves nothing.
   {
     wrdfrq::testing::TempDirectory dir;
@@ -304,6 +328,7 @@ TEST(ReportFiles, WorkbookRowsWrittenBesideAreTheRowsWrittenInTurn) {
       OutputSet files(posix_output_host(), WorkbookRows::beside);
       TableSink* sink = files.begin_table(dir.path() + "/t.tsv", "the table", layout);
       for (const std::string& row : rows_of(40000)) sink->add_row(row);
+      files.end_rows(sink);  // its workbook finishing when the set goes
     }
     EXPECT_TRUE(files_in(dir.path()).empty());
   }
