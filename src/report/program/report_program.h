@@ -58,8 +58,8 @@ struct ViewLimits {
   // The words table walked in this many ranges side by side (0: as many as
   // suit the table; 1: in one stream, the old way).
   unsigned corpus_ranges = 0;
-  // The lines holding the concordance's word, kept in memory while the
-  // ranges are walked; past it the table is walked again in one stream.
+  // The lines holding the concordance's word kept in memory while the
+  // ranges are walked; past it the ranges ahead of the one handed on wait.
   std::size_t kept_lines_bytes = std::size_t{64} << 20;
 };
 
