@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -319,6 +320,33 @@ TEST_F(PosixFiles, AnErasedLargeFileIsGoneAtOnce) {
   OpenResult again = host_.create(dir_ / "records.dbf");  // the name is free for a new file
   ASSERT_TRUE(again.file) << again.os_code;
   EXPECT_EQ(again.file->size().bytes, 0u);
+}
+
+// Past several write-back steps, with the storage writes started on the
+// helper thread and on the writer's path: the same bytes, and a file closed
+// while its starts may still be waiting is free to erase and make again.
+TEST_F(PosixFiles, StorageWritesStartedBesideOrInlineLeaveTheSameFile) {
+  std::vector<char> block(1 << 20);
+  std::vector<std::string> contents;
+  for (const bool beside : {true, false}) {
+    allow_storage_write_helper(beside);
+    {
+      OpenResult created = host_.create(dir_ / "records.dbf");
+      ASSERT_TRUE(created.file) << created.os_code;
+      for (int i = 0; i < 40; ++i) {
+        std::fill(block.begin(), block.end(), static_cast<char>('a' + i % 26));
+        block[static_cast<std::size_t>(i) * 997] = static_cast<char>(i);
+        ASSERT_EQ(created.file->write_at(std::uint64_t(i) << 20, block.data(), block.size()).bytes, block.size());
+      }
+      ASSERT_EQ(created.file->commit(), 0);
+    }
+    contents.push_back(dir_.read("records.dbf"));
+    EXPECT_TRUE(host_.erase(dir_ / "records.dbf"));
+    EXPECT_FALSE(dir_.has("records.dbf"));
+  }
+  allow_storage_write_helper(true);
+  ASSERT_EQ(contents[0].size(), std::size_t{40} << 20);
+  EXPECT_TRUE(contents[0] == contents[1]);
 }
 
 TEST_F(PosixFiles, AStampChangesWithEveryWriteEvenWithinOneClockTick) {
