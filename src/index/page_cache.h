@@ -4,7 +4,7 @@
 // from then on gets a buffer of its own, up to most_held() buffers, and only
 // there are the changed ones written (at once, the old way, when most_held()
 // is kCachePages). The page asked for last is found without a lookup. A walk
-// that keeps moving forward through the file is read ahead in 64 KB blocks.
+// that keeps moving forward through the file is read ahead in 256 KB blocks.
 //
 // Invariants: every buffer is filed under the offset it holds, and no other;
 // the page asked for last is one of them, and the most recently used; the
@@ -43,7 +43,7 @@ class PageCache {
   // A walk that keeps moving forward through the file reads this much at a
   // time: a built index lays its leaves out nearly in key order, so an
   // ordered walk reads each block once instead of one page per call.
-  static constexpr std::size_t kReadAheadBytes = 64 * 1024;
+  static constexpr std::size_t kReadAheadBytes = 256 * 1024;
   // Buffers held at most once every one is changed or pinned: an index kept
   // up key by key whose pages all change (the frequency index of a count)
   // then reads nothing back and writes each page once, when the change is

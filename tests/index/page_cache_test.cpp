@@ -143,8 +143,9 @@ TEST(PageCache, AForwardWalkReadsBlocksAndAWriteDropsTheBlockItOverlaps) {
   PageCache cache(store);
   for (std::uint32_t p = 1; p < 300; ++p) ASSERT_TRUE(holds_page(*cache.find(offset_of(p)), offset_of(p)));
   EXPECT_EQ(cache.page_reads(), 299u);
-  // The first page alone, then blocks from pages 2, 66, 130, 194 and 258.
-  EXPECT_EQ(cache.read_calls(), 6u);
+  // The first page alone, then blocks of kReadAheadBytes from page 2 on.
+  constexpr std::size_t per_block = PageCache::kReadAheadBytes / kPageSize;
+  EXPECT_EQ(cache.read_calls(), 1u + (298 + per_block - 1) / per_block);
   // A page of the block ahead written through the store: read as written.
   cache.clear();
   cache.find(offset_of(1));
