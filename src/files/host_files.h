@@ -127,6 +127,10 @@ FileSystem& posix_file_system();
 // helper thread (the default) or starts it on the writer's path. Only tests
 // turn it off, to compare the two ways. Either way the files hold the same.
 void allow_storage_write_helper(bool allowed);
+// Whether the POSIX layer allocates the blocks of a range written past a
+// file's end before writing it (the default). Only tests turn it off, to
+// compare the two ways. Either way the files hold the same.
+void allow_block_allocation_ahead(bool allowed);
 
 // The file system in force (the POSIX one unless a test installed another).
 FileSystem& file_system();

@@ -327,6 +327,8 @@ class StorageWriteStarter {
   bool helper_started_ = false;
 };
 
+std::atomic<bool> g_allocation_allowed{true};
+
 class PosixHostFile final : public HostFile {
  public:
   PosixHostFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
@@ -334,6 +336,9 @@ class PosixHostFile final : public HostFile {
     if (::fstat(fd_, &st) == 0) {
       device_ = static_cast<std::uint64_t>(st.st_dev);
       inode_ = static_cast<std::uint64_t>(st.st_ino);
+      allocated_end_ = static_cast<std::uint64_t>(st.st_size);
+    } else {
+      allocating_ = false;  // where the file ends is not known
     }
   }
   ~PosixHostFile() override {
@@ -362,6 +367,7 @@ class PosixHostFile final : public HostFile {
   }
 
   IoResult write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
+    allocate_for(offset, length);
     IoResult result = write_fully(offset, buffer, length);
     write_counts().count(device_, inode_);
     note_written(offset, result.bytes);
@@ -374,6 +380,8 @@ class PosixHostFile final : public HostFile {
     do {
       result = ::ftruncate(fd_, static_cast<off_t>(length));
     } while (result != 0 && errno == EINTR);
+    if (result != 0) allocating_ = false;  // where the file ends is not known
+    allocated_end_ = length;  // cut: nothing stays allocated past it; extended: a hole
     return result == 0 ? os_code::kNone : last_os_code();
   }
 
@@ -419,6 +427,36 @@ class PosixHostFile final : public HostFile {
     return result;
   }
 
+  // The blocks of a range written past the end are allocated in one call
+  // before the write, the size kept, so that the write finds them and the
+  // kernel does not reserve them one page at a time as it copies the data
+  // in. Only the range written is allocated (a hole stays a hole), so the
+  // file holds and takes what it would without it. Where the blocks cannot
+  // all be had (a full disk, a file-size limit, a file system without it),
+  // what was taken is given back (it lies past the end) and the file writes
+  // as before from then on: the write meets the failure itself, as always.
+  void allocate_for(std::uint64_t offset, std::size_t length) {
+#if defined(__linux__)
+    const std::uint64_t end = offset + length;
+    if (!allocating_ || end <= allocated_end_ || !g_allocation_allowed.load(std::memory_order_relaxed)) return;
+    const std::uint64_t from = std::max(offset, allocated_end_);
+    int result;
+    do {
+      result = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(end - from));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
+                  static_cast<off_t>(end - from));
+      allocating_ = false;
+      return;
+    }
+    allocated_end_ = end;
+#else
+    (void)offset;
+    (void)length;
+#endif
+  }
+
   // Starts the storage write of what was written once the range not yet
   // started passes kWriteBackStep, so that the disk works while the program
   // goes on and the commit at close finds little left to do. It only starts
@@ -448,6 +486,10 @@ class PosixHostFile final : public HostFile {
   std::uint64_t unstarted_begin_ = 0;  // written, storage write not yet started
   std::uint64_t unstarted_end_ = 0;
   bool starts_handed_over_ = false;  // the helper may hold a start of fd_
+  // Blocks are allocated before writes past allocated_end_ (never below the
+  // file's size) while allocating_.
+  bool allocating_ = true;
+  std::uint64_t allocated_end_ = 0;
 };
 
 // Opens `path` and checks that it is a regular file (and, when `expected` is
@@ -658,6 +700,7 @@ class PosixFileSystem final : public FileSystem {
 }  // namespace
 
 void allow_storage_write_helper(bool allowed) { StorageWriteStarter::instance().allow(allowed); }
+void allow_block_allocation_ahead(bool allowed) { g_allocation_allowed.store(allowed, std::memory_order_relaxed); }
 
 FileSystem& posix_file_system() {
   static PosixFileSystem host;
