@@ -195,44 +195,54 @@ void NgramCounter::sort_keys(std::uint32_t min_count, bool rank, const std::vect
   });
   std::vector<std::uint64_t>().swap(keys_);
 
-  std::atomic<std::size_t> next_bucket{0};
-  std::vector<std::vector<Ranked>> found(threads);
-  std::vector<std::uint64_t> types(threads, 0);
+  // Each bucket sorted, its n-grams counted, and those reaching the
+  // minimum counted too; then, each bucket's place in the ranking known, a
+  // second walk puts them there: the ranking takes no more than it holds.
   std::uint64_t* const sorted = sorted_.get();
-  on_threads(threads, [&](unsigned t) {
+  const auto each_ngram = [&](std::size_t b, auto on_ngram) {
+    std::uint64_t* const last = sorted + bucket_start[b + 1];
+    for (std::uint64_t* at_key = sorted + bucket_start[b]; at_key != last;) {
+      const std::uint64_t words = *at_key >> kPartBits;
+      std::uint64_t* end = at_key + 1;
+      while (end != last && (*end >> kPartBits) == words) ++end;
+      on_ngram(at_key, static_cast<std::uint32_t>(end - at_key));
+      at_key = end;
+    }
+  };
+  std::vector<std::uint64_t> types(kBuckets, 0), ranked_in(kBuckets + 1, 0);
+  std::atomic<std::size_t> next_bucket{0};
+  on_threads(threads, [&](unsigned) {
     for (std::size_t b; (b = next_bucket++) < kBuckets;) {
-      std::uint64_t* const first = sorted + bucket_start[b];
-      std::uint64_t* const last = sorted + bucket_start[b + 1];
-      std::sort(first, last);
+      std::sort(sorted + bucket_start[b], sorted + bucket_start[b + 1]);
       if (!rank) continue;
-      for (std::uint64_t* at_key = first; at_key != last;) {
-        const std::uint64_t words = *at_key >> kPartBits;
-        std::uint64_t* end = at_key + 1;
-        while (end != last && (*end >> kPartBits) == words) ++end;
-        ++types[t];
-        if (const auto instances = static_cast<std::uint32_t>(end - at_key); instances >= min_count) {
-          std::uint32_t ids[kMostNgramWords];
-          key_ids(*at_key, ids);
-          std::uint64_t places = 0;
-          for (std::size_t w = 0; w < n_; ++w)
-            places = (places << place_bits_) | (w + 1 < n_ ? inner_place : last_place)[ids[w]];
-          found[t].push_back({places, instances, static_cast<std::uint32_t>(at_key - sorted)});
-        }
-        at_key = end;
-      }
+      each_ngram(b, [&](const std::uint64_t*, std::uint32_t instances) {
+        ++types[b];
+        ranked_in[b + 1] += instances >= min_count;
+      });
     }
   });
   if (!rank) return;
-  std::size_t ranked = 0;
-  for (unsigned t = 0; t < threads; ++t) {
-    types_ += types[t];
-    ranked += found[t].size();
+  for (std::size_t b = 0; b < kBuckets; ++b) {
+    types_ += types[b];
+    ranked_in[b + 1] += ranked_in[b];
   }
-  ranked_.reserve(ranked);
-  for (std::vector<Ranked>& part : found) {
-    ranked_.insert(ranked_.end(), part.begin(), part.end());
-    std::vector<Ranked>().swap(part);
-  }
+  ranked_.resize(ranked_in[kBuckets]);
+  next_bucket = 0;
+  on_threads(threads, [&](unsigned) {
+    for (std::size_t b; (b = next_bucket++) < kBuckets;) {
+      Ranked* to = ranked_.data() + ranked_in[b];
+      each_ngram(b, [&](const std::uint64_t* first, std::uint32_t instances) {
+        if (instances < min_count) return;
+        std::uint32_t ids[kMostNgramWords];
+        key_ids(*first, ids);
+        std::uint64_t places = 0;
+        for (std::size_t w = 0; w < n_; ++w)
+          places = (places << place_bits_) | (w + 1 < n_ ? inner_place : last_place)[ids[w]];
+        *to++ = {places, instances, static_cast<std::uint32_t>(first - sorted)};
+      });
+      assert(to == ranked_.data() + ranked_in[b + 1]);
+    }
+  });
   // Places differ between n-grams, so the order is total.
   std::sort(ranked_.begin(), ranked_.end(), [](const Ranked& a, const Ranked& b) {
     return a.count != b.count ? a.count > b.count : a.places < b.places;
