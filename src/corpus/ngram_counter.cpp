@@ -55,6 +55,33 @@ void on_threads(unsigned threads, const std::function<void(unsigned)>& work) {
   for (std::thread& thread : started) thread.join();
 }
 
+// Sorts the keys [first, last) by their bytes from the lowest, passing over
+// the bytes all of them share; `scratch` holds as many. The sorted keys end
+// in [first, last).
+void radix_sort(std::uint64_t* first, std::uint64_t* last, std::uint64_t* scratch) {
+  const std::size_t count = static_cast<std::size_t>(last - first);
+  if (count < 2) return;
+  std::uint64_t any = 0, all = ~std::uint64_t{0};
+  std::size_t counts[8][256] = {};
+  for (const std::uint64_t* key = first; key != last; ++key) {
+    any |= *key;
+    all &= *key;
+    for (unsigned d = 0; d < 8; ++d) ++counts[d][(*key >> (8 * d)) & 0xFF];
+  }
+  const std::uint64_t varying = any ^ all;
+  std::uint64_t* from = first;
+  std::uint64_t* to = scratch;
+  for (unsigned d = 0; d < 8; ++d) {
+    if (((varying >> (8 * d)) & 0xFF) == 0) continue;
+    std::size_t end_of[256];  // filled from the back, which keeps the order of the pass before
+    std::size_t offset = 0;
+    for (unsigned v = 0; v < 256; ++v) end_of[v] = offset += counts[d][v];
+    for (std::size_t i = count; i-- > 0;) to[--end_of[(from[i] >> (8 * d)) & 0xFF]] = from[i];
+    std::swap(from, to);
+  }
+  if (from != first) std::copy(from, from + count, first);
+}
+
 }  // namespace
 
 // An n-gram to rank, as the fast way keeps it: its words' places packed
@@ -193,7 +220,6 @@ void NgramCounter::sort_keys(std::uint32_t min_count, bool rank, const std::vect
     const auto [from, to] = range(t);
     for (std::size_t i = from; i < to; ++i) sorted_[at[t][bucket_of(keys_[i])]++] = keys_[i];
   });
-  std::vector<std::uint64_t>().swap(keys_);
 
   // Each bucket sorted, its n-grams counted, and those reaching the
   // minimum counted too; then, each bucket's place in the ranking known, a
@@ -213,7 +239,7 @@ void NgramCounter::sort_keys(std::uint32_t min_count, bool rank, const std::vect
   std::atomic<std::size_t> next_bucket{0};
   on_threads(threads, [&](unsigned) {
     for (std::size_t b; (b = next_bucket++) < kBuckets;) {
-      std::sort(sorted + bucket_start[b], sorted + bucket_start[b + 1]);
+      radix_sort(sorted + bucket_start[b], sorted + bucket_start[b + 1], keys_.data() + bucket_start[b]);
       if (!rank) continue;
       each_ngram(b, [&](const std::uint64_t*, std::uint32_t instances) {
         ++types[b];
@@ -221,6 +247,7 @@ void NgramCounter::sort_keys(std::uint32_t min_count, bool rank, const std::vect
       });
     }
   });
+  std::vector<std::uint64_t>().swap(keys_);
   if (!rank) return;
   for (std::size_t b = 0; b < kBuckets; ++b) {
     types_ += types[b];
