@@ -388,5 +388,64 @@ TEST_F(CorpusReport, AgreesWithAnIndependentCountOfATextOfMoreThanTenThousandLin
   EXPECT_NEAR(std::stod(fields[6]), 0.5 * dp, 0.00005) << line;
 }
 
+// The n-grams of a text whose later lines bring thousands of words: its
+// bigrams are counted as keys in memory, its five-word n-grams start so and
+// take the old way (runs and the pair sorter) once the ids outgrow the
+// keys' 12 bits; both tables are an independent count's, in its order.
+TEST_F(CorpusReport, NgramsOfEitherWayAreThoseOfAnIndependentCount) {
+  std::mt19937 random(28);
+  std::string text;
+  std::vector<std::vector<std::string>> lines;
+  for (int i = 0; i < 6000; ++i) {
+    std::vector<std::string> words(random() % 9);
+    std::string line;
+    for (std::string& word : words) {
+      word = i < 3000 ? "w" + std::to_string(random() % 20) : "x" + std::to_string(random() % 9000);
+      line += (line.empty() ? "" : " ") + word;
+    }
+    text += line + "\r\n";
+    lines.push_back(words);
+  }
+  dir_.put("TEXT.txt", text);
+  const std::string command = "cd '" + dir_.path() + "' && printf ' \\n' | '" + WRDFRQ_BINARY + "' > /dev/null 2>&1";
+  const int made = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(made) && WEXITSTATUS(made) == 0);
+
+  for (std::size_t n : {std::size_t{2}, std::size_t{5}}) {
+    SCOPED_TRACE(n);
+    std::map<std::string, std::uint32_t> expected;
+    for (const auto& words : lines)
+      for (std::size_t k = 0; k + n <= words.size(); ++k) {
+        std::string ngram = words[k];
+        for (std::size_t w = 1; w < n; ++w) ngram += " " + words[k + w];
+        ++expected[ngram];
+      }
+    std::vector<std::pair<std::uint32_t, std::string>> ranked;
+    for (const auto& [ngram, count] : expected) ranked.emplace_back(count, ngram);
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+
+    ViewRun run = report("--ngrams " + std::to_string(n) + " --min-count 1");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(std::to_string(n) + "-gram types: " + std::to_string(expected.size()) + "\n"),
+              std::string::npos)
+        << run.out;
+    std::istringstream table(dir_.read("wrdfrq-report-ngrams-" + std::to_string(n) + ".tsv"));
+    std::string row;
+    std::getline(table, row);
+    std::vector<std::pair<std::uint32_t, std::string>> got;
+    while (std::getline(table, row)) {
+      std::istringstream fields(row);
+      std::string rank, ngram, count;
+      std::getline(fields, rank, '\t');
+      std::getline(fields, ngram, '\t');
+      std::getline(fields, count, '\t');
+      got.emplace_back(static_cast<std::uint32_t>(std::stoul(count)), ngram);
+    }
+    EXPECT_TRUE(got == ranked) << got.size() << " rows against " << ranked.size();
+  }
+}
+
 }  // namespace
 }  // namespace wrdfrq::report
