@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace wrdfrq::report {
 
@@ -21,7 +22,11 @@ RowsOnThread::RowsOnThread(TableSink& target, std::function<void()> then, bool o
 // still taken in, but `then` does not run.
 RowsOnThread::~RowsOnThread() {
   then_ = nullptr;
-  finish();
+  try {
+    finish();
+  } catch (...) {
+    // Dropped unfinished: nothing of the table is to be written anyway.
+  }
 }
 
 void RowsOnThread::add_row(std::string_view cells) {
@@ -49,6 +54,7 @@ void RowsOnThread::hand_on() {
 }
 
 void RowsOnThread::work() {
+  bool failing = false;  // after an exception the rows are still taken, unread
   for (;;) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return !waiting_.empty() || ended_; });
@@ -57,15 +63,26 @@ void RowsOnThread::work() {
     waiting_.pop_front();
     changed_.notify_all();
     lock.unlock();
-    for (std::size_t at = 0; at < batch.size();) {
-      std::uint32_t size = 0;
-      std::memcpy(&size, batch.data() + at, sizeof size);
-      at += sizeof size;
-      target_.add_row(std::string_view(batch).substr(at, size));
-      at += size;
+    if (failing) continue;
+    try {
+      for (std::size_t at = 0; at < batch.size();) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, batch.data() + at, sizeof size);
+        at += sizeof size;
+        target_.add_row(std::string_view(batch).substr(at, size));
+        at += size;
+      }
+    } catch (...) {
+      thrown_ = std::current_exception();
+      failing = true;
     }
   }
-  if (then_) then_();
+  if (failing || !then_) return;
+  try {
+    then_();
+  } catch (...) {
+    thrown_ = std::current_exception();
+  }
 }
 
 void RowsOnThread::finish() {
@@ -82,6 +99,7 @@ void RowsOnThread::finish() {
   }
   changed_.notify_all();
   worker_.join();
+  if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
 }
 
 }  // namespace wrdfrq::report

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -31,7 +32,8 @@ class RowsOnThread : public TableSink {
   RowsOnThread& operator=(const RowsOnThread&) = delete;
 
   void add_row(std::string_view cells) override;
-  // Every row given and `then` done; once.
+  // Every row given and `then` done; once. What the target or `then`
+  // threw on the thread is thrown here (the rows after it are dropped).
   void finish();
   bool on_thread() const { return worker_.joinable(); }
 
@@ -50,6 +52,7 @@ class RowsOnThread : public TableSink {
   std::deque<std::string> waiting_;
   bool ended_ = false;
   bool finished_ = false;
+  std::exception_ptr thrown_;
   std::thread worker_;
 };
 

@@ -2,6 +2,7 @@
 // they travel.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,28 @@ TEST(RowsOnThread, DroppedUnfinishedTakesTheRowsButDoesNotEnd) {
     EXPECT_EQ(ends, 0);
     EXPECT_EQ(sink.rows, rows_of(50000));
   }
+}
+
+// What the sink throws on the thread comes out of finish(), on the
+// caller's thread; the rows after it do not hold up the one who gives them.
+TEST(RowsOnThread, WhatTheSinkThrowsIsThrownByFinish) {
+  struct FailingSink : TableSink {
+    void add_row(std::string_view) override {
+      if (++rows == 1000) throw std::runtime_error("the sink failed");
+    }
+    int rows = 0;
+  } sink;
+  bool ended = false;
+  RowsOnThread rows(sink, [&] { ended = true; });
+  for (const std::string& row : rows_of(300000)) rows.add_row(row);  // many batches after the failure
+  try {
+    rows.finish();
+    ADD_FAILURE() << "finish did not throw";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "the sink failed");
+  }
+  EXPECT_EQ(sink.rows, 1000);
+  EXPECT_FALSE(ended);
 }
 
 }  // namespace
