@@ -124,11 +124,10 @@ std::size_t NgramCounter::part_of(std::uint64_t position) {
   return part_;
 }
 
-// The n-grams that can reach the minimum, at most instances / minimum, fit
-// the ranking's memory, and their places fit one key.
-bool NgramCounter::ranking_fits(std::uint32_t min_count) const {
-  const std::uint64_t most_ranked = instances_ / std::max<std::uint32_t>(min_count, 1);
-  return n_ * place_bits_ <= 64 && most_ranked <= memory_.ranking_bytes / sizeof(Ranked);
+// The n-grams reaching the minimum fit the ranking's memory, and their
+// places fit one key.
+bool NgramCounter::ranking_fits(std::uint64_t ranked) const {
+  return n_ * place_bits_ <= 64 && ranked <= memory_.ranking_bytes / sizeof(Ranked);
 }
 
 void NgramCounter::key_ids(std::uint64_t key, std::uint32_t* ids) const {
@@ -189,10 +188,11 @@ void NgramCounter::add_line(std::span<const std::uint32_t> tokens, std::uint64_t
 }
 
 // The keys shared out among the buckets by a hash of their words (each
-// thread counts, then places, a range of them), then each bucket sorted,
-// and with `rank` its n-grams counted and those reaching the minimum kept
-// to rank. Equal words share a bucket, so a bucket's n-grams are whole.
-void NgramCounter::sort_keys(std::uint32_t min_count, bool rank, const std::vector<std::uint32_t>& inner_place,
+// thread counts, then places, a range of them), then each bucket sorted and
+// its n-grams counted; when those reaching the minimum fit, they are kept
+// to rank (`rank_in_memory_`). Equal words share a bucket, so a bucket's
+// n-grams are whole.
+void NgramCounter::sort_keys(std::uint32_t min_count, const std::vector<std::uint32_t>& inner_place,
                              const std::vector<std::uint32_t>& last_place) {
   const std::size_t count = keys_.size();
   sorted_count_ = count;
@@ -240,7 +240,6 @@ void NgramCounter::sort_keys(std::uint32_t min_count, bool rank, const std::vect
   on_threads(threads, [&](unsigned) {
     for (std::size_t b; (b = next_bucket++) < kBuckets;) {
       radix_sort(sorted + bucket_start[b], sorted + bucket_start[b + 1], keys_.data() + bucket_start[b]);
-      if (!rank) continue;
       each_ngram(b, [&](const std::uint64_t*, std::uint32_t instances) {
         ++types[b];
         ranked_in[b + 1] += instances >= min_count;
@@ -248,11 +247,13 @@ void NgramCounter::sort_keys(std::uint32_t min_count, bool rank, const std::vect
     }
   });
   std::vector<std::uint64_t>().swap(keys_);
-  if (!rank) return;
   for (std::size_t b = 0; b < kBuckets; ++b) {
     types_ += types[b];
     ranked_in[b + 1] += ranked_in[b];
   }
+  ranked_count_ = ranked_in[kBuckets];
+  rank_in_memory_ = ranking_fits(ranked_count_);
+  if (!rank_in_memory_) return;
   ranked_.resize(ranked_in[kBuckets]);
   next_bucket = 0;
   on_threads(threads, [&](unsigned) {
@@ -276,9 +277,12 @@ void NgramCounter::sort_keys(std::uint32_t min_count, bool rank, const std::vect
   });
 }
 
-void NgramCounter::start_ranking_sort() {
+// `most_ranked` bounds the n-grams to come: the sorter's runs are as long
+// as that or its memory allows (told of one pair, it made every n-gram a
+// run of its own, merged in passes).
+void NgramCounter::start_ranking_sort(std::uint64_t most_ranked) {
   const std::size_t ranked_key = kCountBytes + n_ * kPlaceBytes + part_instances_.size() * kPartBytes;
-  ranked_sorter_ = std::make_unique<ntx::PairSorter>(static_cast<int>(ranked_key), 1, files_, limits_);
+  ranked_sorter_ = std::make_unique<ntx::PairSorter>(static_cast<int>(ranked_key), most_ranked, files_, limits_);
   ranked_sorter_->report_failures(false);
 }
 
@@ -328,17 +332,15 @@ bool NgramCounter::finish(std::uint32_t min_count, const WordIds& words) {
 
   std::array<std::uint32_t, kMostNgramParts> in_part{};
   if (keyed_) {
-    rank_in_memory_ = ranking_fits(min_count);
-    sort_keys(min_count, rank_in_memory_, inner_place, last_place);
+    sort_keys(min_count, inner_place, last_place);
     if (rank_in_memory_) return true;
-    start_ranking_sort();
+    start_ranking_sort(ranked_count_);
     std::uint32_t ids[kMostNgramWords];
     for (std::size_t at = 0; at < sorted_count_;) {
       const std::uint64_t same = sorted_[at] >> kPartBits;
       in_part.fill(0);
       std::size_t end = at;
       for (; end < sorted_count_ && (sorted_[end] >> kPartBits) == same; ++end) ++in_part[part_of_key(sorted_[end])];
-      ++types_;
       key_ids(sorted_[at], ids);
       if (!rank_by_sorter(static_cast<std::uint32_t>(end - at), ids, in_part, min_count, inner_place, last_place))
         return !(failed_ = true);
@@ -350,7 +352,7 @@ bool NgramCounter::finish(std::uint32_t min_count, const WordIds& words) {
     return true;
   }
 
-  start_ranking_sort();
+  start_ranking_sort(instances_ / std::max<std::uint32_t>(min_count, 1));
   NgramInstance current, instance;
   std::uint32_t count = 0;
   auto flush = [&] {

@@ -5,8 +5,8 @@
 // hash of its words among buckets that a few threads sort and count side
 // by side; the n-grams counted at least the minimum are ranked in memory
 // too. It is taken while the keys fit their memory (NgramMemory) and every
-// id fits the key's width (`keys_fit`); the ranking in memory while the
-// n-grams that can reach the minimum fit theirs (`ranking_fits`).
+// id fits the key's width (`keys_fit`); the ranking in memory when the
+// n-grams reaching the minimum, counted first, fit theirs (`ranking_fits`).
 //
 // The old way, the fallback: each instance the ids of its n words and its
 // part, sorted in runs that spill to a temporary file of the host layer
@@ -48,8 +48,8 @@ struct NgramMemory {
   // bytes fit.
   std::size_t key_bytes = std::size_t{320} << 20;
   // The n-grams to rank, 16 bytes each, beside the keys (8 bytes an
-  // instance then): at most instances / minimum of them.
-  std::size_t ranking_bytes = std::size_t{160} << 20;
+  // instance then).
+  std::size_t ranking_bytes = std::size_t{192} << 20;
 };
 
 class NgramCounter {
@@ -89,16 +89,16 @@ class NgramCounter {
   struct Ranked;
   std::size_t part_of(std::uint64_t position);
   bool keys_fit(std::uint32_t most_id) const { return most_id <= most_key_id_; }
-  bool ranking_fits(std::uint32_t min_count) const;
+  bool ranking_fits(std::uint64_t ranked) const;
   void add_keys(std::span<const std::uint32_t> tokens, std::uint64_t first_position, std::span<const bool> excluded);
   void add_instances(std::span<const std::uint32_t> tokens, std::uint64_t first_position,
                      std::span<const bool> excluded);
   void leave_keys();
   std::uint32_t part_of_key(std::uint64_t key) const { return static_cast<std::uint32_t>(key & kPartMask); }
   void key_ids(std::uint64_t key, std::uint32_t* ids) const;
-  void sort_keys(std::uint32_t min_count, bool rank, const std::vector<std::uint32_t>& inner_place,
+  void sort_keys(std::uint32_t min_count, const std::vector<std::uint32_t>& inner_place,
                  const std::vector<std::uint32_t>& last_place);
-  void start_ranking_sort();
+  void start_ranking_sort(std::uint64_t most_ranked);
   bool rank_by_sorter(std::uint32_t count, const std::uint32_t* ids,
                       const std::array<std::uint32_t, kMostNgramParts>& in_part, std::uint32_t min_count,
                       const std::vector<std::uint32_t>& inner_place, const std::vector<std::uint32_t>& last_place);
@@ -123,6 +123,7 @@ class NgramCounter {
   std::unique_ptr<std::uint64_t[]> sorted_;        // after: by bucket, each sorted
   std::size_t sorted_count_ = 0;
   unsigned place_bits_ = 0;
+  std::uint64_t ranked_count_ = 0;  // the n-grams reaching the minimum
   std::vector<Ranked> ranked_;
   std::size_t next_ranked_ = 0;
   // The old way.

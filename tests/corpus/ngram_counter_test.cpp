@@ -178,7 +178,8 @@ TEST(NgramCounter, EveryWayGivesTheCountsAndPartsOfAnIndependentCount) {
                      std::to_string(static_cast<int>(way)));
         const CounterRun run = count_with(lines, n, min_count, way);
         EXPECT_EQ(run.keys_in_memory, way != Way::spilled_runs);
-        EXPECT_EQ(run.ranked_in_memory, way == Way::keys_and_ranking);
+        // Nothing to rank fits any memory.
+        EXPECT_EQ(run.ranked_in_memory, way == Way::keys_and_ranking || (way != Way::spilled_runs && expected.empty()));
         EXPECT_EQ(run.types, types_of(lines, n));
         EXPECT_TRUE(run.ranked == expected) << run.ranked.size() << " against " << expected.size();
       }
