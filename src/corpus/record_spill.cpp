@@ -1,6 +1,7 @@
 #include "corpus/record_spill.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace wrdfrq::corpus {
@@ -8,11 +9,18 @@ namespace wrdfrq::corpus {
 RecordSpill::RecordSpill(std::size_t record_bytes, std::size_t memory_bytes, FileSystem& temporary_files)
     : record_bytes_(record_bytes),
       capacity_(std::max<std::size_t>(1, memory_bytes / record_bytes)),
+      block_capacity_(std::min(capacity_, std::max<std::size_t>(1, kReadBlockBytes / record_bytes))),
       files_(temporary_files) {}
 
-RecordSpill::~RecordSpill() {
+RecordSpill::~RecordSpill() { release(); }
+
+void RecordSpill::release() {
   file_.reset();
   if (!file_name_.empty()) files_.remove_temporary(file_name_);
+  file_name_.clear();
+  std::vector<char>().swap(buffer_);
+  std::vector<char>().swap(block_);
+  released_ = true;
 }
 
 bool RecordSpill::flush() {
@@ -30,6 +38,7 @@ bool RecordSpill::flush() {
 }
 
 bool RecordSpill::add(const void* record) {
+  assert(!released_);
   if (failed_) return false;
   if (held_ == capacity_ && !flush()) return false;
   if (buffer_.size() < (held_ + 1) * record_bytes_)
@@ -45,7 +54,7 @@ void RecordSpill::rewind() {
 }
 
 const char* RecordSpill::next() {
-  if (failed_) return nullptr;
+  if (failed_ || released_) return nullptr;
   if (read_ >= written_) {
     // The records still in memory follow those in the file.
     const std::uint64_t in_buffer = read_ - written_;
@@ -54,7 +63,7 @@ const char* RecordSpill::next() {
     return buffer_.data() + in_buffer * record_bytes_;
   }
   if (block_next_ == block_records_) {
-    const std::size_t records = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_, written_ - read_));
+    const std::size_t records = static_cast<std::size_t>(std::min<std::uint64_t>(block_capacity_, written_ - read_));
     block_.resize(records * record_bytes_);
     const std::size_t bytes = records * record_bytes_;
     if (file_->read_at(read_ * record_bytes_, block_.data(), bytes).bytes != bytes) {

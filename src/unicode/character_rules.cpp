@@ -40,4 +40,17 @@ bool is_shown_as_code(char32_t cp) {
   }
 }
 
+int terminal_cells(char32_t cp) {
+  switch (general_category(cp)) {
+    case GeneralCategory::Mn:
+    case GeneralCategory::Me:
+    case GeneralCategory::Cc:
+      return 0;
+    case GeneralCategory::Cf:
+      return cp == 0x00AD ? 1 : 0;
+    default:
+      return is_east_asian_wide(cp) ? 2 : 1;
+  }
+}
+
 }  // namespace wrdfrq

@@ -1,5 +1,5 @@
-// The Unicode general category of a code point and whether it is a CJK
-// character, looked up in the table generated out of the Unicode Character
+// The Unicode general category of a code point, whether it is a CJK
+// character and whether it is East Asian wide, looked up in the table generated out of the Unicode Character
 // Database (src/unicode/character_classes.inc, by tools/gen_unicode_tables.py);
 // the version it was made from is kUnicodeVersion. wrdfrq-segment reads the
 // same table (src/unicode/character_classes.py).
@@ -28,5 +28,8 @@ GeneralCategory general_category(char32_t code_point);
 // Han ideographs and radicals, kana, bopomofo and Hangul syllables: the
 // characters a character frequency list counts one by one.
 bool is_cjk_character(char32_t code_point);
+
+// East Asian Width W or F: two cells in a terminal.
+bool is_east_asian_wide(char32_t code_point);
 
 }  // namespace wrdfrq

@@ -31,6 +31,13 @@ TEST(RecordSpill, GivesBackEveryRecordInOrderWhereverItWasKept) {
       EXPECT_EQ(i, 1000u);
       EXPECT_FALSE(spill.failed());
     }
+    // Let go once read where they are needed: no record, the count kept.
+    spill.release();
+    spill.rewind();
+    EXPECT_EQ(spill.next(), nullptr);
+    EXPECT_EQ(spill.size(), 1000u);
+    EXPECT_EQ(spill.spilled(), memory < 1000 * 12);
+    EXPECT_FALSE(spill.failed());
   }
 }
 

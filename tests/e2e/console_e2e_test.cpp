@@ -14,21 +14,11 @@
 #include <vector>
 
 #include "missing_package.h"
+#include "e2e/tmux_session.h"
 
 namespace {
 
 const std::string kDemo = CONSOLE_DEMO_PATH;
-
-std::string run_output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char block[4096];
-    std::size_t n;
-    while ((n = fread(block, 1, sizeof block, pipe)) > 0) out.append(block, n);
-    pclose(pipe);
-  }
-  return out;
-}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -37,73 +27,12 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-// A UTF-8 line as code points, so that columns can be counted.
-std::u32string code_points(const std::string& line) {
-  std::u32string out;
-  for (std::size_t i = 0; i < line.size();) {
-    const auto lead = static_cast<unsigned char>(line[i]);
-    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length && i + k < line.size(); ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
-    }
-    out.push_back(cp);
-    i += length;
-  }
-  return out;
-}
-
-class Tmux {
- public:
-  Tmux() : socket_("wrdfrq-console-e2e-" + std::to_string(getpid())) {}
-  ~Tmux() { std::system((base() + " kill-server >/dev/null 2>&1").c_str()); }
-
-  static bool available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-  bool start(const std::string& program) {
-    const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 " + program +
-                                "; echo DEMO-EXIT=$?; sleep 600";
-    return std::system((base() + " new-session -d -x 80 -y 25 '" + command + "'").c_str()) == 0;
-  }
-  void keys(const std::string& keys) {
-    std::system((base() + " send-keys -t 0 " + keys).c_str());
-  }
-  std::vector<std::string> screen() {
-    std::vector<std::string> rows;
-    std::istringstream text(run_output(base() + " capture-pane -p -t 0"));
-    for (std::string row; std::getline(text, row);) rows.push_back(row);
-    rows.resize(25);
-    return rows;
-  }
-  std::string coloured_screen() { return run_output(base() + " capture-pane -p -e -t 0"); }
-
-  // Polls the screen until `ready` holds or a generous time has passed.
-  template <typename Ready>
-  bool wait_for(Ready ready) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (ready(screen())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  bool wait_for_text(const std::string& text) {
-    return wait_for([&](const std::vector<std::string>& rows) {
-      for (const auto& row : rows) {
-        if (row.find(text) != std::string::npos) return true;
-      }
-      return false;
-    });
-  }
-
- private:
-  std::string base() const { return "tmux -L " + socket_ + " -f /dev/null"; }
-  std::string socket_;
-};
+using wrdfrq::testing::code_points;
+using wrdfrq::testing::Tmux;
 
 TEST(ConsoleInTmux, ShowsTheBoxWithItsGlyphsInPlaceAndTakesKeys) {
   if (!Tmux::available()) WRDFRQ_SKIP_WITHOUT_PACKAGE("tmux", "tmux is not installed");
-  Tmux tmux;
+  Tmux tmux("console-e2e");
   ASSERT_TRUE(tmux.start(kDemo));
   ASSERT_TRUE(tmux.wait_for_text("Default")) << "the box never showed";
 
@@ -143,7 +72,7 @@ TEST(ConsoleInTmux, ShowsTheBoxWithItsGlyphsInPlaceAndTakesKeys) {
     tmux.keys(key);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
-  ASSERT_TRUE(tmux.wait_for_text("DEMO-EXIT=0"));
+  ASSERT_TRUE(tmux.wait_for_text("PROGRAM-EXIT=0"));
   const std::vector<std::string> last = tmux.screen();
   EXPECT_EQ(last[3], "Name: hex");
   EXPECT_EQ(last[4], "Typed: [hex]");
@@ -151,7 +80,7 @@ TEST(ConsoleInTmux, ShowsTheBoxWithItsGlyphsInPlaceAndTakesKeys) {
 
 TEST(ConsoleInTmux, MouseClickOnAChoiceAndTwoEscLeave) {
   if (!Tmux::available()) WRDFRQ_SKIP_WITHOUT_PACKAGE("tmux", "tmux is not installed");
-  Tmux tmux;
+  Tmux tmux("console-e2e");
   ASSERT_TRUE(tmux.start(kDemo));
   ASSERT_TRUE(tmux.wait_for_text("Default"));
   // An SGR mouse report as the terminal sends it: left press on "Default".
@@ -159,7 +88,7 @@ TEST(ConsoleInTmux, MouseClickOnAChoiceAndTwoEscLeave) {
   ASSERT_TRUE(tmux.wait_for_text("Chosen: 3"));
   tmux.keys("Escape Escape");
   ASSERT_TRUE(tmux.wait_for_text("Left with Esc Esc"));
-  ASSERT_TRUE(tmux.wait_for_text("DEMO-EXIT=0"));
+  ASSERT_TRUE(tmux.wait_for_text("PROGRAM-EXIT=0"));
 }
 
 std::string run_piped(const std::string& input, const std::string& name, int* status) {

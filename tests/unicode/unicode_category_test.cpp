@@ -132,17 +132,27 @@ TEST(UnicodeCategory, NamesTheUnicodeVersion) {
   EXPECT_TRUE(well_formed && digit_before && numbers == 3) << version;
 }
 
-// Each code point against the data file itself, read here independently of
-// the generator, when the installed data is the version the table names.
-TEST(UnicodeCategory, EveryCodePointAgreesWithTheInstalledData) {
+// Opens the installed data file `name` when the installed data is the
+// version the table names; else skips the test (fails it under CI when the
+// data is missing): the caller returns when the test is no longer running.
+void open_installed_data(const char* name, std::ifstream& data) {
   const std::filesystem::path dir = "/usr/share/unicode";
-  std::ifstream data(dir / "UnicodeData.txt");
+  data.open(dir / name);
   std::ifstream readme(dir / "ReadMe.txt");
   if (!data || !readme) WRDFRQ_SKIP_WITHOUT_PACKAGE("unicode-data", "no Unicode data in " << dir);
   std::stringstream readme_text;
   readme_text << readme.rdbuf();
   if (readme_text.str().find("Version " + std::string(kUnicodeVersion) + " of") == std::string::npos)
     GTEST_SKIP() << "the installed Unicode data is not version " << kUnicodeVersion;
+}
+bool test_stopped() { return ::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure(); }
+
+// Each code point against the data file itself, read here independently of
+// the generator, when the installed data is the version the table names.
+TEST(UnicodeCategory, EveryCodePointAgreesWithTheInstalledData) {
+  std::ifstream data;
+  open_installed_data("UnicodeData.txt", data);
+  if (test_stopped()) return;
 
   std::vector<std::string> expected(kMaxCodePoint + 1, "Cn");
   std::string line;
@@ -170,6 +180,59 @@ TEST(UnicodeCategory, EveryCodePointAgreesWithTheInstalledData) {
   for (char32_t cp = 0; cp <= kMaxCodePoint; ++cp) {
     if (expected[cp] != category_name(general_category(cp)) && ++mismatches <= 10)
       ADD_FAILURE() << hex(cp) << ": table " << category_name(general_category(cp)) << ", data " << expected[cp];
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The cells of a character in a terminal, as glibc's wcwidth gives them
+// in a UTF-8 locale (which tmux places its cells by); a control, for which
+// it gives -1, none.
+TEST(TerminalCells, TableOfCases) {
+  const std::pair<char32_t, int> cases[] = {
+      {U'a', 1},     {0x00E9, 1},   // é precomposed
+      {0x0301, 0},   {0x20DD, 0},   // a combining acute (Mn), an enclosing circle (Me)
+      {0x4E2D, 2},   {0xFF0C, 2},   // 中, a fullwidth comma
+      {0x3002, 2},   {0x300A, 2},   // 。, 《
+      {0x201C, 1},   {0x2026, 1},   // “ and …: ambiguous, one cell
+      {0x3099, 0},   {0x304B, 2},   // the combining dakuten (Mn, though wide), か
+      {0x1F600, 2},  {0x2614, 2},   // an emoji, an umbrella with rain drops
+      {0x20000, 2},  {0x2FFFD, 2},  // plane 2, assigned and not
+      {0xAC00, 2},   {0xFF61, 1},   // a Hangul syllable, a halfwidth full stop
+      {0x200B, 0},   {0x00AD, 1},   // a zero width space; the soft hyphen, which terminals show
+      {U'\t', 0},
+  };
+  for (const auto& [cp, cells] : cases) EXPECT_EQ(terminal_cells(cp), cells) << hex(cp);
+}
+
+// The wide ranges against EastAsianWidth.txt read here, W and F, when the
+// installed data is the version the table names.
+TEST(TerminalCells, WideCharactersAreThoseOfTheInstalledData) {
+  std::ifstream data;
+  open_installed_data("EastAsianWidth.txt", data);
+  if (test_stopped()) return;
+  std::vector<char> width(kMaxCodePoint + 1, 0);  // 0: not listed
+  std::string line;
+  while (std::getline(data, line)) {
+    line = line.substr(0, line.find('#'));
+    const std::size_t semicolon = line.find(';');
+    if (semicolon == std::string::npos) continue;
+    const std::string codes = line.substr(0, semicolon);
+    const std::size_t dots = codes.find("..");
+    const auto first = static_cast<char32_t>(std::stoul(codes, nullptr, 16));
+    const auto last =
+        dots == std::string::npos ? first : static_cast<char32_t>(std::stoul(codes.substr(dots + 2), nullptr, 16));
+    const char kind = line[line.find_first_not_of(' ', semicolon + 1)];
+    const bool wide = kind == 'W' || kind == 'F';
+    for (char32_t cp = first; cp <= last; ++cp) width[cp] = wide ? 'W' : 'N';
+  }
+  int mismatches = 0;
+  for (char32_t cp = 0; cp <= kMaxCodePoint; ++cp) {
+    // Left out of the file: wide in planes 2 and 3 (the CJK blocks of the
+    // first plane are listed whole).
+    const bool expected = width[cp] == 'W' || (width[cp] == 0 && cp >= 0x20000 && cp <= 0x3FFFD &&
+                                               (cp & 0xFFFF) <= 0xFFFD);
+    if (is_east_asian_wide(cp) != expected && ++mismatches <= 10)
+      ADD_FAILURE() << hex(cp) << ": table " << is_east_asian_wide(cp) << ", data " << expected;
   }
   EXPECT_EQ(mismatches, 0);
 }

@@ -12,6 +12,7 @@
 #include "corpus/line_ids.h"
 #include "corpus/listed_counts.h"
 #include "corpus/ngram_counter.h"
+#include "corpus/record_sorter.h"
 #include "corpus/record_spill.h"
 #include "corpus/word_ids.h"
 #include "report/figures/association.h"
@@ -19,6 +20,7 @@
 #include "report/lists/typed_words.h"
 #include "report/render/view_tables.h"
 #include "report/selection/list_selection.h"
+#include "values/bytes.h"
 
 namespace wrdfrq::report {
 
@@ -118,6 +120,13 @@ class KwicRecord {
     std::uint32_t left_cells() const { return load<std::uint32_t>(kCellsOffset); }
     std::vector<std::uint32_t> left() const { return ids(load<std::uint16_t>(kLeftOffset), 0); }
     std::vector<std::uint32_t> right() const { return ids(load<std::uint16_t>(kRightOffset), context); }
+    // One side's tokens read outward (L1, L2, ... or R1, R2, ...), in place.
+    std::size_t side_count(KwicOrder side) const {
+      return load<std::uint16_t>(side == KwicOrder::left ? kLeftOffset : kRightOffset);
+    }
+    std::uint32_t side_id(KwicOrder side, std::size_t i) const {
+      return load<std::uint32_t>(kIdsOffset + 4 * ((side == KwicOrder::left ? 0 : context) + i));
+    }
     template <class T>
     T load(std::size_t offset) const {
       T value;
@@ -151,12 +160,86 @@ class KwicRecord {
   std::vector<char> bytes_;
 };
 
-// The concordance's lines are kept in this much memory; past it they wait
-// in a temporary file, in text order.
-constexpr std::size_t kKwicMemoryBytes = std::size_t{128} << 20;
+// Each word's place in the words' byte order.
+std::vector<std::uint32_t> byte_order_places(const corpus::WordIds& words) {
+  std::vector<std::uint32_t> by_bytes(words.size()), place(words.size());
+  for (std::uint32_t id = 0; id < by_bytes.size(); ++id) by_bytes[id] = id;
+  std::sort(by_bytes.begin(), by_bytes.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return words.word(a) < words.word(b); });
+  for (std::uint32_t at = 0; at < by_bytes.size(); ++at) place[by_bytes[at]] = at;
+  return place;
+}
+
+// The concordance's lines ordered by one side, its words read outward in
+// their byte order, a shorter side first where it is the longer's start,
+// ties in text order. The lines still in memory are sorted there; lines
+// that went to the temporary file are sorted in bounded memory, keyed by
+// the words' places (each place + 1, 0 past the side's end).
+class KwicOrdering {
+ public:
+  KwicOrdering(corpus::RecordSpill& found, const corpus::WordIds& words, KwicOrder side, std::size_t context)
+      : found_(found), words_(words), side_(side), context_(context) {}
+
+  // The fast path: no line went to the file, so all are sorted where they
+  // are held; the sort through the file is its fallback.
+  bool sorts_in_memory() const { return !found_.spilled(); }
+
+  // False when the temporary file failed.
+  bool sort(std::size_t sort_bytes) {
+    found_.rewind();
+    if (sorts_in_memory()) {
+      for (const char* at = found_.next(); at != nullptr; at = found_.next()) held_.push_back(at);
+      std::stable_sort(held_.begin(), held_.end(), [&](const char* a, const char* b) { return less(a, b); });
+      return true;
+    }
+    const std::vector<std::uint32_t> place = byte_order_places(words_);
+    ntx::SortLimits limits;
+    limits.memory_bytes = sort_bytes;
+    sorter_ = std::make_unique<corpus::RecordSorter>(4 * context_, record_bytes(), found_.size(), file_system(),
+                                                     limits);
+    for (const char* at = found_.next(); at != nullptr; at = found_.next()) {
+      const KwicRecord::View hit{at, context_};
+      auto* key = reinterpret_cast<std::uint8_t*>(sorter_->key_slot());
+      const std::size_t count = hit.side_count(side_);
+      for (std::size_t i = 0; i < context_; ++i)
+        wrdfrq::put_be32(key + 4 * i, i < count ? place[hit.side_id(side_, i)] + 1 : 0);
+      if (!sorter_->add(at)) return false;
+    }
+    if (found_.failed()) return false;
+    found_.release();  // the sort holds every line now
+    return sorter_->finish();
+  }
+  // The lines in order, then null (the end, or a failure: failed()).
+  const char* next() {
+    if (sorter_) return sorter_->next();
+    return next_held_ < held_.size() ? held_[next_held_++] : nullptr;
+  }
+  bool failed() const { return sorter_ && sorter_->failed(); }
+
+ private:
+  std::size_t record_bytes() const { return KwicRecord(context_).size(); }
+  bool less(const char* a, const char* b) const {
+    const KwicRecord::View x{a, context_}, y{b, context_};
+    const std::size_t x_count = x.side_count(side_), y_count = y.side_count(side_);
+    for (std::size_t i = 0; i < x_count && i < y_count; ++i) {
+      const std::string_view u = words_.word(x.side_id(side_, i)), v = words_.word(y.side_id(side_, i));
+      if (u != v) return u < v;
+    }
+    return x_count < y_count;
+  }
+
+  corpus::RecordSpill& found_;
+  const corpus::WordIds& words_;
+  KwicOrder side_;
+  std::size_t context_;
+  std::vector<const char*> held_;
+  std::size_t next_held_ = 0;
+  std::unique_ptr<corpus::RecordSorter> sorter_;
+};
 
 int run_kwic(const ReportOptions& options, const std::string& list_file, ViewText& view, corpus::Corpus& text,
-             const std::string& node, std::ostream& out, std::ostream& err, OutputHost& host) {
+             const std::string& node, std::ostream& out, std::ostream& err, OutputHost& host,
+             const ViewLimits& limits) {
   const std::uint32_t node_id = view.ids().find_or_add(node);
   const bool node_left_out = view.excluded(node_id);
   WordDecoder& words = view.decoder();
@@ -171,7 +254,7 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
   // A left context wider than the column keeps its end, next to the node.
   const std::size_t most_cells = options.context * kCellsPerContextToken;
   KwicRecord record(options.context);
-  corpus::RecordSpill found(record.size(), kKwicMemoryBytes, file_system());
+  corpus::RecordSpill found(record.size(), limits.kwic_memory_bytes, file_system());
   std::size_t width = 0;
   std::vector<std::uint32_t> left, right;
   std::string problem;
@@ -205,35 +288,23 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
     return kExitNotWritten;
   }
 
-  // The order: text order as kept; by a side, the records in memory sorted.
-  std::vector<const char*> ordered;
+  // The order: text order as kept, or by a side.
+  std::optional<KwicOrdering> ordering;
   if (options.order != KwicOrder::position) {
-    if (found.spilled()) {
-      err << kProgramName << ": the concordance of \"" << node_shown << "\" has " << found.size()
-          << " lines, more than --sort left or right orders in " << (kKwicMemoryBytes >> 20)
-          << " MB; --sort position writes them all\n";
+    ordering.emplace(found, view.ids(), options.order, options.context);
+    if (!ordering->sort(limits.kwic_sort_bytes)) {
+      err << kProgramName << ": the concordance of \"" << node_shown
+          << "\" could not be sorted: the temporary file in $TMPDIR (else /tmp) failed\n";
       return kExitNotWritten;
     }
-    for (const char* at = found.next(); at != nullptr; at = found.next()) ordered.push_back(at);
-    auto word_less = [&](std::uint32_t a, std::uint32_t b) { return view.ids().word(a) < view.ids().word(b); };
-    auto side = [&](const char* at) {
-      const KwicRecord::View hit{at, options.context};
-      return options.order == KwicOrder::left ? hit.left() : hit.right();
-    };
-    std::stable_sort(ordered.begin(), ordered.end(), [&](const char* a, const char* b) {
-      const std::vector<std::uint32_t> x = side(a), y = side(b);
-      return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), word_less);
-    });
   }
 
   OutputSet files(host);
   TableSink* table = files.begin_table(beside(list_file, kKwicTableName), "the concordance", kKwicTable);
   std::string shown, row;
-  std::size_t index = 0;
   found.rewind();
   for (;;) {
-    const char* at = options.order == KwicOrder::position ? found.next()
-                                                          : (index < ordered.size() ? ordered[index++] : nullptr);
+    const char* at = ordering ? ordering->next() : found.next();
     if (at == nullptr) break;
     const KwicRecord::View hit{at, options.context};
     const std::string whole_left = joined(hit.left(), true);
@@ -248,7 +319,7 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
     }
   }
   out.flush();
-  if (found.failed()) {
+  if (found.failed() || (ordering && ordering->failed())) {
     err << kProgramName << ": the concordance of \"" << node_shown
         << "\" could not be read back: the temporary file in $TMPDIR (else /tmp) failed\n";
     return kExitNotWritten;
@@ -423,7 +494,7 @@ int run_collocates(const ReportOptions& options, const std::string& list_file, V
 }  // namespace
 
 int run_view(const ReportOptions& options, const std::string& list_file, FrequencyList& list, std::ostream& out,
-             std::ostream& err, OutputHost& host) {
+             std::ostream& err, OutputHost& host, const ViewLimits& limits) {
   const WordEncoding encoding = choose_encoding(list);
   std::string node;
   if ((options.mode == ReportMode::kwic || options.mode == ReportMode::collocates) &&
@@ -445,7 +516,7 @@ int run_view(const ReportOptions& options, const std::string& list_file, Frequen
   ViewText view(list, encoding, options.words_only);
   switch (options.mode) {
     case ReportMode::kwic:
-      return run_kwic(options, list_file, view, *text, node, out, err, host);
+      return run_kwic(options, list_file, view, *text, node, out, err, host, limits);
     case ReportMode::ngrams:
       return run_ngrams(options, list_file, view, *text, out, err, host);
     case ReportMode::collocates:

@@ -15,6 +15,6 @@
 namespace wrdfrq::report {
 
 int run_view(const ReportOptions& options, const std::string& list_file, FrequencyList& list, std::ostream& out,
-             std::ostream& err, OutputHost& host);
+             std::ostream& err, OutputHost& host, const ViewLimits& limits = {});
 
 }  // namespace wrdfrq::report

@@ -497,7 +497,7 @@ int write_files(const ReportRun& run, OutputHost& host, std::ostream& out, std::
 }  // namespace
 
 int run_report(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-               OutputHost& host) {
+               OutputHost& host, const ViewLimits& limits) {
   const OptionReading reading = read_options(arguments);
   if (!reading.error.empty()) {
     err << kProgram << ": " << reading.error << "\n" << kUsage;
@@ -514,7 +514,7 @@ int run_report(const std::vector<std::string>& arguments, std::ostream& out, std
   }
   ReportRun run;
   if (!read_lists(options, run, err)) return kExitBadInput;
-  if (options.mode != ReportMode::plain) return run_view(options, run.list_file, run.list.list, out, err, host);
+  if (options.mode != ReportMode::plain) return run_view(options, run.list_file, run.list.list, out, err, host, limits);
   if (!run.combined) read_words_table(options, run, err);
   recount_reference(run, err);
   if (!gather_content(options, run, err)) return kExitBadInput;

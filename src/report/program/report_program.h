@@ -6,6 +6,7 @@
 // (".xlsx").
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -48,6 +49,13 @@ struct ReportOptions {
   std::size_t span_left = 5, span_right = 5;  // --span L:R
 };
 
+// The memory the concordance takes before it turns to temporary files;
+// tests make it small to take a large text's way on a small one.
+struct ViewLimits {
+  std::size_t kwic_memory_bytes = std::size_t{128} << 20;  // its lines, and their sort while they fit
+  std::size_t kwic_sort_bytes = std::size_t{64} << 20;     // the runs of the sort past that
+};
+
 struct OptionReading {
   ReportOptions options;
   std::string error;  // empty when the arguments are good
@@ -63,6 +71,6 @@ std::string beside(const std::string& list, const std::string& name);
 // The program, given its arguments (without the program name); files are
 // written through `host`.
 int run_report(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-               OutputHost& host = posix_output_host());
+               OutputHost& host = posix_output_host(), const ViewLimits& limits = {});
 
 }  // namespace wrdfrq::report

@@ -75,11 +75,12 @@ std::vector<std::pair<std::string, std::string>> corpus_summary_lines(const Corp
   if (corpus.recounted() > 0)
     lines.emplace_back("recounted from words.dbf",
                        words_text(corpus.recounted(), digits));
+  std::string value = "none";  // no token
   if (corpus.mattr()) {
-    std::string value = format_rounded(*corpus.mattr(), 4, digits);
+    value = format_rounded(*corpus.mattr(), 4, digits);
     if (corpus.tokens() < kMattrWindow) value += " (fewer tokens than one window: the type/token ratio)";
-    lines.emplace_back("MATTR (" + format_count(kMattrWindow, digits) + "-token windows)", value);
   }
+  lines.emplace_back("MATTR (" + format_count(kMattrWindow, digits) + "-token windows)", value);
   return lines;
 }
 

@@ -120,6 +120,10 @@ std::string plots_section(std::span<const std::uint32_t> counts, const ListFigur
 
 std::string dispersion_section(const FrequencyList& list, const CorpusFigures& corpus, WordDecoder& words) {
   std::string html = "<h2>Dispersion</h2>\n";
+  // No token, no part: nothing is spread through the text.
+  if (corpus.tokens() == 0)
+    return html + "<p><code>" + escape_html(corpus.words_table()) +
+           "</code> holds no token: there is no dispersion to show.</p>\n";
   const std::size_t n = corpus.part_sizes().size();
   html += "<p>How evenly each word is spread through the text, from <code>" + escape_html(corpus.words_table()) +
           "</code>: its " + format_count(corpus.tokens(), Digits::grouped) +

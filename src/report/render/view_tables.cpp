@@ -1,44 +1,65 @@
 #include "report/render/view_tables.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "report/figures/number_format.h"
 #include "report/render/word_table.h"
+#include "unicode/character_rules.h"
 
 namespace wrdfrq::report {
 
+std::string ngram_table_name(std::size_t n) { return "wrdfrq-report-ngrams-" + std::to_string(n) + ".tsv"; }
+
 namespace {
 
-bool is_wide(char32_t c) {
-  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
-         (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+// The code point of UTF-8 text at `at`, which moves past it.
+char32_t next_code_point(std::string_view utf8, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(utf8[at]);
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length && at + k < utf8.size(); ++k)
+    c = (c << 6) | (static_cast<unsigned char>(utf8[at + k]) & 0x3F);
+  at = std::min(at + length, utf8.size());
+  return c;
 }
+
+// The cells of the Basic Multilingual Plane, where nearly every character
+// of a concordance lies, looked up once from the tables.
+const std::uint8_t* plane0_cells() {
+  static const std::vector<std::uint8_t> plane0 = [] {
+    std::vector<std::uint8_t> cells(0x10000);
+    for (char32_t c = 0; c < 0x10000; ++c) cells[c] = static_cast<std::uint8_t>(terminal_cells(c));
+    return cells;
+  }();
+  return plane0.data();
+}
+
+int cells_of(const std::uint8_t* plane0, char32_t cp) { return cp < 0x10000 ? plane0[cp] : terminal_cells(cp); }
 
 }  // namespace
 
-std::string ngram_table_name(std::size_t n) { return "wrdfrq-report-ngrams-" + std::to_string(n) + ".tsv"; }
+int terminal_cells_memo(char32_t cp) { return cells_of(plane0_cells(), cp); }
 
 std::size_t display_cells(std::string_view utf8) {
+  const std::uint8_t* plane0 = plane0_cells();
   std::size_t cells = 0;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    cells += is_wide(c) ? 2 : 1;
-    i += length;
-  }
+  for (std::size_t at = 0; at < utf8.size();)
+    cells += static_cast<std::size_t>(cells_of(plane0, next_code_point(utf8, at)));
   return cells;
 }
 
 std::string keep_end_within(std::string text, std::size_t most_cells) {
-  while (display_cells(text) > most_cells) {
-    std::size_t cut = 1;
-    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
-    text.erase(0, cut);
+  const std::uint8_t* plane0 = plane0_cells();
+  std::size_t cells = display_cells(text), cut = 0;
+  // A character goes with the marks that join it, so that none is left
+  // to join the blank before it.
+  while (cells > most_cells && cut < text.size()) {
+    cells -= static_cast<std::size_t>(cells_of(plane0, next_code_point(text, cut)));
+    for (std::size_t next = cut; next < text.size() && cells_of(plane0, next_code_point(text, next)) == 0;)
+      cut = next;
   }
-  return text;
+  return text.substr(cut);
 }
 
 void append_kwic_line(std::string& out, std::string_view left, std::size_t width, std::string_view node,

@@ -42,10 +42,13 @@ inline constexpr std::size_t kCellsPerContextToken = 12;
 
 std::string ngram_table_name(std::size_t n);
 
-// Display cells of UTF-8 text in a terminal: East Asian wide and
-// fullwidth characters take 2, others 1.
+// Display cells of UTF-8 text in a terminal (terminal_cells: East Asian
+// wide and fullwidth characters 2, joining marks 0, others 1).
 std::size_t display_cells(std::string_view utf8);
-// The end of `text` that fits in `most_cells` (whole characters).
+// terminal_cells (src/unicode/character_rules.h), plane 0 from a table made once.
+int terminal_cells_memo(char32_t code_point);
+// The end of `text` that fits in `most_cells` (whole characters, each with
+// the marks that join it).
 std::string keep_end_within(std::string text, std::size_t most_cells);
 
 // A concordance line: the left context right-aligned in `width` cells, the

@@ -15,8 +15,10 @@
 #include <sstream>
 
 #include "corpus/run_tables.h"
+#include "files/fault_file_system.h"
 #include "files/temp_directory.h"
 #include "report/list_lines.h"
+#include "report/program/report_program.h"
 
 namespace wrdfrq::report {
 namespace {
@@ -84,6 +86,28 @@ TEST_F(CorpusReport, ThePlainReportGivesDispersionAndRecountsTheWideCounts) {
   EXPECT_NE(page.find("<figcaption>Dispersion of the 4 most frequent words</figcaption>"), std::string::npos);
   EXPECT_NE(page.find("<th class=\"number\">DP</th>"), std::string::npos);
   EXPECT_NE(page.find("DP (Gries 2008)"), std::string::npos);
+}
+
+// A run whose lines are all blank: a words table without a token, an empty
+// list. No part to cut, so no dispersion: the page says so in a sentence,
+// the summary gives MATTR as none, as it gives the other figures of no token.
+TEST_F(CorpusReport, AWordsTableWithoutATokenGivesNoDispersion) {
+  put_run({"   ", ""});
+  dir_.put("wrdfrq.txt", "\x1a");
+  ViewRun run = report(".");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("type/token ratio: none\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("tokens in words.dbf: 0\nMATTR (1000-token windows): none\n"), std::string::npos) << run.out;
+  const std::string page = dir_.read("wrdfrq-report.html");
+  const std::size_t section = page.find("<h2>Dispersion</h2>\n");
+  ASSERT_NE(section, std::string::npos) << page;
+  EXPECT_EQ(page.substr(section, page.find("<h2>", section + 1) - section),
+            "<h2>Dispersion</h2>\n<p><code>./words.dbf</code> holds no token: there is no dispersion to show.</p>\n");
+  EXPECT_EQ(page.find("parts of equal size"), std::string::npos);
+  EXPECT_EQ(page.find("<figcaption>Dispersion"), std::string::npos);
+  EXPECT_EQ(dir_.read("wrdfrq-report.tsv"),
+            "rank\tword\tcount\tper_million\tpercent\tcumulative_percent\trange\tdp\tdp_norm\tjuilland_d\n");
 }
 
 TEST_F(CorpusReport, ATableOfAnotherRunIsSaidAndThePlainReportGoesOnWithoutIt) {
@@ -226,6 +250,116 @@ TEST_F(CorpusReport, TheConcordanceOfWideCharactersLinesUpInCellsAndWordsOnlySki
   EXPECT_EQ(report("--kwic x --context 2").out,
             "\xe4\xb8\xad\xe6\x96\x87 , x a\n     b x \n");  // "中文 ," is 6 cells
   EXPECT_EQ(report("--kwic x --context 2 --words-only").out, "\xe4\xb8\xad\xe6\x96\x87 x a\n   b x \n");
+}
+
+// The rows of a workbook's sheets as written (the sheets' XML, unpacked
+// with Python's zipfile): the file's creation time apart, what a
+// spreadsheet reads.
+std::string workbook_sheets(const std::string& path) {
+  const std::string command = std::string("'") + WRDFRQ_PYTHON +
+                              "' -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                              "[sys.stdout.buffer.write(z.read(n)) for n in sorted(z.namelist()) "
+                              "if n.startswith(\"xl/worksheets/\")]' '" + path + "'";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char block[4096];
+    for (std::size_t n; (n = fread(block, 1, sizeof block, pipe)) > 0;) out.append(block, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// A side's words read outward, from a concordance row (left and right as
+// the TSV joins them).
+std::vector<std::string> side_words(const std::string& row, bool left) {
+  std::vector<std::string> fields;
+  std::istringstream split(row);
+  for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+  fields.resize(5);
+  std::vector<std::string> words;
+  std::istringstream joined(fields[left ? 2 : 4]);
+  for (std::string word; joined >> word;) words.push_back(word);
+  if (left) std::reverse(words.begin(), words.end());
+  return words;
+}
+
+// The concordance sorted by a side in memory and, with the bounds made
+// tiny, through the temporary files: the same lines, rows and sheets, in
+// the order of the side's words read outward in byte order, ties (equal
+// contexts, short and empty ones) in text order.
+TEST_F(CorpusReport, TheConcordanceSortedPastItsMemoryIsTheOneSortedInMemory) {
+  put_run({"x", "a x", "b a x c", "a x c d", "x c", "b a x c", "x x x", "z y x", "\xe4\xb8\xad x ,", ", x a",
+           "a x", "c b a x c d e f", "x"});
+  ViewLimits tiny;
+  tiny.kwic_memory_bytes = 1;  // one line
+  tiny.kwic_sort_bytes = 1;    // runs of a few lines
+  struct Case {
+    const char* sort;
+    const char* context;
+    bool words_only;
+  };
+  const Case cases[] = {{"left", "2", false}, {"right", "2", false}, {"left", "5", false}, {"right", "1", false},
+                        {"left", "0", false}, {"left", "2", true},   {"right", "3", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sort) + " " + c.context + (c.words_only ? " --words-only" : ""));
+    std::vector<std::string> arguments = {"--kwic", "x", "--context", c.context};
+    if (c.words_only) arguments.push_back("--words-only");
+    arguments.push_back(dir_.path());
+    std::ostringstream position_out, position_err;
+    ASSERT_EQ(run_report(arguments, position_out, position_err), 0) << position_err.str();
+    const std::string in_position = dir_.read("wrdfrq-report-kwic.tsv");
+
+    arguments.insert(arguments.begin(), {"--sort", c.sort});
+    std::string out[2], table[2], sheets[2];
+    for (int bounded = 0; bounded < 2; ++bounded) {
+      std::ostringstream run_out, run_err;
+      ASSERT_EQ(run_report(arguments, run_out, run_err, posix_output_host(), bounded ? tiny : ViewLimits{}), 0)
+          << run_err.str();
+      EXPECT_EQ(run_err.str(), "");
+      out[bounded] = run_out.str();
+      table[bounded] = dir_.read("wrdfrq-report-kwic.tsv");
+      sheets[bounded] = workbook_sheets(dir_.path() + "/wrdfrq-report-kwic.xlsx");
+    }
+    EXPECT_EQ(out[1], out[0]);
+    EXPECT_EQ(table[1], table[0]);
+    EXPECT_NE(sheets[0].find("<row"), std::string::npos) << sheets[0];
+    EXPECT_EQ(sheets[1], sheets[0]);
+
+    // The order, from the rows in text order.
+    std::istringstream rows(in_position);
+    std::string header, row;
+    std::getline(rows, header);
+    std::vector<std::string> expected;
+    while (std::getline(rows, row)) expected.push_back(row);
+    const bool left = std::string(c.sort) == "left";
+    std::stable_sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+      return side_words(a, left) < side_words(b, left);
+    });
+    std::string sorted = header + "\n";
+    for (const std::string& line : expected) sorted += line + "\n";
+    EXPECT_EQ(table[0], sorted);
+  }
+}
+
+// The sort's temporary file failing (the second temporary file, after the
+// spill's): a message, status 1, no file replaced.
+TEST_F(CorpusReport, AConcordanceWhoseSortFailsSaysSoAndReplacesNothing) {
+  put_run({"a x", "b x", "c x", "d x"});
+  dir_.put("wrdfrq-report-kwic.tsv", "earlier\n");
+  FaultFileSystem faults(file_system());
+  faults.fail_call(FaultFileSystem::Call::kTemporary, 2, os_code::kDiskFull);
+  FileSystem* previous = set_file_system(&faults);
+  ViewLimits tiny;
+  tiny.kwic_memory_bytes = 1;
+  tiny.kwic_sort_bytes = 1;
+  std::ostringstream out, err;
+  const int status = run_report({"--kwic", "x", "--sort", "left", dir_.path()}, out, err, posix_output_host(), tiny);
+  set_file_system(previous);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err.str(), "wrdfrq-report: the concordance of \"x\" could not be sorted: the temporary file in $TMPDIR"
+                       " (else /tmp) failed\n");
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(dir_.read("wrdfrq-report-kwic.tsv"), "earlier\n");
 }
 
 // Bigrams of "a b a b", "a b", "b a": a b at 1, 3, 5; b a at 2, 7. Parts of
