@@ -123,6 +123,14 @@ class FileSystem {
 // advisory lock (flock) taken at open and create: a file held by another
 // process, or through another open in this one, gives OS code 32.
 FileSystem& posix_file_system();
+// Whether the POSIX layer may start a written range's storage write on a
+// helper thread (the default) or starts it on the writer's path. Only tests
+// turn it off, to compare the two ways. Either way the files hold the same.
+void allow_storage_write_helper(bool allowed);
+// Whether the POSIX layer allocates the blocks of a range written past a
+// file's end before writing it (the default). Only tests turn it off, to
+// compare the two ways. Either way the files hold the same.
+void allow_block_allocation_ahead(bool allowed);
 
 // The file system in force (the POSIX one unless a test installed another).
 FileSystem& file_system();

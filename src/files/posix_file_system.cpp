@@ -24,8 +24,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -236,6 +238,97 @@ MadeFiles& made_files() {
   return made;
 }
 
+// Starts storage writes on a helper thread. Starting one is the kernel's
+// work of mapping the blocks held back for the written range and handing
+// them to the disk, which costs the program about as much as its writes;
+// beside it, that work runs while the program goes on. Only the start is
+// handed over: what a file holds, its writes and its commits stay on the
+// caller's path, and a start that never comes only leaves more for the
+// commit. A file's starts are over before its descriptor is closed, so no
+// start reaches a descriptor the number of which is taken again.
+// Only Linux can start a range's storage write without waiting for it;
+// elsewhere nothing is started, and the commit at close writes it all.
+void start_storage_write([[maybe_unused]] int fd, [[maybe_unused]] std::uint64_t offset,
+                         [[maybe_unused]] std::uint64_t bytes) {
+#if defined(__linux__)
+  ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+class StorageWriteStarter {
+ public:
+  static StorageWriteStarter& instance() {
+    // Never destroyed: the helper waits on it until the process ends.
+    static StorageWriteStarter* const starter = new StorageWriteStarter;
+    return *starter;
+  }
+
+  // False when the start is not handed over (not allowed, no helper to be
+  // had, or enough waiting already): the caller starts it itself.
+  bool hand_over(int fd, std::uint64_t offset, std::uint64_t bytes) {
+    if (!allowed_.load(std::memory_order_relaxed)) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!helper_started_ && !start_helper()) return false;
+    if (waiting_.size() >= kMostWaiting) return false;
+    waiting_.push_back({fd, offset, bytes});
+    wake_.notify_one();
+    return true;
+  }
+
+  // Drops the starts of `fd` still waiting and waits for the one running.
+  void forget(int fd) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!helper_started_) return;
+    std::erase_if(waiting_, [fd](const Start& s) { return s.fd == fd; });
+    done_.wait(lock, [&] { return running_fd_ != fd; });
+  }
+
+  void allow(bool allowed) { allowed_.store(allowed, std::memory_order_relaxed); }
+
+ private:
+  struct Start {
+    int fd;
+    std::uint64_t offset;
+    std::uint64_t bytes;
+  };
+  static constexpr std::size_t kMostWaiting = 16;
+
+  bool start_helper() {
+    try {
+      std::thread([this] { serve(); }).detach();
+    } catch (const std::system_error&) {
+      return false;
+    }
+    helper_started_ = true;
+    return true;
+  }
+
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return !waiting_.empty(); });
+      const Start start = waiting_.front();
+      waiting_.erase(waiting_.begin());
+      running_fd_ = start.fd;
+      lock.unlock();
+      start_storage_write(start.fd, start.offset, start.bytes);
+      lock.lock();
+      running_fd_ = -1;
+      done_.notify_all();
+    }
+  }
+
+  std::atomic<bool> allowed_{true};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::vector<Start> waiting_;
+  int running_fd_ = -1;
+  bool helper_started_ = false;
+};
+
+std::atomic<bool> g_allocation_allowed{true};
+
 class PosixHostFile final : public HostFile {
  public:
   PosixHostFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
@@ -243,9 +336,15 @@ class PosixHostFile final : public HostFile {
     if (::fstat(fd_, &st) == 0) {
       device_ = static_cast<std::uint64_t>(st.st_dev);
       inode_ = static_cast<std::uint64_t>(st.st_ino);
+      allocated_end_ = static_cast<std::uint64_t>(st.st_size);
+    } else {
+      allocating_ = false;  // where the file ends is not known
     }
   }
-  ~PosixHostFile() override { close_quietly(fd_); }
+  ~PosixHostFile() override {
+    if (starts_handed_over_) StorageWriteStarter::instance().forget(fd_);
+    close_quietly(fd_);
+  }
   PosixHostFile(const PosixHostFile&) = delete;
   PosixHostFile& operator=(const PosixHostFile&) = delete;
 
@@ -268,6 +367,7 @@ class PosixHostFile final : public HostFile {
   }
 
   IoResult write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
+    allocate_for(offset, length);
     IoResult result = write_fully(offset, buffer, length);
     write_counts().count(device_, inode_);
     note_written(offset, result.bytes);
@@ -280,6 +380,8 @@ class PosixHostFile final : public HostFile {
     do {
       result = ::ftruncate(fd_, static_cast<off_t>(length));
     } while (result != 0 && errno == EINTR);
+    if (result != 0) allocating_ = false;  // where the file ends is not known
+    allocated_end_ = length;  // cut: nothing stays allocated past it; extended: a hole
     return result == 0 ? os_code::kNone : last_os_code();
   }
 
@@ -325,6 +427,36 @@ class PosixHostFile final : public HostFile {
     return result;
   }
 
+  // The blocks of a range written past the end are allocated in one call
+  // before the write, the size kept, so that the write finds them and the
+  // kernel does not reserve them one page at a time as it copies the data
+  // in. Only the range written is allocated (a hole stays a hole), so the
+  // file holds and takes what it would without it. Where the blocks cannot
+  // all be had (a full disk, a file-size limit, a file system without it),
+  // what was taken is given back (it lies past the end) and the file writes
+  // as before from then on: the write meets the failure itself, as always.
+  void allocate_for(std::uint64_t offset, std::size_t length) {
+#if defined(__linux__)
+    const std::uint64_t end = offset + length;
+    if (!allocating_ || end <= allocated_end_ || !g_allocation_allowed.load(std::memory_order_relaxed)) return;
+    const std::uint64_t from = std::max(offset, allocated_end_);
+    int result;
+    do {
+      result = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(end - from));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
+                  static_cast<off_t>(end - from));
+      allocating_ = false;
+      return;
+    }
+    allocated_end_ = end;
+#else
+    (void)offset;
+    (void)length;
+#endif
+  }
+
   // Starts the storage write of what was written once the range not yet
   // started passes kWriteBackStep, so that the disk works while the program
   // goes on and the commit at close finds little left to do. It only starts
@@ -340,16 +472,11 @@ class PosixHostFile final : public HostFile {
       unstarted_end_ = std::max(unstarted_end_, end);
     }
     if (unstarted_end_ - unstarted_begin_ < kWriteBackStep) return;
-    start_storage_write(unstarted_begin_, unstarted_end_ - unstarted_begin_);
+    if (StorageWriteStarter::instance().hand_over(fd_, unstarted_begin_, unstarted_end_ - unstarted_begin_))
+      starts_handed_over_ = true;
+    else
+      start_storage_write(fd_, unstarted_begin_, unstarted_end_ - unstarted_begin_);
     unstarted_begin_ = unstarted_end_ = 0;
-  }
-
-  // Only Linux can start a range's storage write without waiting for it;
-  // elsewhere nothing is started, and the commit at close writes it all.
-  void start_storage_write([[maybe_unused]] std::uint64_t offset, [[maybe_unused]] std::uint64_t bytes) {
-#if defined(__linux__)
-    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
-#endif
   }
 
   int fd_;  // open and locked for the object's whole life
@@ -358,6 +485,11 @@ class PosixHostFile final : public HostFile {
   std::uint64_t inode_ = 0;
   std::uint64_t unstarted_begin_ = 0;  // written, storage write not yet started
   std::uint64_t unstarted_end_ = 0;
+  bool starts_handed_over_ = false;  // the helper may hold a start of fd_
+  // Blocks are allocated before writes past allocated_end_ (never below the
+  // file's size) while allocating_.
+  bool allocating_ = true;
+  std::uint64_t allocated_end_ = 0;
 };
 
 // Opens `path` and checks that it is a regular file (and, when `expected` is
@@ -566,6 +698,9 @@ class PosixFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+void allow_storage_write_helper(bool allowed) { StorageWriteStarter::instance().allow(allowed); }
+void allow_block_allocation_ahead(bool allowed) { g_allocation_allowed.store(allowed, std::memory_order_relaxed); }
 
 FileSystem& posix_file_system() {
   static PosixFileSystem host;

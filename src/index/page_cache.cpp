@@ -30,12 +30,14 @@ CachedPage* PageCache::look_up(std::uint32_t offset, bool load) {
   }
   CachedPage* slot = nullptr;
   if (pages_.size() >= kCachePages) {
-    slot = victim();
-    if (slot == nullptr) {
+    slot = holding_ ? nullptr : victim();
+    if (slot == nullptr && pages_.size() >= most_held_) {
       // Every free buffer holds a page whose writing was put off: write them
       // now (a pinned page may be in the middle of a change and waits).
       write_changed(/*unpinned_only=*/true);
       slot = victim();
+    } else if (slot == nullptr) {
+      holding_ = true;
     }
   }
   if (slot == nullptr) {
@@ -111,6 +113,7 @@ void PageCache::clear() {
   last_load_.reset();
   last_found_ = nullptr;
   oldest_ = newest_ = nullptr;
+  holding_ = false;
   pages_.clear();
   by_offset_.clear();
 }
@@ -125,6 +128,7 @@ void PageCache::write_changed(bool unpinned_only) {
     if (p->changed && (!unpinned_only || p->pins == 0)) changed.push_back(p.get());
   }
   if (changed.empty()) return;
+  holding_ = false;  // buffers are free again
   std::sort(changed.begin(), changed.end(),
             [](const CachedPage* a, const CachedPage* b) { return a->offset < b->offset; });
   std::vector<std::uint8_t> block;

@@ -1,8 +1,10 @@
 // The pages of one index file held in memory. Up to kCachePages buffers; a
 // new page takes the least recently used buffer that is neither pinned nor
-// changed (the changed ones are written first when no other is left). The
-// page asked for last is found without a lookup. A walk that keeps moving
-// forward through the file is read ahead in 64 KB blocks.
+// changed. When no other is left, the cache holds on: every page it takes
+// from then on gets a buffer of its own, up to most_held() buffers, and only
+// there are the changed ones written (at once, the old way, when most_held()
+// is kCachePages). The page asked for last is found without a lookup. A walk
+// that keeps moving forward through the file is read ahead in 256 KB blocks.
 //
 // Invariants: every buffer is filed under the offset it holds, and no other;
 // the page asked for last is one of them, and the most recently used; the
@@ -41,7 +43,21 @@ class PageCache {
   // A walk that keeps moving forward through the file reads this much at a
   // time: a built index lays its leaves out nearly in key order, so an
   // ordered walk reads each block once instead of one page per call.
-  static constexpr std::size_t kReadAheadBytes = 64 * 1024;
+  static constexpr std::size_t kReadAheadBytes = 256 * 1024;
+  // Buffers held at most once every one is changed or pinned: an index kept
+  // up key by key whose pages all change (the frequency index of a count)
+  // then reads nothing back and writes each page once, when the change is
+  // completed or the file closed, instead of every page many times over.
+  static constexpr std::size_t kMostHeldPages = 16384;
+
+  static std::size_t most_held() { return most_held_; }
+  // For tests: kCachePages writes the changed pages as soon as no buffer is
+  // free, the old way. Returns the bound before.
+  static std::size_t hold_at_most(std::size_t pages) {
+    const std::size_t before = most_held_;
+    most_held_ = pages < kCachePages ? kCachePages : pages;
+    return before;
+  }
 
   explicit PageCache(PageStore& store) : store_(store) {}
   PageCache(const PageCache&) = delete;
@@ -90,7 +106,12 @@ class PageCache {
   }
   void drop_read_ahead();
 
+  static inline std::size_t most_held_ = kMostHeldPages;
+
   PageStore& store_;
+  // Holding on: no buffer was free, so a new page takes a new buffer without
+  // a search, until most_held() or until the changed pages are written.
+  bool holding_ = false;
   std::vector<std::unique_ptr<CachedPage>> pages_;
   std::unordered_map<std::uint32_t, CachedPage*> by_offset_;
   CachedPage* last_found_ = nullptr;  // the page asked for last, while it holds that offset

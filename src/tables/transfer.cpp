@@ -82,11 +82,10 @@ bool run_transfer(TransferSource& source, TransferDestination& destination, cons
   while (!source.at_end()) {
     work_tick();
     const bool was_deleted = source.deleted();
-    destination.append_blank();
     bool stored = true;
     if (whole) {
-      destination.put_record_image(source.record_image());
-    } else if (field_bytes && destination.holds_fresh_blank_record()) {
+      destination.append_image(source.record_image());
+    } else if (destination.append_blank(), field_bytes && destination.holds_fresh_blank_record()) {
       destination.put_record_image(field_bytes->lay(source.record_image()));
     } else {
       for (const FieldPair& pair : plan.pairs)

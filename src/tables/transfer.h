@@ -39,6 +39,12 @@ class TransferDestination {
   virtual bool accepts_images() const = 0;
   virtual void append_blank() = 0;
   virtual void put_record_image(std::string_view image) = 0;
+  // append_blank, then put_record_image(image), in one step where the side
+  // can take the image in place of the blank record.
+  virtual void append_image(std::string_view image) {
+    append_blank();
+    put_record_image(image);
+  }
   // False when the value could not be stored at all.
   virtual bool assign_field(int index, const Value& value) = 0;
   // Sets the deletion flag of the appended record (a text file withdraws it).
@@ -121,6 +127,11 @@ class TableSide final : public TransferSource, public TransferDestination {
     fresh_ = false;
     area_.put_record_image(image);
   }
+  void append_image(std::string_view image) override {
+    area_.append_image(image);
+    fill_.appended(&area_);
+    fresh_ = false;
+  }
   bool assign_field(int index, const Value& value) override {
     fresh_ = false;
     return area_.assign_field(index, value);
@@ -152,6 +163,11 @@ class FilledRecordHook final : public TransferDestination {
     pending_ = true;
   }
   void put_record_image(std::string_view image) override { table_.put_record_image(image); }
+  void append_image(std::string_view image) override {
+    finish();
+    table_.append_image(image);
+    pending_ = true;
+  }
   bool assign_field(int index, const Value& value) override { return table_.assign_field(index, value); }
   void delete_record() override { table_.delete_record(); }
   bool holds_fresh_blank_record() override { return table_.holds_fresh_blank_record(); }

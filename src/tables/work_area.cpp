@@ -312,22 +312,35 @@ void refuse_write(TableFile& table) {
 }
 }  // namespace
 
-void WorkArea::append_blank() {
-  write_back();
-  Impl& s = *impl_;
-  if (s.closed) return;
-  if (s.table->read_only()) {
-    refuse_write(*s.table);
+void WorkArea::append_blank() { append_laying(impl_->blank.data()); }
+
+void WorkArea::append_image(std::string_view image) {
+  if (g_shortcuts_allowed && image.size() == impl_->record.size()) {
+    // Not appended: the image goes where the two steps would put it.
+    if (!append_laying(image.data())) put_record_image(image);
     return;
   }
-  if (!s.table->count_appended_record() || s.closed) return;
-  std::memcpy(s.record.data(), s.blank.data(), s.blank.size());  // the same size, L
+  append_blank();
+  put_record_image(image);
+}
+
+bool WorkArea::append_laying(const char* record) {
+  write_back();
+  Impl& s = *impl_;
+  if (s.closed) return false;
+  if (s.table->read_only()) {
+    refuse_write(*s.table);
+    return false;
+  }
+  if (!s.table->count_appended_record() || s.closed) return false;
+  std::memcpy(s.record.data(), record, s.record.size());  // L bytes
   s.record_number = s.table->record_count();
   s.appended = s.changed = true;
   s.table->mark_header_pending();
   s.positioned = s.buffer_valid = true;
   s.eof = s.bof = s.found = false;
   s.check();
+  return true;
 }
 
 void WorkArea::append_record(std::span<const FieldText> texts) {

@@ -118,6 +118,11 @@ class WorkArea {
   bool blank_text(int index, std::size_t text_length);
   void put_record_image(std::string_view image);  // whole-record copy into the buffer
   void append_blank();
+  // append_blank, then put_record_image(image). An image of the whole
+  // record is laid in place of the blank record, which it would replace
+  // byte for byte anyway; any other image, or with shortcuts off, goes the
+  // two steps.
+  void append_image(std::string_view image);
   // Append blank followed by assigning each text to its field, in one step
   // (a words table gets a record per word this way).
   void append_record(std::span<const FieldText> texts);
@@ -144,6 +149,9 @@ class WorkArea {
 
  private:
   [[gnu::noinline]] void write_back_changed();
+  // append_blank with `record` (L bytes) laid as the new record; false when
+  // nothing was appended (the area closed, the table read-only or full).
+  bool append_laying(const char* record);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

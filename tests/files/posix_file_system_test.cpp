@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -319,6 +320,58 @@ TEST_F(PosixFiles, AnErasedLargeFileIsGoneAtOnce) {
   OpenResult again = host_.create(dir_ / "records.dbf");  // the name is free for a new file
   ASSERT_TRUE(again.file) << again.os_code;
   EXPECT_EQ(again.file->size().bytes, 0u);
+}
+
+// Past several write-back steps, with the storage writes started on the
+// helper thread or on the writer's path, and the blocks allocated before
+// the writes past the end or not: the same bytes, and a file closed while
+// its starts may still be waiting is free to erase and make again.
+TEST_F(PosixFiles, WritesStartedBesideAndBlocksAllocatedAheadLeaveTheSameFile) {
+  std::vector<char> block(1 << 20);
+  std::vector<std::string> contents;
+  for (const bool beside : {true, false}) {
+    for (const bool ahead : {true, false}) {
+      SCOPED_TRACE(std::string(beside ? "started beside" : "started inline") + (ahead ? ", allocated ahead" : ""));
+      allow_storage_write_helper(beside);
+      allow_block_allocation_ahead(ahead);
+      {
+        OpenResult created = host_.create(dir_ / "records.dbf");
+        ASSERT_TRUE(created.file) << created.os_code;
+        for (int i = 0; i < 40; ++i) {
+          std::fill(block.begin(), block.end(), static_cast<char>('a' + i % 26));
+          block[static_cast<std::size_t>(i) * 997] = static_cast<char>(i);
+          ASSERT_EQ(created.file->write_at(std::uint64_t(i) << 20, block.data(), block.size()).bytes, block.size());
+        }
+        // A record rewritten, the file cut and written past its end again.
+        ASSERT_EQ(created.file->write_at(5000, "rewritten", 9).bytes, 9u);
+        ASSERT_EQ(created.file->truncate((std::uint64_t{38} << 20) + 7), 0);
+        ASSERT_EQ(created.file->write_at(std::uint64_t{38} << 20, block.data(), 4096).bytes, 4096u);
+        ASSERT_EQ(created.file->commit(), 0);
+      }
+      contents.push_back(dir_.read("records.dbf"));
+      EXPECT_TRUE(host_.erase(dir_ / "records.dbf"));
+      EXPECT_FALSE(dir_.has("records.dbf"));
+    }
+  }
+  allow_storage_write_helper(true);
+  allow_block_allocation_ahead(true);
+  ASSERT_EQ(contents[0].size(), (std::size_t{38} << 20) + 4096);
+  for (std::size_t i = 1; i < contents.size(); ++i) EXPECT_TRUE(contents[0] == contents[i]) << i;
+}
+
+// Blocks are allocated for the range written only: a write far past the
+// end leaves a hole before it.
+TEST_F(PosixFiles, AllocatingAheadLeavesAHoleAHole) {
+  {
+    OpenResult created = host_.create(dir_ / "word.ntx");
+    ASSERT_TRUE(created.file);
+    const std::vector<char> page(1 << 20, 'x');
+    ASSERT_EQ(created.file->write_at(std::uint64_t{63} << 20, page.data(), page.size()).bytes, page.size());
+  }
+  struct stat st;
+  ASSERT_EQ(::stat((dir_ / "word.ntx").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, std::int64_t{64} << 20);
+  EXPECT_LT(std::int64_t{st.st_blocks} * 512, std::int64_t{4} << 20);
 }
 
 TEST_F(PosixFiles, AStampChangesWithEveryWriteEvenWithinOneClockTick) {

@@ -54,13 +54,13 @@ TEST(PageCache, ANewPageTakesTheLeastRecentlyUsedBufferNeitherPinnedNorChanged) 
        {}},
       {"a pinned page stays", [](FullCache& c) { ++c.held[0]->pins; }, 1, {}},
       {"a changed page stays unwritten", [](FullCache& c) { c.held[0]->changed = true; }, 1, {}},
-      {"with every buffer changed, the unpinned ones are written first",
+      {"with every buffer changed, a new one: the cache holds on",
        [](FullCache& c) {
          for (CachedPage* p : c.held) p->changed = true;
          ++c.held[0]->pins;
        },
-       1,
-       {{offset_of(2), 63 * kPageSize}}},
+       -1,
+       {}},
       {"with every buffer pinned, a new one",
        [](FullCache& c) {
          for (CachedPage* p : c.held) ++p->pins;
@@ -85,6 +85,35 @@ TEST(PageCache, ANewPageTakesTheLeastRecentlyUsedBufferNeitherPinnedNorChanged) 
     EXPECT_TRUE(holds_page(*fresh, offset_of(100)));
     EXPECT_EQ(full.store.writes, c.writes);
     EXPECT_EQ(full.cache.broken_invariant(), "");
+  }
+}
+
+// Held on to the bound, the changed pages are written, consecutive ones
+// together, and the next page takes the least recently used buffer: at once
+// when the bound is kCachePages (the old way), after most_held() otherwise.
+TEST(PageCache, HoldingOnEndsAtTheBoundWithTheChangedPagesWritten) {
+  for (const std::size_t bound : {PageCache::kCachePages, PageCache::kCachePages + 36}) {
+    SCOPED_TRACE(bound);
+    const std::size_t before = PageCache::hold_at_most(bound);
+    FullCache full;
+    for (CachedPage* p : full.held) p->changed = true;
+    ++full.held[0]->pins;
+    std::vector<CachedPage*> taken;
+    for (std::uint32_t p = 100; p < 100 + bound - PageCache::kCachePages; ++p) {
+      taken.push_back(full.cache.find(offset_of(p)));
+      taken.back()->changed = true;
+      EXPECT_TRUE(full.store.writes.empty());
+    }
+    EXPECT_EQ(full.cache.size(), bound);
+    CachedPage* next = full.cache.find(offset_of(150));
+    EXPECT_EQ(next, full.held[1]);  // the oldest not pinned, written and free
+    EXPECT_EQ(full.cache.size(), bound);
+    std::vector<std::pair<std::uint64_t, std::size_t>> writes = {{offset_of(2), 63 * kPageSize}};
+    if (!taken.empty()) writes.push_back({offset_of(100), taken.size() * kPageSize});
+    EXPECT_EQ(full.store.writes, writes);
+    EXPECT_TRUE(full.held[0]->changed);  // the pinned page still waits
+    EXPECT_EQ(full.cache.broken_invariant(), "");
+    PageCache::hold_at_most(before);
   }
 }
 
@@ -114,8 +143,9 @@ TEST(PageCache, AForwardWalkReadsBlocksAndAWriteDropsTheBlockItOverlaps) {
   PageCache cache(store);
   for (std::uint32_t p = 1; p < 300; ++p) ASSERT_TRUE(holds_page(*cache.find(offset_of(p)), offset_of(p)));
   EXPECT_EQ(cache.page_reads(), 299u);
-  // The first page alone, then blocks from pages 2, 66, 130, 194 and 258.
-  EXPECT_EQ(cache.read_calls(), 6u);
+  // The first page alone, then blocks of kReadAheadBytes from page 2 on.
+  constexpr std::size_t per_block = PageCache::kReadAheadBytes / kPageSize;
+  EXPECT_EQ(cache.read_calls(), 1u + (298 + per_block - 1) / per_block);
   // A page of the block ahead written through the store: read as written.
   cache.clear();
   cache.find(offset_of(1));

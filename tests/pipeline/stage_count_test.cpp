@@ -11,6 +11,7 @@
 
 #include "e2e/pipeline_files.h"
 #include "index/indexed_store_fixture.h"
+#include "index/page_cache.h"
 #include "pipeline/stages.h"
 #include "pipeline/stopping_poll.h"
 #include "tables/commands.h"
@@ -94,6 +95,32 @@ TEST_F(CountStage, StepsAtHandLeaveTheFilesOfTheGeneralSkip) {
       files[at_hand] = testing::all_files();
     }
     EXPECT_TRUE(files[0].count("wrdfrq.dbf"));
+    EXPECT_TRUE(files[0] == files[1]) << "the files differ";
+  }
+}
+
+// The frequency index's pages held in memory until the count's end leave
+// every file as pages written as soon as the cache's buffers run out do, in
+// a whole count and in counts stopped at a poll part of the way.
+TEST_F(CountStage, ChangedIndexPagesHeldOnLeaveTheFilesOfPagesWrittenAtOnce) {
+  std::vector<std::string> words;
+  for (int i = 0; i < 16000; ++i) words.push_back("w" + std::to_string((i * 7919) % 9001));
+  // Stopped before the cache ran out of buffers, just after, and well after.
+  for (int stop : {0, 5, 30, 50}) {  // 0: not stopped
+    SCOPED_TRACE(stop);
+    std::map<std::string, std::string> files[2];
+    for (int held = 0; held < 2; ++held) {
+      const std::size_t before = ntx::PageCache::hold_at_most(held == 1 ? ntx::PageCache::kMostHeldPages
+                                                                       : ntx::PageCache::kCachePages);
+      testing::remove_all_files();
+      words_table(words);
+      EXPECT_EQ(testing::run_stopped_at(stop, true, [] { count_words(); }), stop != 0);
+      files[held] = testing::all_files();
+      ntx::PageCache::hold_at_most(before);
+    }
+    if (stop == 0 || stop == 50) {
+      EXPECT_GT(files[0]["wrdfrq.ntx"].size(), (ntx::PageCache::kCachePages + 10) * ntx::kPageSize);
+    }
     EXPECT_TRUE(files[0] == files[1]) << "the files differ";
   }
 }

@@ -14,6 +14,7 @@
 
 #include "e2e/pipeline_files.h"
 #include "files/fault_file_system.h"
+#include "files/host_files.h"
 #include "files/read_counter.h"
 #include "index/index_commands.h"
 #include "index/indexed_store_fixture.h"
@@ -139,6 +140,31 @@ TEST_F(SplitStage, LinesBlankedOverTheirWordsLeaveTheFilesOfTheWholeBlanking) {
       files[shortcut] = testing::all_files();
     }
     EXPECT_EQ(files[0].count("RECORDS.DBF") + files[0].count("records.dbf"), stop == 0 ? 0u : 1u);
+    EXPECT_TRUE(files[0] == files[1]) << "the files differ";
+  }
+}
+
+// The host layer's storage writes started on its helper thread and blocks
+// allocated before the writes past a file's end leave every file as the
+// writes alone do, in an import and split and in splits stopped part of the
+// way; the tables pass the 8 MB at which a storage write starts.
+TEST_F(SplitStage, WritesStartedBesideAndBlocksAllocatedAheadLeaveTheFilesOfThePlainWrites) {
+  const std::vector<std::string> lines = plain_lines(2600);
+  for (int stop : {0, 3, 30}) {  // 0: not stopped
+    SCOPED_TRACE(stop);
+    std::map<std::string, std::string> files[2];
+    for (int helped = 0; helped < 2; ++helped) {
+      allow_storage_write_helper(helped == 1);
+      allow_block_allocation_ahead(helped == 1);
+      testing::remove_all_files();
+      put("TEXT.txt", crlf_text(lines));
+      import_lines("TEXT");
+      EXPECT_EQ(testing::run_stopped_at(stop, true, [] { split_words(); }), stop != 0);
+      files[helped] = testing::all_files();
+    }
+    allow_storage_write_helper(true);
+    allow_block_allocation_ahead(true);
+    EXPECT_GT(files[0]["TEXT.dbf"].size(), std::size_t{8} << 20);
     EXPECT_TRUE(files[0] == files[1]) << "the files differ";
   }
 }

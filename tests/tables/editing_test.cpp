@@ -181,6 +181,51 @@ TEST_F(EditingTest, AppendRecordLeavesWhatAppendBlankAndAssignmentsLeave) {
   }
 }
 
+// append_image leaves what append_blank and put_record_image leave, with an
+// image of the whole record laid at once, a shorter one, a deleted one, and
+// the shortcuts off: the same states and file at every step.
+TEST_F(EditingTest, AppendImageLeavesWhatAppendBlankAndPutRecordImageLeave) {
+  struct ImageCase {
+    const char* name;
+    string image;
+    bool shortcuts = true;
+  };
+  const std::vector<ImageCase> cases = {
+      {"a whole record", " abcd12"},
+      {"a deleted record", "*wxyz 9"},
+      {"bytes of every kind", string(" \0\t\x1A\xFF ", 7)},
+      {"an image shorter than the record", " ab"},
+      {"a whole record, shortcuts off", " abcd12", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<string> files[2];
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, bool, bool, string>> states[2];
+    for (int way = 0; way < 2; ++way) {
+      WorkArea::allow_shortcuts(c.shortcuts);
+      const string name = way == 0 ? "steps" : "image";
+      create_table(name, {character("A", 4), numeric("N", 2)});
+      for (int n = 0; n < 3; ++n) {
+        WorkArea* area = work_areas().current();
+        if (way == 0) {
+          area->append_blank();
+          area->put_record_image(c.image);
+        } else {
+          area->append_image(c.image);
+        }
+        states[way].emplace_back(record_number(), record_count(), area->record_changed(), area->record_appended(),
+                                 string(area->record_image()));
+        files[way].push_back(bytes(name + ".dbf"));
+      }
+      close_area();
+      files[way].push_back(bytes(name + ".dbf"));
+      WorkArea::allow_shortcuts(true);
+    }
+    EXPECT_EQ(files[0], files[1]);
+    EXPECT_TRUE(states[0] == states[1]);
+  }
+}
+
 // blank_text, given the length a trim of the field found, leaves what
 // assign_text(index, {}) leaves: the same records, states and file at every
 // step, where it writes only the text's bytes and where it falls back (a
