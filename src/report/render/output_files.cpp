@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "report/render/rows_on_thread.h"
 #include "report/render/typed_table.h"
 #include "report/render/workbook_table.h"
 
@@ -70,20 +71,28 @@ std::string OutputHost::reopen_name(int, const std::string& path) { return path;
 class TableFiles : public TableSink {
  public:
   TableFiles(OutputFile& tsv, OutputFile& workbook, const std::string& workbook_path, const TableLayout& layout)
-      : tsv_(tsv, layout), workbook_file_(workbook), workbook_(workbook_path, layout) {}
+      : tsv_(tsv, layout),
+        workbook_file_(workbook),
+        workbook_(workbook_path, layout),
+        workbook_rows_(workbook_, [this] { workbook_reason_ = workbook_.finish(); }) {}
   void add_row(std::string_view cells) override {
     tsv_.add_row(cells);
-    workbook_.add_row(cells);
+    workbook_rows_.add_row(cells);
   }
   // The workbook written into its file, before the set finishes the files.
   void finish() {
-    if (std::string reason = workbook_.finish(); !reason.empty()) workbook_file_.fail(EIO, std::move(reason));
+    workbook_rows_.finish();
+    if (!workbook_reason_.empty()) workbook_file_.fail(EIO, std::move(workbook_reason_));
   }
 
  private:
   TsvTable tsv_;
   OutputFile& workbook_file_;
   WorkbookTable workbook_;
+  std::string workbook_reason_;
+  // The workbook's rows and its close on a thread of their own: its
+  // library takes longer than everything else a table's writer does.
+  RowsOnThread workbook_rows_;
 };
 
 std::string OutputFailure::why() const { return reason.empty() ? std::strerror(error) : reason; }
