@@ -1,5 +1,5 @@
-// The n-gram instances of a text in order of their words' ids, equal ones in
-// ascending position: runs of a bounded number of instances are sorted in
+// The n-gram instances of a text in order of their words' ids, equal ones by
+// their part of the text: runs of a bounded number of instances are sorted in
 // memory and, when there is more than one, written to a temporary file of
 // the host layer and merged from there through small buffers. Memory: one
 // run, then one buffer per run.
@@ -20,7 +20,7 @@ inline constexpr std::size_t kMostNgramWords = 5;
 
 struct NgramInstance {
   std::array<std::uint32_t, kMostNgramWords> ids{};  // unused places 0
-  std::uint32_t position = 0;
+  std::uint32_t part = 0;  // of the text's positions, by the first token
   // Element by element: the arrays' own operators call memcmp, which costs
   // more than the comparison of five words.
   bool same_words(const NgramInstance& other) const {
@@ -31,7 +31,7 @@ struct NgramInstance {
   bool operator<(const NgramInstance& other) const {
     for (std::size_t i = 0; i < kMostNgramWords; ++i)
       if (ids[i] != other.ids[i]) return ids[i] < other.ids[i];
-    return position < other.position;
+    return part < other.part;
   }
 };
 

@@ -5,13 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
+#include "report/render/rows_on_thread.h"
 #include "report/render/typed_table.h"
 #include "report/render/workbook_table.h"
 
@@ -71,137 +67,34 @@ class PosixOutputHost : public OutputHost {
 
 std::string OutputHost::reopen_name(int, const std::string& path) { return path; }
 
-// A workbook's rows written on a thread of its own: the rows are handed
-// over in batches of about kBatchBytes, at most kBatchesWaiting of them
-// waiting (memory stays bounded whatever the table's size), and the thread
-// finishes the workbook after the last.
-class WorkbookBeside {
- public:
-  explicit WorkbookBeside(WorkbookTable& workbook) : workbook_(workbook), thread_([this] { write(); }) {}
-  ~WorkbookBeside() {
-    if (thread_.joinable()) {
-      abandon();
-      thread_.join();
-    }
-  }
-  void add_row(std::string_view cells) {
-    filling_.bytes.append(cells);
-    filling_.ends.push_back(filling_.bytes.size());
-    if (filling_.bytes.size() >= kBatchBytes) hand_over();
-  }
-  // After the last row: the workbook is finished on the thread.
-  void end_rows() {
-    hand_over();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      closed_ = true;
-    }
-    changed_.notify_all();
-  }
-  // Waits for the workbook, written; empty, or why not.
-  std::string finish() {
-    end_rows();
-    thread_.join();
-    return reason_;
-  }
-
- private:
-  static constexpr std::size_t kBatchBytes = std::size_t{1} << 18;
-  static constexpr std::size_t kBatchesWaiting = 4;
-  struct Batch {
-    std::string bytes;
-    std::vector<std::size_t> ends;  // of each row in bytes
-  };
-  void hand_over() {
-    if (filling_.ends.empty()) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return waiting_.size() < kBatchesWaiting; });
-    waiting_.push_back(std::move(filling_));
-    lock.unlock();
-    changed_.notify_all();
-    filling_ = Batch{};
-  }
-  void abandon() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      closed_ = abandoned_ = true;
-    }
-    changed_.notify_all();
-  }
-  void write() {
-    for (;;) {
-      Batch batch;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return !waiting_.empty() || closed_; });
-        if (abandoned_) return;
-        if (waiting_.empty()) break;  // closed, every row written
-        batch = std::move(waiting_.front());
-        waiting_.pop_front();
-      }
-      changed_.notify_all();
-      std::size_t begin = 0;
-      for (std::size_t end : batch.ends) {
-        workbook_.add_row(std::string_view(batch.bytes).substr(begin, end - begin));
-        begin = end;
-      }
-    }
-    reason_ = workbook_.finish();
-  }
-
-  WorkbookTable& workbook_;
-  Batch filling_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Batch> waiting_;
-  bool closed_ = false, abandoned_ = false;
-  std::string reason_;
-  std::thread thread_;  // last: started once the rest is made
-};
-
-// Both renderings of one table, each in its file of the set; the workbook's
-// rows beside or in turn (WorkbookRows).
+// Both renderings of one table, each in its file of the set.
 class TableFiles : public TableSink {
  public:
-  TableFiles(OutputFile& tsv, OutputFile& workbook, const std::string& workbook_path, const TableLayout& layout,
-             WorkbookRows rows)
-      : tsv_(tsv, layout), workbook_file_(workbook), workbook_(workbook_path, layout) {
-    if (rows == WorkbookRows::beside) {
-      try {
-        beside_ = std::make_unique<WorkbookBeside>(workbook_);
-      } catch (const std::system_error&) {
-        // No thread to be had: the rows are written in turn.
-      }
-    }
-  }
+  TableFiles(OutputFile& tsv, OutputFile& workbook, const std::string& workbook_path, const TableLayout& layout)
+      : tsv_(tsv, layout),
+        workbook_file_(workbook),
+        workbook_(workbook_path, layout),
+        workbook_rows_(workbook_, [this] { workbook_reason_ = workbook_.finish(); }) {}
   void add_row(std::string_view cells) override {
     tsv_.add_row(cells);
-    if (beside_)
-      beside_->add_row(cells);
-    else
-      workbook_.add_row(cells);
+    workbook_rows_.add_row(cells);
   }
-  // The last row given: a workbook written beside is finished from now on.
-  void end_rows() {
-    if (beside_) beside_->end_rows();
-    rows_ended_ = true;
-  }
-  bool rows_ended() const { return rows_ended_; }
-  // The workbook written into its file, before the set finishes the files;
-  // once.
+  // The last row given: the workbook is finished from now on, on its thread.
+  void end_rows() { workbook_rows_.end_rows(); }
+  // The workbook written into its file, before the set finishes the files.
   void finish() {
-    if (finished_) return;
-    finished_ = true;
-    std::string reason = beside_ ? beside_->finish() : workbook_.finish();
-    if (!reason.empty()) workbook_file_.fail(EIO, std::move(reason));
+    workbook_rows_.finish();
+    if (!workbook_reason_.empty()) workbook_file_.fail(EIO, std::move(workbook_reason_));
   }
 
  private:
   TsvTable tsv_;
   OutputFile& workbook_file_;
   WorkbookTable workbook_;
-  std::unique_ptr<WorkbookBeside> beside_;  // after the workbook it writes: stopped before it goes
-  bool rows_ended_ = false, finished_ = false;
+  std::string workbook_reason_;
+  // The workbook's rows and its close on a thread of their own: its
+  // library takes longer than everything else a table's writer does.
+  RowsOnThread workbook_rows_;
 };
 
 std::string OutputFailure::why() const { return reason.empty() ? std::strerror(error) : reason; }
@@ -271,13 +164,11 @@ TableSink* OutputSet::begin_table(const std::string& target, const std::string& 
   OutputFile* workbook = begin(workbook_name(target), "the workbook of " + what);
   if (tsv == nullptr || workbook == nullptr) return nullptr;
   const std::string library_path = host_.reopen_name(workbook->descriptor(), workbook->temporary());
-  tables_.push_back(std::make_unique<TableFiles>(*tsv, *workbook, library_path, layout, workbook_rows_));
+  tables_.push_back(std::make_unique<TableFiles>(*tsv, *workbook, library_path, layout));
   return tables_.back().get();
 }
 
 void OutputSet::end_rows(TableSink* table) {
-  for (const std::unique_ptr<TableFiles>& files : tables_)
-    if (files.get() != table && files->rows_ended()) files->finish();
   for (const std::unique_ptr<TableFiles>& files : tables_)
     if (files.get() == table) files->end_rows();
 }
@@ -319,9 +210,6 @@ std::optional<OutputFailure> OutputSet::commit() {
     discard_temporaries();
     return failure;
   };
-  // Those already finishing first, then the rest: one workbook at a time.
-  for (const std::unique_ptr<TableFiles>& table : tables_)
-    if (table->rows_ended()) table->finish();
   for (const std::unique_ptr<TableFiles>& table : tables_) table->finish();
   for (Entry& entry : entries_) {
     if (entry.create_error != 0) return fail(entry, entry.create_error);
@@ -360,9 +248,12 @@ std::optional<OutputFailure> OutputSet::commit() {
   return std::nullopt;
 }
 
-OutputSet::OutputSet(OutputHost& host, WorkbookRows rows) : host_(host), workbook_rows_(rows) {}
+OutputSet::OutputSet(OutputHost& host) : host_(host) {}
 
 OutputSet::~OutputSet() {
+  // The tables' threads first: a workbook whose rows were ended may be
+  // writing into its temporary, through the descriptor's name.
+  tables_.clear();
   if (!committed_) discard_temporaries();
 }
 

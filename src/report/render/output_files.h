@@ -100,16 +100,9 @@ struct TableLayout;
 class TableSink;
 class TableFiles;
 
-// Where a table's workbook rows are written: on a thread of their own,
-// handed over in batches, so that the library's work (cells formatted and,
-// at the end, the file compressed) runs beside the caller's; or in turn on
-// the caller's thread (the old way, which tests compare with, and the way
-// taken when no thread can be started).
-enum class WorkbookRows { beside, in_turn };
-
 class OutputSet {
  public:
-  explicit OutputSet(OutputHost& host = posix_output_host(), WorkbookRows rows = WorkbookRows::beside);
+  explicit OutputSet(OutputHost& host = posix_output_host());
   ~OutputSet();  // removes the temporaries of a set not committed
   OutputSet(const OutputSet&) = delete;
   OutputSet& operator=(const OutputSet&) = delete;
@@ -125,10 +118,7 @@ class OutputSet {
   // both. Null when either cannot be created (commit then reports why).
   TableSink* begin_table(const std::string& target, const std::string& what, const TableLayout& layout);
   // The table's last row is given: its workbook is finished from now on,
-  // beside what the caller does next, rather than at the commit. (Tables
-  // whose rows were ended before are finished first: the library reads a
-  // workbook's creation time through gmtime, whose result the process
-  // shares, so no two workbooks are finished at once.)
+  // beside what the caller does next, rather than at the commit.
   void end_rows(TableSink* table);
   // `target` and its workbook, where they exist, are to go at the commit.
   void remove_table_at_commit(const std::string& target, const std::string& what);
@@ -149,7 +139,6 @@ class OutputSet {
   void discard_temporaries();
 
   OutputHost& host_;
-  WorkbookRows workbook_rows_;
   std::vector<Entry> entries_;
   std::vector<std::unique_ptr<TableFiles>> tables_;  // finished before the files are
   bool committed_ = false;

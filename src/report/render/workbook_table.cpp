@@ -8,10 +8,20 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace wrdfrq::report {
 
 namespace {
+
+// Workbooks are written on threads of their own, several at once, and the
+// library reads the clock for a workbook's creation time through gmtime,
+// whose result the whole process shares: its calls that may do so, making
+// and closing a workbook, take turns.
+std::mutex& library_clock() {
+  static std::mutex shared;
+  return shared;
+}
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
@@ -73,7 +83,10 @@ WorkbookTable::WorkbookTable(const std::string& path, const TableLayout& layout,
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = temporary_directory_.empty() ? nullptr : temporary_directory_.data();
-  workbook_ = workbook_new_opt(path.c_str(), &options);
+  {
+    std::lock_guard turn(library_clock());
+    workbook_ = workbook_new_opt(path.c_str(), &options);
+  }
   if (workbook_ == nullptr) {
     fail(std::strerror(ENOMEM));
     return;
@@ -161,6 +174,7 @@ std::string WorkbookTable::finish() {
   if (!error_.empty()) return error_;  // dropped by the destructor
   lxw_workbook* workbook = workbook_;
   workbook_ = nullptr;  // closing frees it, written or not
+  std::lock_guard turn(library_clock());
   errno = 0;
   if (lxw_error error = workbook_close(workbook)) fail(library_reason(error, errno));
   return error_;

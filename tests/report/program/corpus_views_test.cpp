@@ -28,6 +28,31 @@ namespace fs = std::filesystem;
 using testing::list_line;
 using testing::list_line_with_field;
 
+// A text of `count` lines of fewer than `most` words each (the number of a
+// line drawn from `random`), each word and the blanks before it (after the
+// first) from word_of(line's index); the text, CR LF after each line, and
+// its lines' words.
+struct GeneratedText {
+  std::string text;
+  std::vector<std::vector<std::string>> lines;
+};
+template <class WordOf>
+GeneratedText generated_text(int count, unsigned most, WordOf word_of, std::mt19937& random) {
+  GeneratedText made;
+  for (int i = 0; i < count; ++i) {
+    std::vector<std::string> words(random() % most);
+    std::string line;
+    for (std::string& word : words) {
+      auto [drawn, blanks] = word_of(i);
+      word = drawn;
+      line += (line.empty() ? "" : std::string(blanks)) + word;
+    }
+    made.text += line + "\r\n";
+    made.lines.push_back(words);
+  }
+  return made;
+}
+
 struct ViewRun {
   int status = -1;
   std::string out, err;
@@ -57,6 +82,30 @@ class CorpusReport : public ::testing::Test {
     std::string list;
     for (const auto& [count, word] : ranked) list += list_line(count, word);
     dir_.put("wrdfrq.txt", list + '\x1a');
+  }
+  // wrdfrq itself over `text` in the directory (piped, the base name
+  // taken as offered); whether it ended well.
+  bool run_wrdfrq(const std::string& text) {
+    dir_.put("TEXT.txt", text);
+    const std::string command = "cd '" + dir_.path() + "' && printf ' \\n' | '" + WRDFRQ_BINARY + "' > /dev/null 2>&1";
+    const int made = std::system(command.c_str());
+    return WIFEXITED(made) && WEXITSTATUS(made) == 0;
+  }
+  // The n-gram table's rows, each its count and its n-gram, in the file's order.
+  std::vector<std::pair<std::uint32_t, std::string>> ngram_rows(std::size_t n) {
+    std::istringstream table(dir_.read("wrdfrq-report-ngrams-" + std::to_string(n) + ".tsv"));
+    std::string row;
+    std::getline(table, row);
+    std::vector<std::pair<std::uint32_t, std::string>> rows;
+    while (std::getline(table, row)) {
+      std::istringstream fields(row);
+      std::string rank, ngram, count;
+      std::getline(fields, rank, '\t');
+      std::getline(fields, ngram, '\t');
+      std::getline(fields, count, '\t');
+      rows.emplace_back(static_cast<std::uint32_t>(std::stoul(count)), ngram);
+    }
+    return rows;
   }
   wrdfrq::testing::TempDirectory dir_, out_;
 };
@@ -489,22 +538,11 @@ TEST_F(CorpusReport, TheWordsTableWalkedInRangesWritesWhatTheWalkInOneStreamWrit
 
 TEST_F(CorpusReport, AgreesWithAnIndependentCountOfATextOfMoreThanTenThousandLines) {
   std::mt19937 random(2028);
-  std::string text;
-  std::vector<std::vector<std::string>> lines;
-  for (int i = 0; i < 10500; ++i) {
-    std::vector<std::string> words(random() % 7);
-    std::string line;
-    for (std::string& word : words) {
-      word = "w" + std::to_string(random() % 60);
-      line += (line.empty() ? "" : random() % 9 == 0 ? "  " : " ") + word;
-    }
-    text += line + "\r\n";
-    lines.push_back(words);
-  }
-  dir_.put("TEXT.txt", text);
-  const std::string command = "cd '" + dir_.path() + "' && printf ' \\n' | '" + WRDFRQ_BINARY + "' > /dev/null 2>&1";
-  const int made = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(made) && WEXITSTATUS(made) == 0);
+  const auto [text, lines] = generated_text(10500, 7, [&](int) {
+    const std::string word = "w" + std::to_string(random() % 60);
+    return std::pair{word, random() % 9 == 0 ? "  " : " "};
+  }, random);
+  ASSERT_TRUE(run_wrdfrq(text));
 
   std::map<std::string, std::uint32_t> bigrams;
   std::map<std::string, std::vector<std::uint64_t>> positions;
@@ -522,18 +560,9 @@ TEST_F(CorpusReport, AgreesWithAnIndependentCountOfATextOfMoreThanTenThousandLin
 
   ViewRun ngrams = report("--ngrams 2 --min-count 1");
   ASSERT_EQ(ngrams.status, 0) << ngrams.err;
-  std::istringstream table(dir_.read("wrdfrq-report-ngrams-2.tsv"));
-  std::string row;
-  std::getline(table, row);
   std::map<std::string, std::uint32_t> counted;
-  while (std::getline(table, row)) {
-    std::istringstream fields(row);
-    std::string rank, ngram, count;
-    std::getline(fields, rank, '\t');
-    std::getline(fields, ngram, '\t');
-    std::getline(fields, count, '\t');
-    counted[ngram] = static_cast<std::uint32_t>(std::stoul(count));
-  }
+  for (const auto& [count, ngram] : ngram_rows(2)) counted[ngram] = count;
+  std::string row;
   EXPECT_TRUE(counted == bigrams) << counted.size() << " n-grams against " << bigrams.size();
 
   ViewRun kwic = report("--kwic w7 --context 0");
@@ -570,6 +599,42 @@ TEST_F(CorpusReport, AgreesWithAnIndependentCountOfATextOfMoreThanTenThousandLin
   ASSERT_EQ(fields.size(), 9u) << line;
   EXPECT_EQ(fields[5], "10");
   EXPECT_NEAR(std::stod(fields[6]), 0.5 * dp, 0.00005) << line;
+}
+
+// The n-grams of a text whose later lines bring thousands of words: its
+// bigrams are counted as keys in memory, its five-word n-grams start so and
+// take the old way (runs and the pair sorter) once the ids outgrow the
+// keys' 12 bits; both tables are an independent count's, in its order.
+TEST_F(CorpusReport, NgramsOfEitherWayAreThoseOfAnIndependentCount) {
+  std::mt19937 random(28);
+  const auto [text, lines] = generated_text(6000, 9, [&](int line) {
+    return std::pair{line < 3000 ? "w" + std::to_string(random() % 20) : "x" + std::to_string(random() % 9000), " "};
+  }, random);
+  ASSERT_TRUE(run_wrdfrq(text));
+
+  for (std::size_t n : {std::size_t{2}, std::size_t{5}}) {
+    SCOPED_TRACE(n);
+    std::map<std::string, std::uint32_t> expected;
+    for (const auto& words : lines)
+      for (std::size_t k = 0; k + n <= words.size(); ++k) {
+        std::string ngram = words[k];
+        for (std::size_t w = 1; w < n; ++w) ngram += " " + words[k + w];
+        ++expected[ngram];
+      }
+    std::vector<std::pair<std::uint32_t, std::string>> ranked;
+    for (const auto& [ngram, count] : expected) ranked.emplace_back(count, ngram);
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+
+    ViewRun run = report("--ngrams " + std::to_string(n) + " --min-count 1");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(std::to_string(n) + "-gram types: " + std::to_string(expected.size()) + "\n"),
+              std::string::npos)
+        << run.out;
+    const std::vector<std::pair<std::uint32_t, std::string>> got = ngram_rows(n);
+    EXPECT_TRUE(got == ranked) << got.size() << " rows against " << ranked.size();
+  }
 }
 
 }  // namespace

@@ -266,12 +266,12 @@ TEST(ReportFiles, AWorkbookThatCannotBeWrittenReplacesNothing) {
 }
 
 
-// A table's workbook rows written on their own thread are the rows written
-// in turn: the same table and sheets, for no row, one, and rows of many
-// batches (text, numbers, "none"), also with each table's rows ended before
-// the commit; and a workbook that cannot be written fails the set the same
-// way either way.
-TEST(ReportFiles, WorkbookRowsWrittenBesideAreTheRowsWrittenInTurn) {
+// A table whose rows are ended before the commit (its workbook then
+// finished beside what comes next) leaves the files of a table finished at
+// the commit: two tables of many batches each (text, numbers, "none"), one
+// of no row; a set dropped after its rows were ended leaves nothing; a
+// workbook that cannot be written fails the set the same way either way.
+TEST(ReportFiles, TablesWhoseRowsEndBeforeTheCommitWriteTheSameFiles) {
   constexpr CellKind kKinds[] = {CellKind::number, CellKind::text, CellKind::number};
   const TableLayout layout{"rows", "rank\tword\tshare\n", kKinds};
   auto rows_of = [](std::size_t count) {
@@ -281,63 +281,48 @@ TEST(ReportFiles, WorkbookRowsWrittenBesideAreTheRowsWrittenInTurn) {
                      "\t" + (i % 11 == 0 ? "none" : std::to_string(i % 97) + "." + std::to_string(i % 10000)));
     return rows;
   };
-  for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{40000}}) {
-    SCOPED_TRACE(std::to_string(count) + " rows");
-    std::string table[2], sheets[2];
-    for (WorkbookRows way : {WorkbookRows::in_turn, WorkbookRows::beside}) {
-      wrdfrq::testing::TempDirectory dir;
-      OutputSet files(posix_output_host(), way);
-      TableSink* sink = files.begin_table(dir.path() + "/t.tsv", "the table", layout);
-      ASSERT_NE(sink, nullptr);
-      for (const std::string& row : rows_of(count)) sink->add_row(row);
-      ASSERT_FALSE(files.commit());
-      table[static_cast<int>(way)] = dir.read("t.tsv");
-      sheets[static_cast<int>(way)] = testing::workbook_sheets(dir.path() + "/t.xlsx");
+  const std::size_t counts[] = {30000, 0, 20000};
+  std::string files_of[2][6];
+  for (bool ended_early : {false, true}) {
+    wrdfrq::testing::TempDirectory dir;
+    OutputSet files;
+    for (std::size_t t = 0; t < 3; ++t) {
+      const std::string name = dir.path() + "/" + static_cast<char>('a' + t) + ".tsv";
+      TableSink* table = files.begin_table(name, "a table", layout);
+      ASSERT_NE(table, nullptr);
+      for (const std::string& row : rows_of(counts[t])) table->add_row(row);
+      if (ended_early) files.end_rows(table);
     }
-    EXPECT_EQ(table[0], table[1]);
-    EXPECT_NE(sheets[0].find("<sheetData"), std::string::npos) << sheets[0];
-    EXPECT_EQ(sheets[0], sheets[1]);
-  }
-  // Two tables, each one's rows ended as soon as given (its workbook then
-  // finished before the commit, one after the other): the files of the set
-  // finished at the commit.
-  {
-    std::string files_of[2][4];
-    for (bool ended_early : {false, true}) {
-      wrdfrq::testing::TempDirectory dir;
-      OutputSet files(posix_output_host(), WorkbookRows::beside);
-      TableSink* first = files.begin_table(dir.path() + "/a.tsv", "the first table", layout);
-      for (const std::string& row : rows_of(30000)) first->add_row(row);
-      if (ended_early) files.end_rows(first);
-      TableSink* second = files.begin_table(dir.path() + "/b.tsv", "the second table", layout);
-      for (const std::string& row : rows_of(20000)) second->add_row(row);
-      if (ended_early) files.end_rows(second);
-      ASSERT_FALSE(files.commit());
-      files_of[ended_early][0] = dir.read("a.tsv");
-      files_of[ended_early][1] = dir.read("b.tsv");
-      files_of[ended_early][2] = testing::workbook_sheets(dir.path() + "/a.xlsx");
-      files_of[ended_early][3] = testing::workbook_sheets(dir.path() + "/b.xlsx");
+    ASSERT_FALSE(files.commit());
+    for (std::size_t t = 0; t < 3; ++t) {
+      const std::string name = std::string(1, static_cast<char>('a' + t));
+      files_of[ended_early][2 * t] = dir.read(name + ".tsv");
+      files_of[ended_early][2 * t + 1] = testing::workbook_sheets(dir.path() + "/" + name + ".xlsx");
     }
-    for (int f = 0; f < 4; ++f) EXPECT_EQ(files_of[1][f], files_of[0][f]) << f;
-    EXPECT_NE(files_of[1][3].find("<sheetData"), std::string::npos);
   }
-  // A set dropped before its commit stops the thread and leaves nothing.
+  for (int f = 0; f < 6; ++f) {
+    EXPECT_EQ(files_of[1][f], files_of[0][f]) << f;
+    if (f % 2 == 1) {
+      EXPECT_NE(files_of[1][f].find("<sheetData"), std::string::npos) << f;
+    }
+  }
   {
     wrdfrq::testing::TempDirectory dir;
     {
-      OutputSet files(posix_output_host(), WorkbookRows::beside);
-      TableSink* sink = files.begin_table(dir.path() + "/t.tsv", "the table", layout);
-      for (const std::string& row : rows_of(40000)) sink->add_row(row);
-      files.end_rows(sink);  // its workbook finishing when the set goes
+      OutputSet files;
+      TableSink* table = files.begin_table(dir.path() + "/t.tsv", "the table", layout);
+      for (const std::string& row : rows_of(40000)) table->add_row(row);
+      files.end_rows(table);  // its workbook finishing when the set goes
     }
     EXPECT_TRUE(files_in(dir.path()).empty());
   }
-  for (WorkbookRows way : {WorkbookRows::in_turn, WorkbookRows::beside}) {
+  for (bool ended_early : {false, true}) {
     wrdfrq::testing::TempDirectory dir;
     FaultyHost host(Step::reopen, 1, EIO);
-    OutputSet files(host, way);
-    TableSink* sink = files.begin_table(dir.path() + "/t.tsv", "the table", layout);
-    for (const std::string& row : rows_of(10)) sink->add_row(row);
+    OutputSet files(host);
+    TableSink* table = files.begin_table(dir.path() + "/t.tsv", "the table", layout);
+    for (const std::string& row : rows_of(10)) table->add_row(row);
+    if (ended_early) files.end_rows(table);
     const std::optional<OutputFailure> failure = files.commit();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->what, "the workbook of the table");
