@@ -65,30 +65,18 @@ TEST(RowsOnThread, EveryRowArrivesOnceInOrderThenTheEnd) {
   }
 }
 
+// Dropped unfinished: the rows are taken, and the end does not come unless
+// the rows were ended, when the end already under way is seen through.
 TEST(RowsOnThread, DroppedUnfinishedTakesTheRowsButDoesNotEnd) {
-  for (bool on_thread : {true, false}) {
+  for (const auto& [on_thread, ended] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
     RecordingSink sink;
     int ends = 0;
     {
       RowsOnThread rows(sink, [&] { ++ends; }, on_thread);
       for (const std::string& row : rows_of(50000)) rows.add_row(row);
+      if (ended) rows.end_rows();
     }
-    EXPECT_EQ(ends, 0);
-    EXPECT_EQ(sink.rows, rows_of(50000));
-  }
-}
-
-// Rows ended and then dropped: the end already under way is seen through.
-TEST(RowsOnThread, DroppedAfterItsRowsEndedStillEnds) {
-  for (bool on_thread : {true, false}) {
-    RecordingSink sink;
-    int ends = 0;
-    {
-      RowsOnThread rows(sink, [&] { ++ends; }, on_thread);
-      for (const std::string& row : rows_of(50000)) rows.add_row(row);
-      rows.end_rows();
-    }
-    EXPECT_EQ(ends, 1) << on_thread;
+    EXPECT_EQ(ends, ended ? 1 : 0) << on_thread;
     EXPECT_EQ(sink.rows, rows_of(50000));
   }
 }
