@@ -1,6 +1,7 @@
 #include "corpus/corpus.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cctype>
 #include <cstring>
@@ -80,7 +81,7 @@ std::string_view word_of_field(const char* field, std::size_t width) {
 }
 
 unsigned corpus_threads() {
-  constexpr unsigned kMostThreads = 4;
+  constexpr unsigned kMostThreads = 6;
   return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 
@@ -122,6 +123,7 @@ std::unique_ptr<Corpus> Corpus::open(const CorpusOptions& options, std::string& 
   }
   corpus->number_offset_ = number->offset;
   corpus->word_offset_ = word->offset;
+  corpus->block_bytes_ = options.block_bytes;
   if (options.block_bytes != 0) corpus->words_->set_block_bytes(options.block_bytes);
   corpus->tokens_in_place_ = options.tokens_in_place;
 
@@ -162,6 +164,7 @@ bool Corpus::count_base_lines(TableReader& base, unsigned threads_asked, std::st
   const std::size_t line_offset = base.field("LINE")->offset;
   const std::uint64_t lines = base.record_count();
   words_per_line_.assign(static_cast<std::size_t>(lines), 0);
+  tokens_per_line_.assign(static_cast<std::size_t>(lines), 0);
   // Ranges of the table counted side by side, each by a reader of its own.
   constexpr std::uint64_t kLinesForAThread = 20000;
   const unsigned threads = threads_asked != 0 ? threads_asked
@@ -181,7 +184,7 @@ bool Corpus::count_base_lines(TableReader& base, unsigned threads_asked, std::st
       return false;
     }
   }
-  auto count = [&](unsigned t) {
+  auto count = [&](std::size_t t) {
     Share& share = shares[t];
     TableReader& reader = t == 0 ? base : *share.reader;
     const std::uint64_t first = lines * t / threads, end = lines * (t + 1) / threads;
@@ -194,14 +197,12 @@ bool Corpus::count_base_lines(TableReader& base, unsigned threads_asked, std::st
       }
       const CutWordCount given = count_cut_words(std::string_view(record + line_offset, kSplitLineWidth));
       words_per_line_[static_cast<std::size_t>(index)] = static_cast<std::uint16_t>(given.words);
+      tokens_per_line_[static_cast<std::size_t>(index)] = static_cast<std::uint16_t>(given.non_empty);
       share.words += given.words;
       share.tokens += given.non_empty;
     }
   };
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(count, t);
-  count(0);
-  for (std::thread& helper : helpers) helper.join();
+  walk_side_by_side(threads, count);
   std::uint64_t words = 0;
   bool failed = false;
   for (const Share& share : shares) {
@@ -294,19 +295,96 @@ class LineTokens {
 }  // namespace
 
 bool Corpus::read_by_base_lines(const std::function<void(const CorpusLine&)>& on_line, std::string& problem) {
+  LineRange all;
+  all.end_line = words_per_line_.size();
+  all.end_record = words_->record_count();
+  all.tokens = tokens_;
+  return read_lines(*words_, all, on_line, problem);
+}
+
+std::vector<LineRange> Corpus::line_ranges(unsigned count) const {
+  std::vector<LineRange> ranges;
+  if (!reads_in_ranges() || words_per_line_.empty()) return ranges;
+  const std::uint64_t records = words_->record_count(), lines = words_per_line_.size();
+  count = static_cast<unsigned>(std::clamp<std::uint64_t>(count, 1, lines));
+  LineRange range;
+  for (std::uint64_t line = 0; line < lines; ++line) {
+    // A range ends where the records reach its share, or where the lines
+    // left are only enough for one range each; the last takes the rest.
+    const std::uint64_t share_end = records * (ranges.size() + 1) / count;
+    const std::uint64_t ranges_after = count - ranges.size() - 1;
+    if (range.end_line > range.first_line && ranges_after > 0 &&
+        (range.end_record >= share_end || lines - line <= ranges_after)) {
+      ranges.push_back(range);
+      range = LineRange{line, line, range.end_record, range.end_record, range.first_position + range.tokens, 0};
+    }
+    range.end_line = line + 1;
+    range.end_record += words_per_line_[static_cast<std::size_t>(line)];
+    range.tokens += tokens_per_line_[static_cast<std::size_t>(line)];
+  }
+  ranges.push_back(range);
+  assert(ranges.back().end_record == records && ranges.back().first_position + ranges.back().tokens == tokens_ + 1);
+  return ranges;
+}
+
+LineRange Corpus::lines_before(const LineRange& range, std::uint64_t tokens) const {
+  LineRange before{range.first_line, range.first_line, range.first_record, range.first_record,
+                   range.first_position, 0};
+  while (before.first_line > 0 && before.tokens < tokens) {
+    const auto line = static_cast<std::size_t>(--before.first_line);
+    before.first_record -= words_per_line_[line];
+    before.tokens += tokens_per_line_[line];
+    before.first_position -= tokens_per_line_[line];
+  }
+  return before;
+}
+
+unsigned Corpus::side_by_side_ranges() const {
+  // Fewer records than this are read faster by one reader than by starting
+  // more.
+  constexpr std::uint64_t kRecordsForARange = std::uint64_t{1} << 16;
+  if (!reads_in_ranges()) return 1;
+  return static_cast<unsigned>(std::clamp<std::uint64_t>(words_->record_count() / kRecordsForARange, 1, corpus_threads()));
+}
+
+void walk_side_by_side(std::size_t count, const std::function<void(std::size_t)>& walk) {
+  std::vector<std::thread> helpers;
+  for (std::size_t r = 1; r < count; ++r) helpers.emplace_back(walk, r);
+  if (count > 0) walk(0);
+  for (std::thread& helper : helpers) helper.join();
+}
+
+bool Corpus::read_range(const LineRange& range, const std::function<void(const CorpusLine&)>& on_line,
+                        std::string& problem, const std::atomic<bool>* stop) const {
+  assert(reads_in_ranges() && range.end_line <= words_per_line_.size());
+  std::string why;
+  std::unique_ptr<TableReader> words = TableReader::open(words_->name(), why, *files_);
+  if (!words) {
+    problem = in_quotes(words_->name()) + " " + why;
+    return false;
+  }
+  if (block_bytes_ != 0) words->set_block_bytes(block_bytes_);
+  words->keep_to_range(range.first_record, range.end_record);
+  return read_lines(*words, range, on_line, problem, stop);
+}
+
+bool Corpus::read_lines(TableReader& words, const LineRange& range,
+                        const std::function<void(const CorpusLine&)>& on_line, std::string& problem,
+                        const std::atomic<bool>* stop) const {
   LineTokens tokens;
   std::vector<std::string_view> in_place;
-  std::uint64_t position = 1, record_number = 0;
-  for (std::size_t index = 0; index < words_per_line_.size(); ++index) {
+  std::uint64_t position = range.first_position, record_number = range.first_record;
+  for (auto index = static_cast<std::size_t>(range.first_line); index < range.end_line; ++index) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return true;
     const std::uint64_t line = index + 1;
     // A line whose records all lie in the block read already is handed on
     // as views of its records; one that reaches past it is copied.
-    const bool borrowed = tokens_in_place_ && words_per_line_[index] <= words_->records_buffered();
+    const bool borrowed = tokens_in_place_ && words_per_line_[index] <= words.records_buffered();
     tokens.clear();
     in_place.clear();
     const std::string expected = line <= kLastNumberedLine ? numbered(line) : std::string();
     for (std::uint16_t k = 0; k < words_per_line_[index]; ++k) {
-      const char* record = words_->next();
+      const char* record = words.next();
       if (record == nullptr) {
         problem = read_failure();
         return false;

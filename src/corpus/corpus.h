@@ -12,9 +12,10 @@
 // LINE C 3839 and NR C 6, or named. Without it, a change of NR ends a line,
 // which is exact while no line is numbered "****".
 //
-// Memory: two bytes per input line, and one block of each table.
+// Memory: four bytes per input line, and one block of each table.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +44,17 @@ struct CorpusLine {
   std::uint64_t number = 0;          // the input line; 0 when NR could not tell it
   std::uint64_t first_position = 0;  // of its first token
   std::span<const std::string_view> tokens;
+};
+
+// Lines of the base-name table, [first_line, end_line) counted from 0, with
+// the word records they gave, [first_record, end_record), and the position
+// of their first token: a part of the text that a reader of its own can
+// walk beside others, since it starts at a line's first record.
+struct LineRange {
+  std::uint64_t first_line = 0, end_line = 0;
+  std::uint64_t first_record = 0, end_record = 0;
+  std::uint64_t first_position = 1;
+  std::uint64_t tokens = 0;
 };
 
 struct CorpusOptions {
@@ -91,11 +103,32 @@ class Corpus {
   // read fails.
   bool read(const std::function<void(const CorpusLine&)>& on_line, std::string& problem);
 
+  // Reading by ranges, each range by a reader of its own, side by side: only
+  // where the base-name table gave every line's end (lines_known() and a
+  // base_name_table()).
+  bool reads_in_ranges() const { return lines_known_ && !base_table_.empty(); }
+  // The lines cut into `count` ranges (one a line when there are fewer
+  // lines) of about as many records each, in order; empty without ranges.
+  std::vector<LineRange> line_ranges(unsigned count) const;
+  // The lines just before `range` that hold at least `tokens` tokens (all
+  // lines before it when they hold fewer).
+  LineRange lines_before(const LineRange& range, std::uint64_t tokens) const;
+  // As read(), for the lines of `range` only; may be called from several
+  // threads at once, for any ranges, any number of times. Set, `stop` ends
+  // the reading before the next line (true: nothing failed).
+  bool read_range(const LineRange& range, const std::function<void(const CorpusLine&)>& on_line,
+                  std::string& problem, const std::atomic<bool>* stop = nullptr) const;
+  // How many ranges a walk side by side takes: a few for a long table, 1
+  // (read in one stream) for a short one or without ranges.
+  unsigned side_by_side_ranges() const;
+
  private:
   Corpus() = default;
   bool count_base_lines(TableReader& base, unsigned threads, std::string& problem);
   bool scan_numbers(const CorpusOptions& options, std::string& problem);
   bool read_by_base_lines(const std::function<void(const CorpusLine&)>& on_line, std::string& problem);
+  bool read_lines(TableReader& words, const LineRange& range, const std::function<void(const CorpusLine&)>& on_line,
+                  std::string& problem, const std::atomic<bool>* stop = nullptr) const;
   bool read_by_numbers(const std::function<void(const CorpusLine&)>& on_line, std::string& problem);
   std::string read_failure() const;
 
@@ -103,12 +136,18 @@ class Corpus {
   std::unique_ptr<TableReader> words_;
   int number_offset_ = 0, word_offset_ = 0;
   std::string base_table_;
-  std::vector<std::uint16_t> words_per_line_;  // with the base-name table: word records per line
+  // With the base-name table: word records and tokens per line.
+  std::vector<std::uint16_t> words_per_line_, tokens_per_line_;
   std::uint64_t tokens_ = 0;
   bool lines_known_ = false;
   bool read_ = false;
   bool tokens_in_place_ = true;
+  std::size_t block_bytes_ = 0;
 };
+
+// walk(r) for r = 0 .. count - 1, each on a thread of its own (the calling
+// thread takes 0); returns when all are done.
+void walk_side_by_side(std::size_t count, const std::function<void(std::size_t)>& walk);
 
 // The word of a WORD field: its bytes up to the trailing blanks.
 std::string_view word_of_field(const char* field, std::size_t width);

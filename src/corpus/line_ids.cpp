@@ -60,24 +60,7 @@ void LineIds::start_lookups(Batch& batch) {
   }
   batch.found.resize(batch.views.size());
   auto look_up = [this, &batch](std::size_t from, std::size_t to) {
-    // Hashes kAhead tokens ahead: the slot asked for when hashed, the word
-    // it holds halfway, so that both are there when the token is found.
-    constexpr std::size_t kAhead = 8, kHalfway = kAhead / 2;
-    std::uint64_t hashes[kAhead];
-    const std::string_view* views = batch.views.data();
-    for (std::size_t i = from; i < to && i < from + kAhead; ++i) {
-      hashes[i % kAhead] = WordIds::hash(views[i]);
-      ids_.prefetch_slot(hashes[i % kAhead]);
-    }
-    for (std::size_t i = from; i < to; ++i) {
-      if (i + kHalfway < to) ids_.prefetch_word(hashes[(i + kHalfway) % kAhead]);
-      const std::uint64_t h = hashes[i % kAhead];
-      if (i + kAhead < to) {
-        hashes[i % kAhead] = WordIds::hash(views[i + kAhead]);
-        ids_.prefetch_slot(hashes[i % kAhead]);
-      }
-      batch.found[i] = ids_.find(views[i], h);
-    }
+    ids_.find_each(std::span<const std::string_view>(batch.views).subspan(from, to - from), batch.found.data() + from);
   };
   const std::size_t size = batch.views.size();
   if (threads_ == 1) {

@@ -78,6 +78,27 @@ std::uint32_t WordIds::find(std::string_view word, std::uint64_t h) const {
   return held == 0 ? kNone : static_cast<std::uint32_t>(held) - 1;
 }
 
+void WordIds::find_each(std::span<const std::string_view> words, std::uint32_t* found) const {
+  // Hashes kAhead words ahead: the slot asked for when hashed, the word it
+  // holds halfway, so that both are there when the word is found.
+  constexpr std::size_t kAhead = 8, kHalfway = kAhead / 2;
+  std::uint64_t hashes[kAhead];
+  const std::size_t size = words.size();
+  for (std::size_t i = 0; i < size && i < kAhead; ++i) {
+    hashes[i] = hash(words[i]);
+    prefetch_slot(hashes[i]);
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (i + kHalfway < size) prefetch_word(hashes[(i + kHalfway) % kAhead]);
+    const std::uint64_t h = hashes[i % kAhead];
+    if (i + kAhead < size) {
+      hashes[i % kAhead] = hash(words[i + kAhead]);
+      prefetch_slot(hashes[i % kAhead]);
+    }
+    found[i] = find(words[i], h);
+  }
+}
+
 std::uint32_t WordIds::insert(std::string_view word, std::uint64_t h, std::size_t slot) {
   assert(words_.size() < kNone - 1);
   const auto id = static_cast<std::uint32_t>(words_.size());
@@ -99,6 +120,16 @@ std::uint32_t WordIds::find_or_add(std::string_view word) {
   const std::size_t slot = slot_of(word, h);
   if (slots_[slot] != 0) return static_cast<std::uint32_t>(slots_[slot]) - 1;
   return insert(keep_copy(word), h, slot);
+}
+
+WordIds WordIds::borrowed_copy() const {
+  // The words' bytes stay where they are (a list's, or this table's blocks,
+  // which it never gives back while it lives).
+  WordIds copy;
+  copy.slots_ = slots_;
+  copy.mask_ = mask_;
+  copy.words_ = words_;
+  return copy;
 }
 
 void WordIds::grow() {

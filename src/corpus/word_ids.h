@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -29,11 +30,18 @@ class WordIds {
     const std::uint64_t held = slots_[hash & mask_];
     if (held != 0) __builtin_prefetch(words_[static_cast<std::uint32_t>(held) - 1].data());
   }
+  // find() of each word, into found[i] (kNone for a word not held), the
+  // memory of each word asked for a few words ahead.
+  void find_each(std::span<const std::string_view> words, std::uint32_t* found) const;
   // The word's id; a word not yet held is added, borrowed or copied.
   std::uint32_t add_borrowed(std::string_view word);
   std::uint32_t find_or_add(std::string_view word);
 
   std::size_t size() const { return words_.size(); }
+  // A table of the same words and ids, each borrowed from this one, for
+  // lookups on other threads while this one takes new words; it must not
+  // outlive this one, and holds none of the words added after.
+  WordIds borrowed_copy() const;
   std::string_view word(std::uint32_t id) const { return words_[id]; }
 
  private:

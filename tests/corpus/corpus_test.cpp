@@ -23,6 +23,12 @@ struct Read {
   std::vector<std::uint64_t> numbers, first_positions;
   std::vector<std::string> tokens;
   std::vector<std::size_t> tokens_per_line;
+  void take(const CorpusLine& line) {
+    numbers.push_back(line.number);
+    first_positions.push_back(line.first_position);
+    tokens_per_line.push_back(line.tokens.size());
+    for (std::string_view token : line.tokens) tokens.emplace_back(token);
+  }
 };
 
 class CorpusTest : public ::testing::Test {
@@ -41,14 +47,7 @@ class CorpusTest : public ::testing::Test {
     return Corpus::open(options, problem_);
   }
   bool read(Corpus& corpus, Read& got) {
-    return corpus.read(
-        [&](const CorpusLine& line) {
-          got.numbers.push_back(line.number);
-          got.first_positions.push_back(line.first_position);
-          got.tokens_per_line.push_back(line.tokens.size());
-          for (std::string_view token : line.tokens) got.tokens.emplace_back(token);
-        },
-        problem_);
+    return corpus.read([&](const CorpusLine& line) { got.take(line); }, problem_);
   }
   wrdfrq::testing::TempDirectory dir_;
   std::string problem_;
@@ -254,6 +253,88 @@ TEST_F(CorpusTest, TokensInPlaceAreTheTokensCopied) {
     EXPECT_EQ(got.tokens_per_line, copied.tokens_per_line);
     EXPECT_TRUE(got.tokens == copied.tokens);
   }
+}
+
+// Ranges read side by side give the stream read in order: cut into one
+// range, a few and more ranges than lines (each then one line), with
+// blocks small enough that lines reach past them; each range starts at a
+// line's first record, and the lines before a range hold the tokens asked.
+TEST_F(CorpusTest, RangesReadOnTheirOwnGiveTheStreamReadInOrder) {
+  std::mt19937 random(7);
+  std::vector<std::string> lines(40);
+  for (std::string& line : lines) {
+    const int length = static_cast<int>(random() % 9);  // 0: a line without words
+    for (int w = 0; w < length; ++w) {
+      if (!line.empty()) line += random() % 6 == 0 ? "  " : " ";  // an empty word now and then
+      line += "t" + std::to_string(random() % 30);
+    }
+  }
+  put_run(lines);
+  CorpusOptions options;
+  options.directory = dir_.path();
+  options.line_ends_required = true;
+  options.block_bytes = 57 * 3;
+  std::unique_ptr<Corpus> corpus = Corpus::open(options, problem_);
+  ASSERT_TRUE(corpus) << problem_;
+  ASSERT_TRUE(corpus->reads_in_ranges());
+  std::unique_ptr<Corpus> whole = Corpus::open(options, problem_);
+  Read expected;
+  ASSERT_TRUE(read(*whole, expected)) << problem_;
+  auto read_range = [&](const LineRange& range, Read& got) {
+    return corpus->read_range(range, [&](const CorpusLine& line) { got.take(line); }, problem_);
+  };
+  for (unsigned count : {1u, 2u, 3u, 7u, 40u, 100u}) {
+    SCOPED_TRACE(std::to_string(count) + " ranges");
+    const std::vector<LineRange> ranges = corpus->line_ranges(count);
+    ASSERT_EQ(ranges.size(), std::min(count, 40u));
+    Read got;
+    std::uint64_t line = 0, record = 0, position = 1;
+    for (const LineRange& range : ranges) {
+      EXPECT_EQ(range.first_line, line);
+      EXPECT_EQ(range.first_record, record);
+      EXPECT_EQ(range.first_position, position);
+      EXPECT_LT(range.first_line, range.end_line);
+      ASSERT_TRUE(read_range(range, got)) << problem_;
+      line = range.end_line;
+      record = range.end_record;
+      position += range.tokens;
+    }
+    EXPECT_EQ(line, 40u);
+    EXPECT_EQ(record, corpus->record_count());
+    EXPECT_EQ(got.numbers, expected.numbers);
+    EXPECT_EQ(got.first_positions, expected.first_positions);
+    EXPECT_TRUE(got.tokens == expected.tokens);
+
+    // The lines before each range: the last tokens before it, at least as
+    // many as asked where the text has them.
+    for (const LineRange& range : ranges)
+      for (std::uint64_t asked : {std::uint64_t{1}, std::uint64_t{5}, std::uint64_t{1000}}) {
+        const LineRange before = corpus->lines_before(range, asked);
+        EXPECT_EQ(before.end_line, range.first_line);
+        EXPECT_EQ(before.end_record, range.first_record);
+        EXPECT_EQ(before.first_position + before.tokens, range.first_position);
+        EXPECT_GE(before.tokens, std::min(asked, range.first_position - 1));
+        Read tokens_before;
+        ASSERT_TRUE(read_range(before, tokens_before)) << problem_;
+        ASSERT_EQ(tokens_before.tokens.size(), before.tokens);
+        EXPECT_TRUE(std::equal(tokens_before.tokens.begin(), tokens_before.tokens.end(),
+                               expected.tokens.begin() + static_cast<std::ptrdiff_t>(before.first_position - 1)));
+      }
+  }
+  // A range whose records disagree with its lines says so as the stream does.
+  std::string words = testing::run_tables(lines).words;
+  const std::size_t last_record = words.size() - 1 - 60;  // 60 bytes, before the end-of-file mark
+  words.replace(last_record + 1, 6, "9999  ");
+  write_file(dir_ / "words.dbf", words);
+  std::unique_ptr<Corpus> spoiled = Corpus::open(options, problem_);
+  ASSERT_TRUE(spoiled) << problem_;
+  const std::vector<LineRange> ranges = spoiled->line_ranges(3);
+  Read ignored;
+  EXPECT_FALSE(spoiled->read_range(ranges.back(), [](const CorpusLine&) {}, problem_));
+  const std::string said = problem_;
+  EXPECT_NE(said.find("has NR \"9999  \""), std::string::npos) << said;
+  EXPECT_FALSE(read(*spoiled, ignored));
+  EXPECT_EQ(problem_, said);
 }
 
 // The real program over a generated text of more than 10,000 lines: the

@@ -65,7 +65,7 @@ MovingTypeTokenRatio::MovingTypeTokenRatio(std::size_t window) : window_(window)
   assert(window > 0);
 }
 
-void MovingTypeTokenRatio::add(std::uint32_t word) {
+inline void MovingTypeTokenRatio::slide(std::uint32_t word) {
   if (word >= in_window_.size()) in_window_.resize(std::max<std::size_t>(word + 1, in_window_.size() * 2), 0);
   std::uint32_t& slot = ring_[oldest_];
   if (++oldest_ == window_) oldest_ = 0;
@@ -73,10 +73,27 @@ void MovingTypeTokenRatio::add(std::uint32_t word) {
   slot = word;
   if (in_window_[word]++ == 0) ++types_;
   ++tokens_;
+}
+
+void MovingTypeTokenRatio::add(std::uint32_t word) {
+  slide(word);
   if (tokens_ >= window_) {
     window_types_sum_ += types_;
     ++windows_;
   }
+}
+
+void MovingTypeTokenRatio::add_before(std::uint32_t word) {
+  assert(tokens_ == tokens_before_ && tokens_before_ + 1 < window_);
+  slide(word);
+  ++tokens_before_;
+}
+
+void MovingTypeTokenRatio::merge(const MovingTypeTokenRatio& piece) {
+  assert(piece.window_ == window_);
+  window_types_sum_ += piece.window_types_sum_;
+  windows_ += piece.windows_;
+  tokens_ += piece.tokens();
 }
 
 std::optional<double> MovingTypeTokenRatio::value() const {

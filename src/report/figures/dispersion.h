@@ -52,7 +52,15 @@ class MovingTypeTokenRatio {
   void add(std::uint32_t word);
   // None before the first token.
   std::optional<double> value() const;
-  std::uint64_t tokens() const { return tokens_; }
+  std::uint64_t tokens() const { return tokens_ - tokens_before_; }
+
+  // A text taken in pieces side by side: each piece's counter is first
+  // given the window - 1 tokens before the piece (add_before: they fill
+  // the window, and no window ends at them), then the piece's own tokens;
+  // merge() takes in another piece's windows. Exact when the text holds at
+  // least one whole window.
+  void add_before(std::uint32_t word);
+  void merge(const MovingTypeTokenRatio& piece);
 
  private:
   std::size_t window_;
@@ -63,6 +71,8 @@ class MovingTypeTokenRatio {
   std::uint64_t tokens_ = 0;
   std::uint64_t window_types_sum_ = 0;     // over the whole windows so far (exact: at most window x tokens)
   std::uint64_t windows_ = 0;
+  std::uint64_t tokens_before_ = 0;        // of tokens_, given by add_before
+  void slide(std::uint32_t word);
 };
 
 }  // namespace wrdfrq::report

@@ -21,6 +21,9 @@ struct CorpusRequest {
   WordEncoding encoding = WordEncoding::utf8;
   bool words_only = false;               // for choosing the plotted words
   FileSystem* files = nullptr;
+  // The words table walked in this many ranges side by side (0: a few for
+  // a long table; 1: as one stream, the old way, which tests compare with).
+  unsigned ranges = 0;
 };
 
 struct CorpusReading {

@@ -1,6 +1,11 @@
 #include "report/program/corpus_views.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -37,8 +42,8 @@ constexpr std::size_t kNgramSortBytes = std::size_t{160} << 20;
 // --words-only; the list's counts checked at the end.
 class ViewText {
  public:
-  ViewText(FrequencyList& list, WordEncoding encoding, bool words_only)
-      : encoding_(encoding), words_only_(words_only), decoder_(encoding) {
+  ViewText(FrequencyList& list, WordEncoding encoding, bool words_only, const ViewLimits& limits)
+      : encoding_(encoding), words_only_(words_only), decoder_(encoding), limits_(limits) {
     for (const ListEntry& entry : list.entries()) listed_.push_back({list.word(entry), entry.count});
     for (const ListEntry& entry : list.wide_count_entries()) listed_.push_back({list.word(entry), std::nullopt});
     ids_ = corpus::WordIds(listed_.size());
@@ -55,10 +60,10 @@ class ViewText {
   }
   WordDecoder& decoder() { return decoder_; }
 
+  using OnLine = std::function<void(const corpus::CorpusLine&, const std::vector<std::uint32_t>&)>;
+
   // Reads the text; on_line gets each line and its tokens' ids.
-  bool read(corpus::Corpus& text, const std::function<void(const corpus::CorpusLine&,
-                                                            const std::vector<std::uint32_t>&)>& on_line,
-            std::string& problem) {
+  bool read(corpus::Corpus& text, const OnLine& on_line, std::string& problem) {
     std::vector<std::uint32_t> line_ids;
     corpus::LineIds resolver(ids_, [&](const corpus::CorpusLine& line, std::span<const std::uint32_t> ids) {
       line_ids.assign(ids.begin(), ids.end());
@@ -70,6 +75,194 @@ class ViewText {
     });
     if (!text.read([&](const corpus::CorpusLine& line) { resolver.add(line); }, problem)) return false;
     resolver.finish();
+    return listed_counts_agree(text, problem);
+  }
+
+  // As read(), for a view that looks only at the lines holding `word` (an
+  // id held already): on_line may get those lines alone, and the words the
+  // list does not hold then have ids only where those lines hold them, and
+  // no frequency. The fast path: the words table walked in ranges side by
+  // side, each range on a thread of its own only looking up (in a copy of
+  // the table, as the calling thread adds words to it) and counting the
+  // listed words, its lines that hold the word handed to the calling
+  // thread, which gives them to on_line in order as they come; the ranges
+  // ahead of the one handed on wait while limits_.kept_lines_bytes are kept.
+  // read() where the table cannot be walked so.
+  bool read_lines_holding(corpus::Corpus& text, std::uint32_t word, const OnLine& on_line, std::string& problem) {
+    const unsigned count =
+        limits_.corpus_ranges != 0 && text.reads_in_ranges() ? limits_.corpus_ranges : text.side_by_side_ranges();
+    if (count <= 1) return read(text, on_line, problem);
+    const std::vector<corpus::LineRange> ranges = text.line_ranges(count);
+    const std::size_t held = ids_.size();
+    const corpus::WordIds lookups = ids_.borrowed_copy();
+    KeptLinesHandOver hand_over(ranges.size(), limits_.kept_lines_bytes);
+    std::vector<Walk> walks(ranges.size());
+    // Stopped and joined however this ends.
+    struct Walkers {
+      KeptLinesHandOver& hand_over;
+      std::vector<std::thread> threads;
+      void join() {
+        hand_over.stop();
+        for (std::thread& walker : threads)
+          if (walker.joinable()) walker.join();
+      }
+      ~Walkers() { join(); }
+    } walkers{hand_over, {}};
+    for (std::size_t r = 0; r < ranges.size(); ++r)
+      walkers.threads.emplace_back([&, r] {
+        Walk& walk = walks[r];
+        walk.counts.assign(held, 0);
+        std::vector<std::uint32_t> ids;
+        KeptLines lines;
+        walk.read = text.read_range(
+            ranges[r],
+            [&](const corpus::CorpusLine& line) {
+              ids.resize(line.tokens.size());
+              lookups.find_each(line.tokens, ids.data());
+              bool holds = false;
+              for (const std::uint32_t id : ids)
+                if (id != corpus::WordIds::kNone) {
+                  ++walk.counts[id];
+                  holds = holds || id == word;
+                }
+              if (!holds) return;
+              lines.keep(line, ids);
+              if (lines.bytes() >= kKeptLinesChunk) hand_over.put(r, std::move(lines));
+            },
+            walk.problem, hand_over.stopped());
+        hand_over.put(r, std::move(lines));
+        hand_over.end(r);
+      });
+    // The lines in order, each range's as they come.
+    std::vector<std::uint32_t> line_ids;
+    std::vector<std::string_view> tokens;
+    std::size_t failed = ranges.size();
+    for (std::size_t r = 0; r < ranges.size() && failed == ranges.size(); ++r) {
+      while (std::optional<KeptLines> lines = hand_over.take(r)) {
+        std::size_t unheld = 0;
+        for (const KeptLines::Line& line : lines->lines) {
+          line_ids.assign(lines->ids.begin() + static_cast<std::ptrdiff_t>(line.first_token),
+                          lines->ids.begin() + static_cast<std::ptrdiff_t>(line.first_token + line.tokens));
+          tokens.clear();
+          for (std::uint32_t& id : line_ids) {
+            if (id == corpus::WordIds::kNone) id = ids_.find_or_add(lines->unheld_word(unheld++));
+            tokens.push_back(ids_.word(id));
+          }
+          on_line(corpus::CorpusLine{line.number, line.first_position, tokens}, line_ids);
+        }
+      }
+      // The walk has ended (take() saw it under the lock): its outcome is there.
+      if (!walks[r].read) failed = r;
+    }
+    walkers.join();  // after a range that failed, the others stop at their next line
+    if (failed < ranges.size()) {
+      problem = walks[failed].problem;  // the first range that failed, as the stream in order says
+      return false;
+    }
+    counts_.assign(held, 0);
+    for (const Walk& walk : walks)
+      for (std::size_t id = 0; id < held; ++id) counts_[id] += walk.counts[id];
+    return listed_counts_agree(text, problem);
+  }
+
+ private:
+  // Some lines of a range that hold the word: their tokens' ids, a word not
+  // held yet as kNone with its bytes in `unheld`. Handed on about this many
+  // bytes at a time.
+  static constexpr std::size_t kKeptLinesChunk = std::size_t{1} << 16;
+  struct KeptLines {
+    struct Line {
+      std::uint64_t number, first_position;
+      std::size_t first_token, tokens;
+    };
+    std::vector<Line> lines;
+    std::vector<std::uint32_t> ids;
+    std::string unheld;
+    std::vector<std::uint32_t> unheld_ends;
+
+    std::size_t bytes() const {
+      return lines.size() * sizeof(Line) + ids.size() * 4 + unheld.size() + unheld_ends.size() * 4;
+    }
+    void keep(const corpus::CorpusLine& line, std::span<const std::uint32_t> found) {
+      lines.push_back({line.number, line.first_position, ids.size(), found.size()});
+      ids.insert(ids.end(), found.begin(), found.end());
+      for (std::size_t k = 0; k < found.size(); ++k)
+        if (found[k] == corpus::WordIds::kNone) {
+          unheld += line.tokens[k];
+          unheld_ends.push_back(static_cast<std::uint32_t>(unheld.size()));
+        }
+    }
+    std::string_view unheld_word(std::size_t i) const {
+      const std::uint32_t begin = i == 0 ? 0 : unheld_ends[i - 1];
+      return std::string_view(unheld).substr(begin, unheld_ends[i] - begin);
+    }
+  };
+  // What one range's walk gives besides its lines.
+  struct Walk {
+    std::vector<std::uint32_t> counts;  // per id held before the walk
+    std::string problem;
+    bool read = false;
+  };
+  // The ranges' lines on their way to the calling thread, range after
+  // range. Memory: the range being taken never waits; the ranges after it
+  // wait while `bound` bytes of lines are kept, until it moves on.
+  class KeptLinesHandOver {
+   public:
+    KeptLinesHandOver(std::size_t ranges, std::size_t bound) : queues_(ranges), bound_(bound) {}
+    // On range r's thread: `lines` handed on (none when empty), waiting
+    // first while too much is kept and r is not the range being taken.
+    void put(std::size_t r, KeptLines&& lines) {
+      if (lines.lines.empty()) return;
+      const std::size_t bytes = lines.bytes();
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return r == taking_ || kept_ + bytes <= bound_ || stopped_; });
+      kept_ += bytes;
+      queues_[r].lines.push_back(std::move(lines));
+      lines = KeptLines{};
+      changed_.notify_all();
+    }
+    void end(std::size_t r) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queues_[r].ended = true;
+      changed_.notify_all();
+    }
+    // On the calling thread: range r's next lines, none once it has ended.
+    std::optional<KeptLines> take(std::size_t r) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (taking_ != r) {
+        taking_ = r;
+        changed_.notify_all();  // its walk waits no more
+      }
+      changed_.wait(lock, [&] { return !queues_[r].lines.empty() || queues_[r].ended; });
+      if (queues_[r].lines.empty()) return std::nullopt;
+      KeptLines lines = std::move(queues_[r].lines.front());
+      queues_[r].lines.pop_front();
+      kept_ -= lines.bytes();
+      changed_.notify_all();
+      return lines;
+    }
+    // The walks still going end before their next line, and wait no more.
+    void stop() {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopped_ = true;
+      changed_.notify_all();
+    }
+    const std::atomic<bool>* stopped() const { return &stopped_; }
+
+   private:
+    struct Queue {
+      std::deque<KeptLines> lines;
+      bool ended = false;
+    };
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Queue> queues_;
+    std::size_t bound_, kept_ = 0, taking_ = 0;
+    std::atomic<bool> stopped_{false};
+  };
+
+  // Every listed word counted in the table as the list counts it.
+  bool listed_counts_agree(const corpus::Corpus& text, std::string& problem) const {
     std::vector<std::uint64_t> listed_counts;
     for (std::uint32_t id : id_of_) listed_counts.push_back(frequency(id));
     if (std::optional<std::size_t> differing = corpus::first_differing(listed_, listed_counts)) {
@@ -81,10 +274,10 @@ class ViewText {
     return true;
   }
 
- private:
   WordEncoding encoding_;
   bool words_only_;
   WordDecoder decoder_;
+  ViewLimits limits_;
   std::vector<corpus::ListedWord> listed_;
   std::vector<std::uint32_t> id_of_;
   corpus::WordIds ids_;
@@ -255,11 +448,18 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
   const std::size_t most_cells = options.context * kCellsPerContextToken;
   KwicRecord record(options.context);
   corpus::RecordSpill found(record.size(), limits.kwic_memory_bytes, file_system());
+  const std::string node_shown = words.plain(node);
+  // In text order the table's rows are written as the lines come, so that
+  // its workbook is written beside the walk; standard output, which needs
+  // the widest left context, and the other orders come after.
+  const bool rows_as_found = options.order == KwicOrder::position;
+  OutputSet files(host);
+  TableSink* table = files.begin_table(beside(list_file, kKwicTableName), "the concordance", kKwicTable);
   std::size_t width = 0;
   std::vector<std::uint32_t> left, right;
-  std::string problem;
-  const bool read = view.read(
-      text,
+  std::string problem, row;
+  const bool read = view.read_lines_holding(
+      text, node_id,
       [&](const corpus::CorpusLine& line, const std::vector<std::uint32_t>& ids) {
         if (node_left_out) return;
         for (std::size_t k = 0; k < ids.size(); ++k) {
@@ -270,10 +470,16 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
             if (!view.excluded(ids[j])) left.push_back(ids[j]);
           for (std::size_t j = k + 1; j < ids.size() && right.size() < options.context; ++j)
             if (!view.excluded(ids[j])) right.push_back(ids[j]);
-          const std::size_t cells = display_cells(keep_end_within(joined(left, true), most_cells));
+          const std::string whole_left = joined(left, true);
+          const std::size_t cells = display_cells(keep_end_within(whole_left, most_cells));
           width = std::max(width, cells);
           record.set(line.first_position + k, line.number, static_cast<std::uint32_t>(cells), left, right);
           found.add(record.data());
+          if (rows_as_found && table != nullptr) {
+            row.clear();
+            append_kwic_row(row, line.first_position + k, line.number, whole_left, node_shown, joined(right, false));
+            table->add_row(row);
+          }
         }
       },
       problem);
@@ -281,7 +487,6 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
     err << kProgramName << ": " << problem << "\n";
     return kExitBadInput;
   }
-  const std::string node_shown = words.plain(node);
   if (found.failed()) {
     err << kProgramName << ": the concordance of \"" << node_shown
         << "\" could not be kept: the temporary file in $TMPDIR (else /tmp) failed\n";
@@ -299,9 +504,10 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
     }
   }
 
-  OutputSet files(host);
-  TableSink* table = files.begin_table(beside(list_file, kKwicTableName), "the concordance", kKwicTable);
-  std::string shown, row;
+  // In text order every row is in the table now: its workbook is finished
+  // while standard output is written.
+  if (rows_as_found && table != nullptr) files.end_rows(table);
+  std::string shown;
   found.rewind();
   for (;;) {
     const char* at = ordering ? ordering->next() : found.next();
@@ -312,7 +518,7 @@ int run_kwic(const ReportOptions& options, const std::string& list_file, ViewTex
     shown.clear();
     append_kwic_line(shown, keep_end_within(whole_left, most_cells), width, node_shown, right_shown);
     out << shown;
-    if (table != nullptr) {
+    if (table != nullptr && !rows_as_found) {
       row.clear();
       append_kwic_row(row, hit.position(), hit.line(), whole_left, node_shown, right_shown);
       table->add_row(row);
@@ -513,7 +719,7 @@ int run_view(const ReportOptions& options, const std::string& list_file, Frequen
     err << kProgramName << ": " << problem << "\n";
     return kExitBadInput;
   }
-  ViewText view(list, encoding, options.words_only);
+  ViewText view(list, encoding, options.words_only, limits);
   switch (options.mode) {
     case ReportMode::kwic:
       return run_kwic(options, list_file, view, *text, node, out, err, host, limits);

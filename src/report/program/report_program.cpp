@@ -388,8 +388,9 @@ bool read_lists(const ReportOptions& options, ReportRun& run, std::ostream& err)
 // The words table beside the list: dispersion, and the true counts of the
 // words the list shows as "******" (before the list's figures). A table
 // that is not the list's is said on `err`, and the report goes on without.
-void read_words_table(const ReportOptions& options, ReportRun& run, std::ostream& err) {
+void read_words_table(const ReportOptions& options, const ViewLimits& limits, ReportRun& run, std::ostream& err) {
   CorpusRequest request;
+  request.ranges = limits.corpus_ranges;
   request.directory = beside(run.list_file, "");
   request.base_name = options.text_base;
   request.encoding = run.list_encoding.shown;
@@ -514,8 +515,9 @@ int run_report(const std::vector<std::string>& arguments, std::ostream& out, std
   }
   ReportRun run;
   if (!read_lists(options, run, err)) return kExitBadInput;
-  if (options.mode != ReportMode::plain) return run_view(options, run.list_file, run.list.list, out, err, host, limits);
-  if (!run.combined) read_words_table(options, run, err);
+  if (options.mode != ReportMode::plain)
+    return run_view(options, run.list_file, run.list.list, out, err, host, limits);
+  if (!run.combined) read_words_table(options, limits, run, err);
   recount_reference(run, err);
   if (!gather_content(options, run, err)) return kExitBadInput;
   print_summary(run.content, out, err);

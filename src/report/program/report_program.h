@@ -49,11 +49,18 @@ struct ReportOptions {
   std::size_t span_left = 5, span_right = 5;  // --span L:R
 };
 
-// The memory the concordance takes before it turns to temporary files;
-// tests make it small to take a large text's way on a small one.
+// How the report walks a run's words table, and the memory the
+// concordance takes before it turns to temporary files; tests choose, and
+// make the bounds small to take a large text's way on a small one.
 struct ViewLimits {
   std::size_t kwic_memory_bytes = std::size_t{128} << 20;  // its lines, and their sort while they fit
   std::size_t kwic_sort_bytes = std::size_t{64} << 20;     // the runs of the sort past that
+  // The words table walked in this many ranges side by side (0: as many as
+  // suit the table; 1: in one stream, the old way).
+  unsigned corpus_ranges = 0;
+  // The lines holding the concordance's word kept in memory while the
+  // ranges are walked; past it the ranges ahead of the one handed on wait.
+  std::size_t kept_lines_bytes = std::size_t{64} << 20;
 };
 
 struct OptionReading {

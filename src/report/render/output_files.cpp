@@ -79,6 +79,8 @@ class TableFiles : public TableSink {
     tsv_.add_row(cells);
     workbook_rows_.add_row(cells);
   }
+  // The last row given: the workbook is finished from now on, on its thread.
+  void end_rows() { workbook_rows_.end_rows(); }
   // The workbook written into its file, before the set finishes the files.
   void finish() {
     workbook_rows_.finish();
@@ -166,6 +168,11 @@ TableSink* OutputSet::begin_table(const std::string& target, const std::string& 
   return tables_.back().get();
 }
 
+void OutputSet::end_rows(TableSink* table) {
+  for (const std::unique_ptr<TableFiles>& files : tables_)
+    if (files.get() == table) files->end_rows();
+}
+
 void OutputSet::remove_table_at_commit(const std::string& target, const std::string& what) {
   remove_at_commit(target, what);
   remove_at_commit(workbook_name(target), "the workbook of " + what);
@@ -244,6 +251,9 @@ std::optional<OutputFailure> OutputSet::commit() {
 OutputSet::OutputSet(OutputHost& host) : host_(host) {}
 
 OutputSet::~OutputSet() {
+  // The tables' threads first: a workbook whose rows were ended may be
+  // writing into its temporary, through the descriptor's name.
+  tables_.clear();
   if (!committed_) discard_temporaries();
 }
 

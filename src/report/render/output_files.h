@@ -117,6 +117,9 @@ class OutputSet {
   // workbook beside it (workbook_name): each row given to the sink goes to
   // both. Null when either cannot be created (commit then reports why).
   TableSink* begin_table(const std::string& target, const std::string& what, const TableLayout& layout);
+  // The table's last row is given: its workbook is finished from now on,
+  // beside what the caller does next, rather than at the commit.
+  void end_rows(TableSink* table);
   // `target` and its workbook, where they exist, are to go at the commit.
   void remove_table_at_commit(const std::string& target, const std::string& what);
 

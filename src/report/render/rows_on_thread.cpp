@@ -19,9 +19,10 @@ RowsOnThread::RowsOnThread(TableSink& target, std::function<void()> then, bool o
 }
 
 // Dropped unfinished (the table is not to be written): the rows given are
-// still taken in, but `then` does not run.
+// still taken in, but `then` does not run, unless the rows were ended and
+// the thread may be running it already.
 RowsOnThread::~RowsOnThread() {
-  then_ = nullptr;
+  if (!rows_ended_) then_ = nullptr;
   try {
     finish();
   } catch (...) {
@@ -30,7 +31,7 @@ RowsOnThread::~RowsOnThread() {
 }
 
 void RowsOnThread::add_row(std::string_view cells) {
-  assert(!finished_);
+  assert(!finished_ && !rows_ended_);
   if (!worker_.joinable()) {
     target_.add_row(cells);
     return;
@@ -85,19 +86,27 @@ void RowsOnThread::work() {
   }
 }
 
-void RowsOnThread::finish() {
-  if (finished_) return;
-  finished_ = true;
-  if (!worker_.joinable()) {
-    if (then_) then_();
-    return;
-  }
+void RowsOnThread::end_rows() {
+  if (rows_ended_ || finished_) return;
+  rows_ended_ = true;
+  if (!worker_.joinable()) return;  // `then` runs in finish()
   if (!batch_.empty()) hand_on();
   {
     std::lock_guard lock(mutex_);
     ended_ = true;
   }
   changed_.notify_all();
+}
+
+void RowsOnThread::finish() {
+  if (finished_) return;
+  if (!worker_.joinable()) {
+    finished_ = true;
+    if (then_) then_();
+    return;
+  }
+  end_rows();
+  finished_ = true;
   worker_.join();
   if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
 }

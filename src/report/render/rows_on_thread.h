@@ -27,11 +27,15 @@ class RowsOnThread : public TableSink {
   // `target` as they come and `then` runs in finish(): the same calls in
   // the same order, on the caller's thread.
   RowsOnThread(TableSink& target, std::function<void()> then, bool on_thread = true);
-  ~RowsOnThread() override;  // finishes without `then`
+  ~RowsOnThread() override;  // finishes without `then` (unless the rows were ended)
   RowsOnThread(const RowsOnThread&) = delete;
   RowsOnThread& operator=(const RowsOnThread&) = delete;
 
   void add_row(std::string_view cells) override;
+  // The last row is given: the thread goes on to `then` without waiting
+  // for finish(), which then waits for it; no row after it. Rows ended so
+  // are finished, `then` included, even when dropped.
+  void end_rows();
   // Every row given and `then` done; once. What the target or `then`
   // threw on the thread is thrown here (the rows after it are dropped).
   void finish();
@@ -51,6 +55,7 @@ class RowsOnThread : public TableSink {
   std::condition_variable changed_;
   std::deque<std::string> waiting_;
   bool ended_ = false;
+  bool rows_ended_ = false;  // end_rows() called (read on the caller's thread only)
   bool finished_ = false;
   std::exception_ptr thrown_;
   std::thread worker_;

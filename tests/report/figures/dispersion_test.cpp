@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "report/figures/dispersion.h"
 
@@ -114,6 +115,43 @@ TEST(MovingTypeTokenRatio, HandComputedCases) {
   MovingTypeTokenRatio all;
   for (std::uint32_t word = 0; word < 3000; ++word) all.add(word);
   EXPECT_DOUBLE_EQ(*all.value(), 1.0);
+}
+
+// The text in pieces, each given the window - 1 tokens before it first:
+// the merged windows are the whole text's, to the bit, wherever it is cut
+// (a piece shorter than a window, a cut before the first whole window).
+TEST(MovingTypeTokenRatio, PiecesMergedAreTheWholeText) {
+  // a b a c c d, windows of 3 cut after 4 tokens: (a b a) (b a c) in the
+  // first piece, (a c c) (c c d) in the second, given "a c" first: 9 / 12.
+  MovingTypeTokenRatio first(3), second(3);
+  for (std::uint32_t word : {0, 1, 0, 2}) first.add(word);
+  for (std::uint32_t word : {0, 2}) second.add_before(word);
+  for (std::uint32_t word : {2, 3}) second.add(word);
+  first.merge(second);
+  EXPECT_NEAR(*first.value(), 9.0 / 12, 1e-12);
+  EXPECT_EQ(first.tokens(), 6u);
+
+  std::vector<std::uint32_t> text(5000);
+  std::uint32_t seed = 11;
+  for (std::uint32_t& word : text) word = (seed = seed * 1103515245u + 12345u) >> 16 & 511;
+  MovingTypeTokenRatio whole;
+  for (std::uint32_t word : text) whole.add(word);
+  for (const std::vector<std::size_t>& cuts : std::vector<std::vector<std::size_t>>{
+           {0, 2500, 5000}, {0, 400, 1300, 1301, 5000}, {0, 999, 1000, 4999, 5000}, {0, 1, 2, 3, 5000}}) {
+    MovingTypeTokenRatio merged;
+    for (std::size_t p = 0; p + 1 < cuts.size(); ++p) {
+      MovingTypeTokenRatio piece;
+      for (std::size_t i = cuts[p] > kMattrWindow - 1 ? cuts[p] - (kMattrWindow - 1) : 0; i < cuts[p]; ++i)
+        piece.add_before(text[i]);
+      for (std::size_t i = cuts[p]; i < cuts[p + 1]; ++i) piece.add(text[i]);
+      if (p == 0)
+        merged = piece;
+      else
+        merged.merge(piece);
+    }
+    EXPECT_EQ(*merged.value(), *whole.value()) << cuts[1];
+    EXPECT_EQ(merged.tokens(), 5000u);
+  }
 }
 
 }  // namespace

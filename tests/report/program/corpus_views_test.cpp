@@ -19,6 +19,7 @@
 #include "files/temp_directory.h"
 #include "report/list_lines.h"
 #include "report/program/report_program.h"
+#include "report/workbook_sheets.h"
 
 namespace wrdfrq::report {
 namespace {
@@ -301,23 +302,6 @@ TEST_F(CorpusReport, TheConcordanceOfWideCharactersLinesUpInCellsAndWordsOnlySki
   EXPECT_EQ(report("--kwic x --context 2 --words-only").out, "\xe4\xb8\xad\xe6\x96\x87 x a\n   b x \n");
 }
 
-// The rows of a workbook's sheets as written (the sheets' XML, unpacked
-// with Python's zipfile): the file's creation time apart, what a
-// spreadsheet reads.
-std::string workbook_sheets(const std::string& path) {
-  const std::string command = std::string("'") + WRDFRQ_PYTHON +
-                              "' -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-                              "[sys.stdout.buffer.write(z.read(n)) for n in sorted(z.namelist()) "
-                              "if n.startswith(\"xl/worksheets/\")]' '" + path + "'";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char block[4096];
-    for (std::size_t n; (n = fread(block, 1, sizeof block, pipe)) > 0;) out.append(block, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
 // A side's words read outward, from a concordance row (left and right as
 // the TSV joins them).
 std::vector<std::string> side_words(const std::string& row, bool left) {
@@ -367,7 +351,7 @@ TEST_F(CorpusReport, TheConcordanceSortedPastItsMemoryIsTheOneSortedInMemory) {
       EXPECT_EQ(run_err.str(), "");
       out[bounded] = run_out.str();
       table[bounded] = dir_.read("wrdfrq-report-kwic.tsv");
-      sheets[bounded] = workbook_sheets(dir_.path() + "/wrdfrq-report-kwic.xlsx");
+      sheets[bounded] = testing::workbook_sheets(dir_.path() + "/wrdfrq-report-kwic.xlsx");
     }
     EXPECT_EQ(out[1], out[0]);
     EXPECT_EQ(table[1], table[0]);
@@ -486,6 +470,72 @@ TEST_F(CorpusReport, ViewsRefuseWhatTheyCannotDo) {
 
 // wrdfrq itself over a generated text of 10,500 lines; the views agree with
 // counts made from the text.
+// The words table walked in ranges side by side writes what the walk in
+// one stream writes, to the byte: the plain report (summary, page, table,
+// sheets) and the concordance in each order, with ranges of many lines, a
+// few, one line each and more ranges than lines, so that lines holding the
+// node and words the list leaves out lie at ranges' edges; and the
+// concordance whose lines pass the memory kept for them.
+TEST_F(CorpusReport, TheWordsTableWalkedInRangesWritesWhatTheWalkInOneStreamWrites) {
+  std::mt19937 random(31);
+  std::vector<std::string> lines(150);
+  for (std::string& line : lines) {
+    const int length = static_cast<int>(random() % 14);
+    for (int w = 0; w < length; ++w) {
+      if (!line.empty()) line += random() % 15 == 0 ? "  " : " ";
+      const auto rank = static_cast<std::uint32_t>(random() % 40 * (random() % 40) / 40);
+      line += rank == 3 ? "," : "w" + std::to_string(rank);
+    }
+  }
+  put_run(lines);
+  // A word left out of the list, as stop words are: still a token.
+  std::string list = dir_.read("wrdfrq.txt");
+  const std::size_t left_out = list.find("   w5 ");
+  ASSERT_NE(left_out, std::string::npos);
+  list.erase(left_out - 6, 61);
+  dir_.put("wrdfrq.txt", list);
+  struct Written {
+    std::string out, err, page, table, sheets;
+    bool operator==(const Written&) const = default;
+  };
+  auto run = [&](std::vector<std::string> arguments, unsigned ranges, const std::string& table_name,
+                 std::size_t kept_lines_bytes = ViewLimits{}.kept_lines_bytes) {
+    arguments.push_back(dir_.path());
+    ViewLimits limits;
+    limits.corpus_ranges = ranges;
+    limits.kept_lines_bytes = kept_lines_bytes;
+    std::ostringstream out, err;
+    EXPECT_EQ(run_report(arguments, out, err, posix_output_host(), limits), 0) << err.str();
+    const std::string workbook = dir_.path() + "/" + table_name.substr(0, table_name.size() - 4) + ".xlsx";
+    Written written{out.str(), err.str(), "", dir_.read(table_name), testing::workbook_sheets(workbook)};
+    if (dir_.has("wrdfrq-report.html")) written.page = dir_.read("wrdfrq-report.html");
+    return written;
+  };
+  const std::vector<std::pair<std::vector<std::string>, std::string>> reports = {
+      {{}, "wrdfrq-report.tsv"},
+      {{"--kwic", "w1"}, "wrdfrq-report-kwic.tsv"},
+      {{"--kwic", "w0", "--sort", "left", "--context", "2"}, "wrdfrq-report-kwic.tsv"},
+      {{"--kwic", "w2", "--sort", "right", "--words-only"}, "wrdfrq-report-kwic.tsv"},
+      {{"--kwic", "w5"}, "wrdfrq-report-kwic.tsv"},
+      {{"--kwic", "nowhere"}, "wrdfrq-report-kwic.tsv"}};
+  for (const auto& [arguments, table_name] : reports) {
+    std::string shown;
+    for (const std::string& argument : arguments) shown += argument + " ";
+    SCOPED_TRACE(shown);
+    const Written in_one_stream = run(arguments, 1, table_name);
+    EXPECT_NE(in_one_stream.sheets.find("<sheetData"), std::string::npos);
+    if (arguments.empty()) {
+      EXPECT_NE(in_one_stream.out.find("MATTR (1000-token windows): 0."), std::string::npos) << in_one_stream.out;
+    }
+    for (unsigned ranges : {2u, 3u, 8u, 150u, 400u}) {
+      SCOPED_TRACE(std::to_string(ranges) + " ranges");
+      EXPECT_TRUE(run(arguments, ranges, table_name) == in_one_stream);
+    }
+    // The node's lines past the memory kept for them: the ranges ahead wait.
+    EXPECT_TRUE(run(arguments, 3, table_name, 1) == in_one_stream);
+  }
+}
+
 TEST_F(CorpusReport, AgreesWithAnIndependentCountOfATextOfMoreThanTenThousandLines) {
   std::mt19937 random(2028);
   const auto [text, lines] = generated_text(10500, 7, [&](int) {

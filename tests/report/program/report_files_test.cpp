@@ -15,6 +15,8 @@
 #include "report/list_lines.h"
 #include "report/program/report_program.h"
 #include "report/render/output_files.h"
+#include "report/render/typed_table.h"
+#include "report/workbook_sheets.h"
 
 namespace wrdfrq::report {
 namespace {
@@ -261,6 +263,72 @@ TEST(ReportFiles, AWorkbookThatCannotBeWrittenReplacesNothing) {
       << err.str();
   EXPECT_EQ(files_in(dir.path()), before);
   EXPECT_EQ(out.str().find("page:"), std::string::npos);
+}
+
+
+// A table whose rows are ended before the commit (its workbook then
+// finished beside what comes next) leaves the files of a table finished at
+// the commit: two tables of many batches each (text, numbers, "none"), one
+// of no row; a set dropped after its rows were ended leaves nothing; a
+// workbook that cannot be written fails the set the same way either way.
+TEST(ReportFiles, TablesWhoseRowsEndBeforeTheCommitWriteTheSameFiles) {
+  constexpr CellKind kKinds[] = {CellKind::number, CellKind::text, CellKind::number};
+  const TableLayout layout{"rows", "rank\tword\tshare\n", kKinds};
+  auto rows_of = [](std::size_t count) {
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < count; ++i)
+      rows.push_back(std::to_string(i + 1) + "\tw" + std::to_string(i * 7919 % 1000) + (i % 5 == 0 ? "_x0041_" : "") +
+                     "\t" + (i % 11 == 0 ? "none" : std::to_string(i % 97) + "." + std::to_string(i % 10000)));
+    return rows;
+  };
+  const std::size_t counts[] = {30000, 0, 20000};
+  std::string files_of[2][6];
+  for (bool ended_early : {false, true}) {
+    wrdfrq::testing::TempDirectory dir;
+    OutputSet files;
+    for (std::size_t t = 0; t < 3; ++t) {
+      const std::string name = dir.path() + "/" + static_cast<char>('a' + t) + ".tsv";
+      TableSink* table = files.begin_table(name, "a table", layout);
+      ASSERT_NE(table, nullptr);
+      for (const std::string& row : rows_of(counts[t])) table->add_row(row);
+      if (ended_early) files.end_rows(table);
+    }
+    ASSERT_FALSE(files.commit());
+    for (std::size_t t = 0; t < 3; ++t) {
+      const std::string name = std::string(1, static_cast<char>('a' + t));
+      files_of[ended_early][2 * t] = dir.read(name + ".tsv");
+      files_of[ended_early][2 * t + 1] = testing::workbook_sheets(dir.path() + "/" + name + ".xlsx");
+    }
+  }
+  for (int f = 0; f < 6; ++f) {
+    EXPECT_EQ(files_of[1][f], files_of[0][f]) << f;
+    if (f % 2 == 1) {
+      EXPECT_NE(files_of[1][f].find("<sheetData"), std::string::npos) << f;
+    }
+  }
+  {
+    wrdfrq::testing::TempDirectory dir;
+    {
+      OutputSet files;
+      TableSink* table = files.begin_table(dir.path() + "/t.tsv", "the table", layout);
+      for (const std::string& row : rows_of(40000)) table->add_row(row);
+      files.end_rows(table);  // its workbook finishing when the set goes
+    }
+    EXPECT_TRUE(files_in(dir.path()).empty());
+  }
+  for (bool ended_early : {false, true}) {
+    wrdfrq::testing::TempDirectory dir;
+    FaultyHost host(Step::reopen, 1, EIO);
+    OutputSet files(host);
+    TableSink* table = files.begin_table(dir.path() + "/t.tsv", "the table", layout);
+    for (const std::string& row : rows_of(10)) table->add_row(row);
+    if (ended_early) files.end_rows(table);
+    const std::optional<OutputFailure> failure = files.commit();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->what, "the workbook of the table");
+    EXPECT_EQ(failure->why(), "No such file or directory");
+    EXPECT_TRUE(files_in(dir.path()).empty());
+  }
 }
 
 }  // namespace

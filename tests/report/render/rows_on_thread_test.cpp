@@ -37,8 +37,9 @@ TEST(RowsOnThread, EveryRowArrivesOnceInOrderThenTheEnd) {
   std::vector<Case> cases = {{"none", {}}, {"one empty row", {""}}, {"a few", rows_of(10)},
                              {"many batches", rows_of(200000)}, {"a row longer than a batch", {"a", longer_than_a_batch, "b"}}};
   for (const Case& c : cases) {
-    for (bool on_thread : {true, false}) {
-      SCOPED_TRACE(std::string(c.name) + (on_thread ? ", on a thread" : ", in the caller"));
+    for (const auto& [on_thread, ended_first] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
+      SCOPED_TRACE(std::string(c.name) + (on_thread ? ", on a thread" : ", in the caller") +
+                   (ended_first ? ", the rows ended before finish()" : ""));
       RecordingSink sink;
       std::size_t rows_when_ended = 0;
       int ends = 0;
@@ -51,6 +52,7 @@ TEST(RowsOnThread, EveryRowArrivesOnceInOrderThenTheEnd) {
         }, on_thread);
         EXPECT_EQ(rows.on_thread(), on_thread);
         for (const std::string& row : c.rows) rows.add_row(row);
+        if (ended_first) rows.end_rows();
         rows.finish();
         EXPECT_EQ(ends, 1);
       }
@@ -63,15 +65,18 @@ TEST(RowsOnThread, EveryRowArrivesOnceInOrderThenTheEnd) {
   }
 }
 
+// Dropped unfinished: the rows are taken, and the end does not come unless
+// the rows were ended, when the end already under way is seen through.
 TEST(RowsOnThread, DroppedUnfinishedTakesTheRowsButDoesNotEnd) {
-  for (bool on_thread : {true, false}) {
+  for (const auto& [on_thread, ended] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
     RecordingSink sink;
     int ends = 0;
     {
       RowsOnThread rows(sink, [&] { ++ends; }, on_thread);
       for (const std::string& row : rows_of(50000)) rows.add_row(row);
+      if (ended) rows.end_rows();
     }
-    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(ends, ended ? 1 : 0) << on_thread;
     EXPECT_EQ(sink.rows, rows_of(50000));
   }
 }
