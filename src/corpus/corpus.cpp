@@ -1,6 +1,7 @@
 #include "corpus/corpus.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <cctype>
@@ -347,10 +348,30 @@ unsigned Corpus::side_by_side_ranges() const {
   return static_cast<unsigned>(std::clamp<std::uint64_t>(words_->record_count() / kRecordsForARange, 1, corpus_threads()));
 }
 
+namespace {
+std::atomic<unsigned> refused_thread_starts{0};
+}  // namespace
+
+void refuse_thread_starts_for_testing(unsigned count) { refused_thread_starts.store(count); }
+
+bool start_thread(std::vector<std::thread>& threads, std::function<void()> work) {
+  for (unsigned refused = refused_thread_starts.load(); refused > 0;)
+    if (refused_thread_starts.compare_exchange_weak(refused, refused - 1)) return false;
+  try {
+    threads.emplace_back(std::move(work));
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
 void walk_side_by_side(std::size_t count, const std::function<void(std::size_t)>& walk) {
   std::vector<std::thread> helpers;
-  for (std::size_t r = 1; r < count; ++r) helpers.emplace_back(walk, r);
+  std::vector<std::size_t> here;  // the ranges no thread was given for
+  for (std::size_t r = 1; r < count; ++r)
+    if (!start_thread(helpers, [&walk, r] { walk(r); })) here.push_back(r);
   if (count > 0) walk(0);
+  for (const std::size_t r : here) walk(r);
   for (std::thread& helper : helpers) helper.join();
 }
 

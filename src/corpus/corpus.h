@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "corpus/table_reader.h"
@@ -146,8 +147,15 @@ class Corpus {
 };
 
 // walk(r) for r = 0 .. count - 1, each on a thread of its own (the calling
-// thread takes 0); returns when all are done.
+// thread takes 0, and any the system gives no thread for); returns when all
+// are done.
 void walk_side_by_side(std::size_t count, const std::function<void(std::size_t)>& walk);
+
+// Starts `work` on a thread of its own, kept in `threads`; false when the
+// system gives no thread, and the caller then does the work some other way.
+bool start_thread(std::vector<std::thread>& threads, std::function<void()> work);
+// Tests: the next `count` starts are refused, as by a system out of threads.
+void refuse_thread_starts_for_testing(unsigned count);
 
 // The word of a WORD field: its bytes up to the trailing blanks.
 std::string_view word_of_field(const char* field, std::size_t width);

@@ -70,8 +70,10 @@ void LineIds::start_lookups(Batch& batch) {
   // The calling thread goes on with the text; the helpers share the batch.
   const unsigned helpers = threads_ - 1;
   const std::size_t share = (size + helpers - 1) / helpers;
-  for (unsigned t = 0; t < helpers && t * share < size; ++t)
-    batch.helpers.emplace_back(look_up, t * share, std::min(size, (t + 1) * share));
+  for (unsigned t = 0; t < helpers && t * share < size; ++t) {
+    const std::size_t from = t * share, to = std::min(size, (t + 1) * share);
+    if (!start_thread(batch.helpers, [look_up, from, to] { look_up(from, to); })) look_up(from, to);
+  }
 }
 
 void LineIds::end_lookups(Batch& batch) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -55,6 +56,19 @@ class CorpusTest : public ::testing::Test {
 
 // The word of a field: its bytes up to the trailing blanks, whatever the
 // word's length against the 8 bytes passed at a time; blanks inside stay.
+// Every range walked once, on the threads the system gives: all, some or
+// none besides the calling one.
+TEST(WalkSideBySide, WalksEveryRangeOnceWhateverThreadsThereAre) {
+  for (const unsigned refused : {0u, 1u, 3u, 1000u}) {
+    SCOPED_TRACE(std::to_string(refused) + " thread starts refused");
+    refuse_thread_starts_for_testing(refused);
+    std::vector<std::atomic<int>> walked(6);
+    walk_side_by_side(walked.size(), [&](std::size_t r) { ++walked[r]; });
+    refuse_thread_starts_for_testing(0);
+    for (const std::atomic<int>& times : walked) EXPECT_EQ(times.load(), 1);
+  }
+}
+
 TEST(WordOfField, IsTheBytesUpToTheTrailingBlanks) {
   struct Case {
     std::string word;

@@ -108,8 +108,8 @@ class ViewText {
       }
       ~Walkers() { join(); }
     } walkers{hand_over, {}};
-    for (std::size_t r = 0; r < ranges.size(); ++r)
-      walkers.threads.emplace_back([&, r] {
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+      const bool started = corpus::start_thread(walkers.threads, [&, r] {
         Walk& walk = walks[r];
         walk.counts.assign(held, 0);
         std::vector<std::uint32_t> ids;
@@ -133,6 +133,13 @@ class ViewText {
         hand_over.put(r, std::move(lines));
         hand_over.end(r);
       });
+      if (!started) {
+        // No thread for this range: nothing is handed on yet, so the walks
+        // begun are stopped and the text read in one stream instead.
+        walkers.join();
+        return read(text, on_line, problem);
+      }
+    }
     // The lines in order, each range's as they come.
     std::vector<std::uint32_t> line_ids;
     std::vector<std::string_view> tokens;

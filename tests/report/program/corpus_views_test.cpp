@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "corpus/corpus.h"
 #include "corpus/run_tables.h"
 #include "files/fault_file_system.h"
 #include "files/temp_directory.h"
@@ -533,6 +534,15 @@ TEST_F(CorpusReport, TheWordsTableWalkedInRangesWritesWhatTheWalkInOneStreamWrit
     }
     // The node's lines past the memory kept for them: the ranges ahead wait.
     EXPECT_TRUE(run(arguments, 3, table_name, 1) == in_one_stream);
+    // A system that gives no thread, for one start or for any: the walks
+    // and the lookups are done on the threads there are.
+    for (unsigned refused : {1u, 2u, 1000u}) {
+      SCOPED_TRACE(std::to_string(refused) + " thread starts refused");
+      corpus::refuse_thread_starts_for_testing(refused);
+      EXPECT_TRUE(run(arguments, 3, table_name) == in_one_stream);
+      EXPECT_TRUE(run(arguments, 1, table_name) == in_one_stream);
+      corpus::refuse_thread_starts_for_testing(0);
+    }
   }
 }
 
