@@ -85,11 +85,14 @@ bool run_transfer(TransferSource& source, TransferDestination& destination, cons
     bool stored = true;
     if (whole) {
       destination.append_image(source.record_image());
-    } else if (destination.append_blank(), field_bytes && destination.holds_fresh_blank_record()) {
-      destination.put_record_image(field_bytes->lay(source.record_image()));
     } else {
-      for (const FieldPair& pair : plan.pairs)
-        stored = destination.assign_field(pair.destination, source.field_value(pair.source)) && stored;
+      destination.append_blank();
+      if (field_bytes && destination.holds_fresh_blank_record()) {
+        destination.put_record_image(field_bytes->lay(source.record_image()));
+      } else {
+        for (const FieldPair& pair : plan.pairs)
+          stored = destination.assign_field(pair.destination, source.field_value(pair.source)) && stored;
+      }
     }
     if (!stored) {
       destination.delete_record();
