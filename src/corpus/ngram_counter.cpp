@@ -5,10 +5,7 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
-#include <functional>
 #include <limits>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "corpus/corpus.h"
@@ -36,23 +33,6 @@ std::uint32_t get_be32(const char* at) {
   std::uint32_t value = 0;
   for (int i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(at[i]);
   return value;
-}
-
-// Runs work(0), ..., work(threads - 1), each on a thread of its own where
-// one can be started, the rest one after another on this one.
-void on_threads(unsigned threads, const std::function<void(unsigned)>& work) {
-  std::vector<std::thread> started;
-  unsigned here = 1;
-  for (; here < threads; ++here) {
-    try {
-      started.emplace_back(work, here);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work(0);
-  for (; here < threads; ++here) work(here);
-  for (std::thread& thread : started) thread.join();
 }
 
 // Sorts the keys [first, last) by their bytes from the lowest, passing over
@@ -201,9 +181,9 @@ void NgramCounter::sort_keys(std::uint32_t min_count, const std::vector<std::uin
   const auto bucket_of = [](std::uint64_t key) {
     return static_cast<std::size_t>(((key >> kPartBits) * 0x9E3779B97F4A7C15ull) >> (64 - kBucketBits));
   };
-  const auto range = [&](unsigned t) { return std::pair{count * t / threads, count * (t + 1) / threads}; };
+  const auto range = [&](std::size_t t) { return std::pair{count * t / threads, count * (t + 1) / threads}; };
   std::vector<std::array<std::size_t, kBuckets>> at(threads);  // each thread's counts, then its next places
-  on_threads(threads, [&](unsigned t) {
+  walk_side_by_side(threads, [&](std::size_t t) {
     at[t].fill(0);
     const auto [from, to] = range(t);
     for (std::size_t i = from; i < to; ++i) ++at[t][bucket_of(keys_[i])];
@@ -216,7 +196,7 @@ void NgramCounter::sort_keys(std::uint32_t min_count, const std::vector<std::uin
   }
   bucket_start[kBuckets] = offset;
   assert(offset == count);
-  on_threads(threads, [&](unsigned t) {
+  walk_side_by_side(threads, [&](std::size_t t) {
     const auto [from, to] = range(t);
     for (std::size_t i = from; i < to; ++i) sorted_[at[t][bucket_of(keys_[i])]++] = keys_[i];
   });
@@ -237,7 +217,7 @@ void NgramCounter::sort_keys(std::uint32_t min_count, const std::vector<std::uin
   };
   std::vector<std::uint64_t> types(kBuckets, 0), ranked_in(kBuckets + 1, 0);
   std::atomic<std::size_t> next_bucket{0};
-  on_threads(threads, [&](unsigned) {
+  walk_side_by_side(threads, [&](std::size_t) {
     for (std::size_t b; (b = next_bucket++) < kBuckets;) {
       radix_sort(sorted + bucket_start[b], sorted + bucket_start[b + 1], keys_.data() + bucket_start[b]);
       each_ngram(b, [&](const std::uint64_t*, std::uint32_t instances) {
@@ -256,7 +236,7 @@ void NgramCounter::sort_keys(std::uint32_t min_count, const std::vector<std::uin
   if (!rank_in_memory_) return;
   ranked_.resize(ranked_in[kBuckets]);
   next_bucket = 0;
-  on_threads(threads, [&](unsigned) {
+  walk_side_by_side(threads, [&](std::size_t) {
     for (std::size_t b; (b = next_bucket++) < kBuckets;) {
       Ranked* to = ranked_.data() + ranked_in[b];
       each_ngram(b, [&](const std::uint64_t* first, std::uint32_t instances) {
