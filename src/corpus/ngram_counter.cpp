@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "corpus/corpus.h"
+#include "values/bytes.h"
 
 namespace wrdfrq::corpus {
 
@@ -23,17 +24,9 @@ constexpr std::size_t kPartBytes = 4;
 constexpr unsigned kBucketBits = 8;
 constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
 
-void put_be32(char* at, std::uint32_t value) {
-  for (int i = 3; i >= 0; --i) {
-    at[i] = static_cast<char>(value & 0xFF);
-    value >>= 8;
-  }
-}
-std::uint32_t get_be32(const char* at) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(at[i]);
-  return value;
-}
+// The sorter's keys are chars; the byte toolkit's codec takes bytes.
+void put_be32(char* at, std::uint32_t value) { wrdfrq::put_be32(reinterpret_cast<std::uint8_t*>(at), value); }
+std::uint32_t get_be32(const char* at) { return wrdfrq::get_be32(reinterpret_cast<const std::uint8_t*>(at)); }
 
 // Sorts the keys [first, last) by their bytes from the lowest, passing over
 // the bytes all of them share; `scratch` holds as many. The sorted keys end
