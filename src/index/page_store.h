@@ -10,8 +10,11 @@
 
 namespace wrdfrq::ntx {
 
-// Consecutive pages go to the file in writes of up to this many pages.
-inline constexpr std::size_t kPagesPerWrite = 64;
+// Consecutive pages go to the file in writes of up to this many pages (1 MB):
+// each write past the end costs the kernel a call and a block allocation
+// whatever its length, so the bulk build's 64 KB writes spent as much there
+// as in copying the pages in.
+inline constexpr std::size_t kPagesPerWrite = 1024;
 
 class PageStore {
  public:

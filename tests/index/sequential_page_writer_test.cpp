@@ -1,5 +1,5 @@
 // The bulk build's writer: its blocks leave the very bytes that writing the
-// pages one by one leaves, in one write per 64 pages.
+// pages one by one leaves, in one write per kPagesPerWrite pages.
 #include "index/sequential_page_writer.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,8 @@ PageBytes numbered_page(std::uint32_t i) {
 }
 
 TEST(SequentialPageWriter, BlocksLeaveTheBytesOfWritesPageByPage) {
-  for (std::uint32_t pages : {1u, 2u, 63u, 64u, 65u, 128u, 130u, 200u}) {
+  constexpr auto k = static_cast<std::uint32_t>(kPagesPerWrite);
+  for (std::uint32_t pages : {1u, 2u, k - 1, k, k + 1, 2 * k, 2 * k + 2, 3 * k + k / 2}) {
     SCOPED_TRACE(pages);
     BytesStore blocks, one_by_one;
     // An index file begins with its header page.
