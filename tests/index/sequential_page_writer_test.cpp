@@ -49,6 +49,27 @@ TEST(SequentialPageWriter, BlocksLeaveTheBytesOfWritesPageByPage) {
   }
 }
 
+// What a build that stops leaves: the whole blocks of pages it laid, as
+// writes page by page would have left them, and nothing of a part block.
+TEST(SequentialPageWriter, WholeBlocksHeldBackAreWrittenAndAPartBlockDropped) {
+  constexpr auto b = static_cast<std::uint32_t>(kPagesPerBlock);
+  for (std::uint32_t pages : {1u, b - 1, b, b + 1, 3 * b + 5, 16 * b - 1}) {
+    SCOPED_TRACE(pages);
+    BytesStore blocks, one_by_one;
+    SequentialPageWriter writer(blocks);
+    for (std::uint32_t i = 1; i <= pages; ++i) {
+      const PageBytes page = numbered_page(i);
+      writer.add(i * kPageSize, page.data());
+      if (i <= pages / b * b) one_by_one.write_block(i * kPageSize, page.data(), kPageSize);
+    }
+    writer.flush_whole_blocks();
+    EXPECT_FALSE(writer.pending());
+    EXPECT_TRUE(blocks.bytes == one_by_one.bytes);
+    writer.flush();
+    EXPECT_TRUE(blocks.bytes == one_by_one.bytes);
+  }
+}
+
 TEST(SequentialPageWriter, PagesDiscardedAreNeverWritten) {
   BytesStore store;
   SequentialPageWriter writer(store);
