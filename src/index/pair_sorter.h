@@ -35,6 +35,10 @@ struct SortLimits {
   std::size_t merge_fan_in = 256;
   // Memory for the pairs of one run and their sort entries.
   std::size_t memory_bytes = std::size_t{40} << 20;
+  // Runs written a distinct key's pairs at a time, and merged without
+  // ordering the runs anew while one run's pairs of a key come out (see
+  // Merge::next); off, pair by pair, for the tests that compare the two.
+  bool key_runs = true;
 };
 
 class PairSorter {
