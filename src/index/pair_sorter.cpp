@@ -183,9 +183,10 @@ class PairSorter::Merge {
   };
 
   // At least n unread bytes in the buffer; false on a read failure or a
-  // run that ends too soon.
-  bool ensure(Source& s, std::size_t n) {
-    if (s.end - s.pos >= n) return true;
+  // run that ends too soon. Asked twice a pair: the reading kept apart.
+  bool ensure(Source& s, std::size_t n) { return s.end - s.pos >= n || refill(s, n); }
+
+  [[gnu::noinline]] bool refill(Source& s, std::size_t n) {
     std::size_t left = s.end - s.pos;
     std::memmove(s.buffer, s.buffer + s.pos, left);
     s.pos = 0;
@@ -417,25 +418,30 @@ bool PairSorter::add(std::uint32_t record) {
     batch_count_ = 0;
     return false;
   }
-  batch_records_[batch_count_++] = record;
+  const std::size_t i = batch_count_++;
+  batch_records_[i] = record;
+  batch_hashes_[i] = hash_(batch_keys_.data() + i * static_cast<std::size_t>(key_length_),
+                           static_cast<std::size_t>(key_length_));
+  __builtin_prefetch(table_ + (batch_hashes_[i] & (table_slots_ - 1)));
+  if (i >= kLookAhead) prefetch_key_of(i - kLookAhead);
   return batch_count_ < kBatchPairs || take_batch();
+}
+
+// A hint only: the table may have grown or been emptied since the slot was
+// asked for.
+void PairSorter::prefetch_key_of(std::size_t i) const {
+  const std::uint32_t group = table_[batch_hashes_[i] & (table_slots_ - 1)];
+  if (group != kEmptySlot) __builtin_prefetch(keys_ + std::size_t{group} * static_cast<std::size_t>(key_length_));
 }
 
 bool PairSorter::take_batch() {
   const std::size_t k = static_cast<std::size_t>(key_length_);
   const std::size_t count = batch_count_;
   batch_count_ = 0;
-  std::uint64_t hashes[kBatchPairs];
+  // The keys of the last pairs added (those of the others are asked for).
+  for (std::size_t i = count > kLookAhead ? count - kLookAhead : 0; i < count; ++i) prefetch_key_of(i);
   for (std::size_t i = 0; i < count; ++i) {
-    hashes[i] = hash_(batch_keys_.data() + i * k, k);
-    __builtin_prefetch(table_ + (hashes[i] & (table_slots_ - 1)));
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t group = table_[hashes[i] & (table_slots_ - 1)];
-    if (group != kEmptySlot) __builtin_prefetch(keys_ + std::size_t{group} * k);
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!take_pair(batch_keys_.data() + i * k, hashes[i], batch_records_[i])) return false;
+    if (!take_pair(batch_keys_.data() + i * k, batch_hashes_[i], batch_records_[i])) return false;
   }
   return true;
 }

@@ -87,7 +87,12 @@ class PairSorter {
   // Pairs are taken a few at a time: the hash slots of a batch, then the
   // keys they lead to, are asked of memory before the probes, so that the
   // cache misses of a large table overlap instead of following each other.
+  // Each key is hashed and its slot asked for as it is added, and the key
+  // the slot leads to kLookAhead pairs later, so that most of them are at
+  // hand when the batch is taken.
   static constexpr std::size_t kBatchPairs = 16;
+  static constexpr std::size_t kLookAhead = 8;
+  void prefetch_key_of(std::size_t i) const;
   bool take_batch();
   bool take_pair(const std::uint8_t* key, std::uint64_t hash, std::uint32_t record);
 
@@ -119,6 +124,7 @@ class PairSorter {
 
   std::vector<std::uint8_t> batch_keys_;  // kBatchPairs keys, k bytes each; key_slot() the next
   std::uint32_t batch_records_[kBatchPairs] = {};
+  std::uint64_t batch_hashes_[kBatchPairs] = {};
   std::size_t batch_count_ = 0;
 
   // The working block and the arrays carved from it.
