@@ -419,9 +419,10 @@ bool PairSorter::add(std::uint32_t record) {
     return false;
   }
   const std::size_t i = batch_count_++;
+  const std::uint8_t* key = batch_keys_.data() + i * static_cast<std::size_t>(key_length_);
+  last_key_ = reinterpret_cast<const char*>(key);
   batch_records_[i] = record;
-  batch_hashes_[i] = hash_(batch_keys_.data() + i * static_cast<std::size_t>(key_length_),
-                           static_cast<std::size_t>(key_length_));
+  batch_hashes_[i] = hash_(key, static_cast<std::size_t>(key_length_));
   __builtin_prefetch(table_ + (batch_hashes_[i] & (table_slots_ - 1)));
   if (i >= kLookAhead) prefetch_key_of(i - kLookAhead);
   return batch_count_ < kBatchPairs || take_batch();

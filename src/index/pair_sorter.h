@@ -53,6 +53,9 @@ class PairSorter {
   // pair is taken by add(). False once the temporary file failed.
   char* key_slot();
   bool add(std::uint32_t record);
+  // The key of the pair added last (null before the first), as it was
+  // added: valid until the next key is written to key_slot().
+  const char* last_key() const { return last_key_; }
 
   // Ends the input. False once the temporary file failed.
   bool finish();
@@ -126,6 +129,7 @@ class PairSorter {
   std::uint32_t batch_records_[kBatchPairs] = {};
   std::uint64_t batch_hashes_[kBatchPairs] = {};
   std::size_t batch_count_ = 0;
+  const char* last_key_ = nullptr;  // in batch_keys_
 
   // The working block and the arrays carved from it.
   std::unique_ptr<std::uint8_t[]> working_;
