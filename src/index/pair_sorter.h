@@ -9,7 +9,10 @@
 // between them only when the key differs from the pair before. A larger
 // input is cut into runs, bounded by the memory they take, sorted and
 // appended to one temporary file, then merged (in several passes when
-// there are very many runs); equal keys are merged in record order.
+// there are very many runs); equal keys are merged in record order. A run
+// is written a distinct key at a time, and the merge gives a run's pairs of
+// one key without a heap step while that run's head stays the least
+// (SortLimits::key_runs).
 // All working memory of a run is one block reserved once at its bound
 // (untouched pages cost nothing), so no array grows by copying and the
 // memory taken stops growing once the input fills a run; the merge reads
