@@ -37,10 +37,7 @@ constexpr std::uint8_t kSameKey = 1;
 
 class PairSorter::RunWriter {
  public:
-  explicit RunWriter(PairSorter& owner)
-      : owner_(owner), start_(owner.temp_end_), previous_(static_cast<std::size_t>(owner.key_length_)) {
-    block_ = owner_.run_block_.data();
-  }
+  explicit RunWriter(PairSorter& owner);
 
   bool put(const std::uint8_t* key, std::uint32_t record) {
     const std::size_t k = previous_.size();
@@ -235,6 +232,14 @@ class PairSorter::Merge {
   bool next_has_key_ = false;  // the least head in the heap has the last pair's key
 };
 
+// The owner's block is sized at its first run written, once.
+PairSorter::RunWriter::RunWriter(PairSorter& owner)
+    : owner_(owner), start_(owner.temp_end_), previous_(static_cast<std::size_t>(owner.key_length_)) {
+  const std::size_t bytes = Merge::buffer_bytes(owner_.pair_size_);  // a block and the longest entry past it
+  if (owner_.run_block_.size() < bytes) owner_.run_block_.resize(bytes);
+  block_ = owner_.run_block_.data();
+}
+
 namespace {
 
 // Working memory per pair (group and record number, then its place in the
@@ -323,7 +328,6 @@ PairSorter::PairSorter(int key_length, std::uint64_t expected_pairs, FileSystem&
   run_capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, wanted));
   if (limits_.merge_fan_in < 2) limits_.merge_fan_in = 2;
   batch_keys_.resize(kBatchPairs * static_cast<std::size_t>(key_length_));
-  run_block_.resize(Merge::buffer_bytes(pair_size_));  // a block and the longest entry past it
   reserve_working_memory();
   reset_run();
 }

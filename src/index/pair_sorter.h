@@ -163,7 +163,7 @@ class PairSorter {
   std::size_t cursor_ = 0;
   std::size_t group_cursor_ = 0;
 
-  std::vector<std::uint8_t> run_block_;       // the block a run is written through
+  std::vector<std::uint8_t> run_block_;       // the block a run is written through, sized once
   std::vector<std::uint8_t> merge_fallback_;  // merge buffers beyond the working block
   bool run_memory_free_ = false;              // the working block holds no run any more
 
