@@ -251,7 +251,36 @@ std::uint64_t NtxIndex::skip_at_hand_while(WorkArea& area, int field_index, std:
   // once it fails.
   while (area.walks_at_hand() && step_at_hand(area, &bytes)) {
     ++steps;
-    work_tick();
+    if (work_tick()) continue;
+    steps += steps_on_in_leaf(area, bytes);
+  }
+  return steps;
+}
+
+// After a step at hand, and while no tick has called the poll since, the
+// area and the page cache are as that step left them: nothing but this
+// loop has run. So the next entries of the same leaf are stepped onto
+// without asking again, the step's state (position, record, key) whole
+// before every tick. The key handed out changes only on the step that
+// leaves the run, the run's key being `bytes`. Returns on a tick that
+// called the poll (the caller asks everything again), and at the run's or
+// the leaf's end (the caller's next step at hand declines).
+std::uint64_t NtxIndex::steps_on_in_leaf(WorkArea& area, std::string_view bytes) {
+  PathStep& last = position_.path.back();
+  const std::optional<KeyPage> at_hand = file_->peek_at_hand(last.page);  // the page the step took
+  if (!at_hand) return 0;
+  const KeyPage& view = *at_hand;
+  const int count = view.count();
+  std::uint64_t steps = 0;
+  bool in_run = std::memcmp(view.key(last.index), bytes.data(), bytes.size()) == 0;
+  while (in_run && last.index + 1 < count) {
+    ++last.index;
+    held_record_ = view.record(last.index);
+    in_run = std::memcmp(view.key(last.index), bytes.data(), bytes.size()) == 0;
+    if (!in_run) std::memcpy(current_key_.data(), view.key(last.index), current_key_.size());
+    area.go_to(held_record_);
+    ++steps;
+    if (work_tick()) break;
   }
   return steps;
 }

@@ -72,6 +72,8 @@ class NtxIndex final : public ControllingIndex {
   void step_forward();
   // skip_at_hand, the current key first compared with `key_now` when given.
   bool step_at_hand(WorkArea& area, const std::string_view* key_now);
+  // The steps of skip_at_hand_while that follow one at hand in its leaf.
+  std::uint64_t steps_on_in_leaf(WorkArea& area, std::string_view bytes);
   bool locate_current(WorkArea& area);
   void forget_entry();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 #include "tables/commands.h"
 #include "tables/table_file.h"
 #include "tables/transfer.h"
+#include "values/work_poll.h"
 
 namespace wrdfrq {
 namespace {
@@ -750,6 +752,69 @@ TEST_F(IndexStoreTest, StepsAtHandOverARunOfEqualWordsStopWhereTheWordChanges) {
   go_top();
   EXPECT_EQ(skip_at_hand_while(area().field_index("NR"), "     1"), 0u);
   EXPECT_EQ(area().record_number(), first);
+}
+
+// The poll, called by a step's tick in the middle of a run, may do what it
+// likes to the area: the steps at hand that follow ask everything again.
+// Whatever it did, the walk stands where that many general steps stand,
+// and it takes no step once the area is closed (nothing of its index is
+// touched then).
+struct PollInRun {
+  const char* name;
+  void (*poll)();
+  bool area_stays_open;
+};
+
+std::chrono::steady_clock::time_point second_by_second() {
+  static std::chrono::steady_clock::time_point now{};
+  return now += std::chrono::seconds(1);
+}
+
+TEST_F(IndexStoreTest, StepsAtHandOverARunAskAgainAfterThePollRan) {
+  const std::vector<PollInRun> cases = {
+      {"a poll that does nothing", [] {}, true},
+      {"a poll that reads the record", [] { (void)work_areas().current()->record_image(); }, true},
+      {"a poll that closes the area", [] { work_areas().close_current(); }, false},
+  };
+  // Each offset puts the poll's tick at another place in a leaf.
+  for (const auto& c : cases) {
+    for (std::uint64_t offset = 0; offset < 17; ++offset) {
+      SCOPED_TRACE(std::string(c.name) + ", offset " + std::to_string(offset));
+      // One word 1,000 times over many leaves, then another.
+      std::vector<std::string> words(1000, "same");
+      words.push_back("zz");
+      words_table(words);
+      ASSERT_TRUE(create_index("word", "word"));
+      const int word_field = area().field_index("WORD");
+      go_top();
+      for (std::uint64_t i = 0; i < offset; ++i) skip();
+      const WorkClock before = set_work_clock(&second_by_second);
+      set_work_poll(c.poll);  // called at the 256th tick from here
+      // The count's loop: a step at hand or a general one, a tick each.
+      std::uint64_t count = offset;
+      bool closed = false;
+      for (;;) {
+        count += skip_at_hand_while(word_field, char_key("same"));
+        if ((closed = work_areas().current() == nullptr)) break;
+        if (std::string(area().field_bytes(word_field)) != char_key("same") || at_end()) break;
+        ++count;
+        skip();
+        work_tick();
+        if ((closed = work_areas().current() == nullptr)) break;
+      }
+      set_work_poll(nullptr);
+      set_work_clock(before);
+      EXPECT_EQ(closed, !c.area_stays_open);
+      if (closed) {
+        EXPECT_EQ(count, offset + 256);  // the tick that closed the area was the last
+      } else {
+        EXPECT_EQ(count, 1000u);
+        EXPECT_EQ(std::string(area().field_bytes(word_field)), char_key("zz"));
+        EXPECT_EQ(area().record_number(), 1001u);
+      }
+      close_all_areas();
+    }
+  }
 }
 
 // A record changed during a walk moves its key; the walk goes on from the
