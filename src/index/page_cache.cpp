@@ -44,14 +44,18 @@ CachedPage* PageCache::look_up(std::uint32_t offset, bool load) {
     pages_.push_back(std::make_unique<CachedPage>());
     slot = pages_.back().get();
     make_newest(slot, false);
+    by_offset_.emplace(offset, slot);
   } else {
-    by_offset_.erase(slot->offset);
+    // The buffer's entry is filed again under the new offset: no entry is
+    // freed and made anew for every page a walk loads.
+    auto entry = by_offset_.extract(slot->offset);
+    entry.key() = offset;
+    by_offset_.insert(std::move(entry));
     make_newest(slot, true);
   }
   slot->offset = offset;
   slot->changed = false;
   slot->last_use = use_clock_;
-  by_offset_[offset] = slot;
   last_found_ = slot;
   if (load) this->load(offset, slot->bytes.data());
   return slot;
