@@ -249,12 +249,59 @@ std::uint64_t NtxIndex::skip_at_hand_while(WorkArea& area, int field_index, std:
   // A handler called by the tick may close the area, and this index with
   // it: the area's test comes first, and nothing of this index is touched
   // once it fails.
-  while (area.walks_at_hand() && step_at_hand(area, &bytes)) {
+  while (area.walks_at_hand() && (step_at_hand(area, &bytes) || step_across_at_hand(area, bytes))) {
     ++steps;
     if (work_tick()) continue;
     steps += steps_on_in_leaf(area, bytes);
   }
   return steps;
+}
+
+// The step of skip(area, 1) out of a leaf (up to the entry above it) or out
+// of an inner page's entry (down to the first entry of the next leaf), taken
+// where every page the step passes can be had without the store: read or
+// written nothing, it can fail in nothing, and so needs no place in the call
+// chain. Then the very calls of skip's move are made, so that the pages are
+// taken and used in the same order. The current key compared with `bytes`
+// first, as the step within a leaf does.
+bool NtxIndex::step_across_at_hand(WorkArea& area, std::string_view bytes) {
+  if (!position_valid_ || position_.at_end || !entry_held_ || held_record_ != area.record_number()) return false;
+  if (std::memcmp(current_key_.data(), bytes.data(), bytes.size()) != 0) return false;
+  const std::vector<PathStep>& path = position_.path;
+  const PathStep& last = path.back();
+  // Looked at only: these views change nothing of the cache. Of the pages
+  // the move passes at most one may wait in the read-ahead block, so that
+  // the buffer it takes cannot be the one another would take.
+  int not_held = 0;
+  auto look = [this, &not_held](std::uint32_t offset) -> std::optional<KeyPage> {
+    const std::uint8_t* at = file_->bytes_at_hand(offset);
+    if (at == nullptr || (!file_->holds(offset) && ++not_held > 1)) return std::nullopt;
+    return KeyPage(const_cast<std::uint8_t*>(at), file_->geometry());
+  };
+  const std::optional<KeyPage> here = look(last.page);
+  if (!here) return false;
+  if (here->leaf()) {
+    if (last.index + 1 < here->count()) return false;  // within the leaf: step_at_hand's
+    // Up to the first page above whose entry taken is a key; none: the end,
+    // which the general move takes.
+    if (path.size() < 2) return false;
+    for (std::size_t level = path.size() - 1; level-- > 0;) {
+      const std::optional<KeyPage> above = look(path[level].page);
+      if (!above) return false;
+      if (path[level].index < above->count()) break;
+      if (level == 0) return false;
+    }
+  } else {
+    // Down the next child's first entries to its leaf.
+    for (std::uint32_t child = here->child(last.index + 1); child != 0;) {
+      const std::optional<KeyPage> below = look(child);
+      if (!below) return false;
+      child = below->child(0);
+    }
+  }
+  step_forward();
+  arrive(area);
+  return true;
 }
 
 // After a step at hand, and while no tick has called the poll since, the
@@ -268,7 +315,7 @@ std::uint64_t NtxIndex::skip_at_hand_while(WorkArea& area, int field_index, std:
 std::uint64_t NtxIndex::steps_on_in_leaf(WorkArea& area, std::string_view bytes) {
   PathStep& last = position_.path.back();
   const std::optional<KeyPage> at_hand = file_->peek_at_hand(last.page);  // the page the step took
-  if (!at_hand) return 0;
+  if (!at_hand || !at_hand->leaf()) return 0;  // an inner page's next entry lies below
   const KeyPage& view = *at_hand;
   const int count = view.count();
   std::uint64_t steps = 0;

@@ -74,6 +74,9 @@ class NtxIndex final : public ControllingIndex {
   bool step_at_hand(WorkArea& area, const std::string_view* key_now);
   // The steps of skip_at_hand_while that follow one at hand in its leaf.
   std::uint64_t steps_on_in_leaf(WorkArea& area, std::string_view bytes);
+  // A step of skip_at_hand_while from one page to another, where nothing
+  // need be read or written for it.
+  bool step_across_at_hand(WorkArea& area, std::string_view bytes);
   bool locate_current(WorkArea& area);
   void forget_entry();
 

@@ -61,6 +61,16 @@ CachedPage* PageCache::look_up(std::uint32_t offset, bool load) {
   return slot;
 }
 
+const std::uint8_t* PageCache::bytes_without_store(std::uint32_t offset) const {
+  if (auto it = by_offset_.find(offset); it != by_offset_.end()) return it->second->bytes.data();
+  if (!read_ahead_holds(offset)) return nullptr;
+  // The buffer look_up would take: a free one, a new one while holding on,
+  // or else the changed pages written first.
+  if (pages_.size() >= kCachePages && (holding_ || victim() == nullptr) && pages_.size() >= most_held_)
+    return nullptr;
+  return read_ahead_.data() + (offset - read_ahead_start_);
+}
+
 // The least recently used buffer that is neither pinned nor changed; null
 // when there is none. The order of use is walked from its oldest end, so
 // the first such buffer is the one.
