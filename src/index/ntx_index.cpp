@@ -274,8 +274,9 @@ bool NtxIndex::step_across_at_hand(WorkArea& area, std::string_view bytes) {
   // the buffer it takes cannot be the one another would take.
   int not_held = 0;
   auto look = [this, &not_held](std::uint32_t offset) -> std::optional<KeyPage> {
-    const std::uint8_t* at = file_->bytes_at_hand(offset);
-    if (at == nullptr || (!file_->holds(offset) && ++not_held > 1)) return std::nullopt;
+    bool held = false;
+    const std::uint8_t* at = file_->bytes_at_hand(offset, held);
+    if (at == nullptr || (!held && ++not_held > 1)) return std::nullopt;
     return KeyPage(const_cast<std::uint8_t*>(at), file_->geometry());
   };
   const std::optional<KeyPage> here = look(last.page);

@@ -61,8 +61,12 @@ CachedPage* PageCache::look_up(std::uint32_t offset, bool load) {
   return slot;
 }
 
-const std::uint8_t* PageCache::bytes_without_store(std::uint32_t offset) const {
-  if (auto it = by_offset_.find(offset); it != by_offset_.end()) return it->second->bytes.data();
+const std::uint8_t* PageCache::bytes_without_store(std::uint32_t offset, bool& held) const {
+  held = false;
+  if (auto it = by_offset_.find(offset); it != by_offset_.end()) {
+    held = true;
+    return it->second->bytes.data();
+  }
   if (!read_ahead_holds(offset)) return nullptr;
   // The buffer look_up would take: a free one, a new one while holding on,
   // or else the changed pages written first.
