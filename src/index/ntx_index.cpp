@@ -249,7 +249,7 @@ std::uint64_t NtxIndex::skip_at_hand_while(WorkArea& area, int field_index, std:
   // A handler called by the tick may close the area, and this index with
   // it: the area's test comes first, and nothing of this index is touched
   // once it fails.
-  while (area.walks_at_hand() && (step_at_hand(area, &bytes) || step_across_at_hand(area, bytes))) {
+  while (area.walks_at_hand() && step_at_hand(area, &bytes, /*across_pages=*/true)) {
     ++steps;
     if (work_tick()) continue;
     steps += steps_on_in_leaf(area, bytes);
@@ -258,15 +258,13 @@ std::uint64_t NtxIndex::skip_at_hand_while(WorkArea& area, int field_index, std:
 }
 
 // The step of skip(area, 1) out of a leaf (up to the entry above it) or out
-// of an inner page's entry (down to the first entry of the next leaf), taken
-// where every page the step passes can be had without the store: read or
-// written nothing, it can fail in nothing, and so needs no place in the call
-// chain. Then the very calls of skip's move are made, so that the pages are
-// taken and used in the same order. The current key compared with `bytes`
-// first, as the step within a leaf does.
-bool NtxIndex::step_across_at_hand(WorkArea& area, std::string_view bytes) {
-  if (!position_valid_ || position_.at_end || !entry_held_ || held_record_ != area.record_number()) return false;
-  if (std::memcmp(current_key_.data(), bytes.data(), bytes.size()) != 0) return false;
+// of an inner page's entry (down to the first entry of the next leaf), from
+// the page `here` the walk stands in, taken where every page the step passes
+// can be had without the store: read or written nothing, it can fail in
+// nothing, and so needs no place in the call chain. Then the very calls of
+// skip's move are made, so that the pages are taken and used in the same
+// order.
+bool NtxIndex::step_across_at_hand(WorkArea& area, const KeyPage& here) {
   const std::vector<PathStep>& path = position_.path;
   const PathStep& last = path.back();
   // Looked at only: these views change nothing of the cache. Of the pages
@@ -279,10 +277,7 @@ bool NtxIndex::step_across_at_hand(WorkArea& area, std::string_view bytes) {
     if (at == nullptr || (!held && ++not_held > 1)) return std::nullopt;
     return KeyPage(const_cast<std::uint8_t*>(at), file_->geometry());
   };
-  const std::optional<KeyPage> here = look(last.page);
-  if (!here) return false;
-  if (here->leaf()) {
-    if (last.index + 1 < here->count()) return false;  // within the leaf: step_at_hand's
+  if (here.leaf()) {
     // Up to the first page above whose entry taken is a key; none: the end,
     // which the general move takes.
     if (path.size() < 2) return false;
@@ -294,7 +289,7 @@ bool NtxIndex::step_across_at_hand(WorkArea& area, std::string_view bytes) {
     }
   } else {
     // Down the next child's first entries to its leaf.
-    for (std::uint32_t child = here->child(last.index + 1); child != 0;) {
+    for (std::uint32_t child = here.child(last.index + 1); child != 0;) {
       const std::optional<KeyPage> below = look(child);
       if (!below) return false;
       child = below->child(0);
@@ -333,14 +328,14 @@ std::uint64_t NtxIndex::steps_on_in_leaf(WorkArea& area, std::string_view bytes)
   return steps;
 }
 
-bool NtxIndex::step_at_hand(WorkArea& area, const std::string_view* key_now) {
+bool NtxIndex::step_at_hand(WorkArea& area, const std::string_view* key_now, bool across_pages) {
   if (!position_valid_ || position_.at_end || !entry_held_ || held_record_ != area.record_number()) return false;
   if (key_now != nullptr && std::memcmp(current_key_.data(), key_now->data(), key_now->size()) != 0) return false;
   PathStep& last = position_.path.back();
   std::optional<KeyPage> at_hand = file_->peek_at_hand(last.page);
   if (!at_hand) return false;
   const KeyPage& view = *at_hand;
-  if (!view.leaf() || last.index + 1 >= view.count()) return false;
+  if (!view.leaf() || last.index + 1 >= view.count()) return across_pages && step_across_at_hand(area, view);
   ++last.index;
   take_entry(view, last.index);
   area.go_to(held_record_);
