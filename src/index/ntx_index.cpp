@@ -321,7 +321,7 @@ std::uint64_t NtxIndex::steps_on_in_leaf(WorkArea& area, std::string_view bytes)
     held_record_ = view.record(last.index);
     in_run = std::memcmp(view.key(last.index), bytes.data(), bytes.size()) == 0;
     if (!in_run) std::memcpy(current_key_.data(), view.key(last.index), current_key_.size());
-    area.go_to(held_record_);
+    area.step_to(held_record_);
     ++steps;
     if (work_tick()) break;
   }
@@ -338,7 +338,7 @@ bool NtxIndex::step_at_hand(WorkArea& area, const std::string_view* key_now, boo
   if (!view.leaf() || last.index + 1 >= view.count()) return across_pages && step_across_at_hand(area, view);
   ++last.index;
   take_entry(view, last.index);
-  area.go_to(held_record_);
+  area.step_to(held_record_);
   return true;
 }
 

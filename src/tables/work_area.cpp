@@ -184,6 +184,20 @@ void WorkArea::go_to(std::uint32_t n) {
   assert(!s.positioned || (s.record_number >= 1 && s.record_number <= s.table->record_count()));
 }
 
+void WorkArea::step_to(std::uint32_t n) {
+  Impl& s = *impl_;
+  if (s.changed || s.closed || n == 0 || n > s.table->record_count()) {
+    go_to(n);
+    return;
+  }
+  // What go_to sets for a record of the table.
+  s.record_number = n;
+  s.eof = s.bof = false;
+  s.positioned = true;
+  s.buffer_valid = false;
+  s.found = false;
+}
+
 void WorkArea::go_phantom() {
   write_back();
   if (impl_->closed) return;

@@ -97,6 +97,9 @@ class WorkArea {
   // fields come from the key).
   bool walks_at_hand() const;
   void go_to(std::uint32_t n);  // by record number: write back, then position
+  // go_to(n) for a walk's step at hand: with the current record unchanged
+  // and n a record of the table, only the cursor moves; else go_to(n).
+  void step_to(std::uint32_t n);
   void go_phantom();            // write back, then the phantom record
 
   // The current record.
