@@ -296,6 +296,29 @@ bool WorkArea::assign_text(int index, std::string_view text) {
   return true;
 }
 
+bool WorkArea::assign_whole(int index, std::int64_t number) {
+  const Field& field = fields()[static_cast<std::size_t>(index)];
+  Impl& s = *impl_;
+  char digits[20];  // the lowest first
+  int count = 0;
+  if (g_shortcuts_allowed && field.type == FieldType::Numeric && field.decimals == 0 && number >= 0) {
+    for (auto rest = static_cast<std::uint64_t>(number);; rest /= 10) {
+      digits[count++] = static_cast<char>('0' + rest % 10);
+      if (rest < 10) break;
+    }
+  }
+  if (count == 0 || count > field.width || s.closed) return assign_field(index, Value(Number::whole_number(number)));
+  // What assign_field does with such a number, which cannot fail here.
+  ensure_read(s);
+  if (!s.positioned) return true;
+  mark_changed(*this, s);
+  char* out = s.record.data() + field.offset;
+  const int lead = field.width - count;
+  std::memset(out, ' ', static_cast<std::size_t>(lead));
+  for (int i = 0; i < count; ++i) out[lead + i] = digits[count - 1 - i];
+  return true;
+}
+
 bool WorkArea::blank_text(int index, std::size_t text_length) {
   Impl& s = *impl_;
   const Field& field = fields()[static_cast<std::size_t>(index)];
