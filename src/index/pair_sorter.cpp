@@ -37,27 +37,32 @@ constexpr std::uint8_t kSameKey = 1;
 
 class PairSorter::RunWriter {
  public:
-  explicit RunWriter(PairSorter& owner) : owner_(owner), start_(owner.temp_end_), block_(owner.run_block_) {
-    block_.clear();
-    previous_.resize(static_cast<std::size_t>(owner_.key_length_));
-  }
+  explicit RunWriter(PairSorter& owner);
 
   bool put(const std::uint8_t* key, std::uint32_t record) {
     const std::size_t k = previous_.size();
     if (pairs_ > 0 && std::memcmp(previous_.data(), key, k) == 0) {
-      block_.push_back(kSameKey);
+      block_[used_++] = kSameKey;
     } else {
-      block_.push_back(kNewKey);
-      block_.insert(block_.end(), key, key + k);
+      block_[used_++] = kNewKey;
+      std::memcpy(block_ + used_, key, k);
+      used_ += k;
       std::memcpy(previous_.data(), key, k);
     }
-    std::uint8_t number[kRecordBytes];
-    put_be32(number, record);
-    block_.insert(block_.end(), number, number + kRecordBytes);
-    // A block holds thousands of pairs of a frequent key: the ticks follow
-    // the pairs, not only the writes.
-    if (++pairs_ % kPairsPerTick == 0) work_tick();
-    return block_.size() < kBlockBytes || flush();
+    return put_record(record);
+  }
+
+  // The pairs of one distinct key, `count` records of it in order: the
+  // bytes put() writes pair by pair, without comparing each key with the
+  // one before (only the first can be a new key).
+  bool put_group(const std::uint8_t* key, const std::uint32_t* records, std::size_t count) {
+    if (count == 0) return true;
+    if (!put(key, records[0])) return false;
+    for (std::size_t i = 1; i < count; ++i) {
+      block_[used_++] = kSameKey;
+      if (!put_record(records[i])) return false;
+    }
+    return true;
   }
 
   // Writes what is left; the run as it now stands in the file.
@@ -68,17 +73,27 @@ class PairSorter::RunWriter {
   }
 
  private:
+  bool put_record(std::uint32_t record) {
+    put_be32(block_ + used_, record);
+    used_ += kRecordBytes;
+    // A block holds thousands of pairs of a frequent key: the ticks follow
+    // the pairs, not only the writes.
+    if (++pairs_ % kPairsPerTick == 0) work_tick();
+    return used_ < kBlockBytes || flush();
+  }
+
   bool flush() {
-    if (block_.empty()) return true;
-    if (!owner_.write_temp(owner_.temp_end_, block_.data(), block_.size())) return false;
-    owner_.temp_end_ += block_.size();
-    block_.clear();
+    if (used_ == 0) return true;
+    if (!owner_.write_temp(owner_.temp_end_, block_, used_)) return false;
+    owner_.temp_end_ += used_;
+    used_ = 0;
     return true;
   }
 
   PairSorter& owner_;
   std::uint64_t start_;
-  std::vector<std::uint8_t>& block_;  // kept by the owner, reserved once
+  std::uint8_t* block_;  // the owner's run block: under kBlockBytes used, then one entry more at most
+  std::size_t used_ = 0;
   std::vector<std::uint8_t> previous_;
   std::uint64_t pairs_ = 0;
 };
@@ -108,6 +123,11 @@ class PairSorter::Merge {
     if (last_ >= 0) {
       Source& s = sources_[static_cast<std::size_t>(last_)];
       if (advance(s)) {
+        if (still_least(s)) {
+          key = s.key.data();
+          record = s.record;
+          return true;
+        }
         heap_.push_back(last_);
         std::push_heap(heap_.begin(), heap_.end(), Later{this});
       }
@@ -118,6 +138,8 @@ class PairSorter::Merge {
     last_ = heap_.back();
     heap_.pop_back();
     const Source& s = sources_[static_cast<std::size_t>(last_)];
+    if (owner_.limits_.key_runs)
+      next_has_key_ = !heap_.empty() && std::memcmp(head(heap_.front()).key.data(), s.key.data(), s.key.size()) == 0;
     key = s.key.data();
     record = s.record;
     return true;
@@ -133,7 +155,20 @@ class PairSorter::Merge {
     std::size_t end = 0;
     std::vector<std::uint8_t> key;  // the current pair
     std::uint32_t record = 0;
+    bool same_key = false;  // the current pair's key is the one before it in the run
   };
+  const Source& head(int source) const { return sources_[static_cast<std::size_t>(source)]; }
+
+  // Whether the pair the run of the last pair has just given comes next
+  // without asking the heap: its key is the last pair's (the entry said
+  // so), and the least head of the other runs, which has not moved since,
+  // has another key (so a greater one) or a later record. A frequent key's
+  // pairs thus come out of one run after another, not one heap step each.
+  bool still_least(const Source& s) const {
+    if (!owner_.limits_.key_runs || !s.same_key) return false;
+    return !next_has_key_ || s.record < head(heap_.front()).record;
+  }
+
   struct Later {
     const Merge* m;
     bool operator()(int a, int b) const {
@@ -145,9 +180,10 @@ class PairSorter::Merge {
   };
 
   // At least n unread bytes in the buffer; false on a read failure or a
-  // run that ends too soon.
-  bool ensure(Source& s, std::size_t n) {
-    if (s.end - s.pos >= n) return true;
+  // run that ends too soon. Asked twice a pair: the reading kept apart.
+  bool ensure(Source& s, std::size_t n) { return s.end - s.pos >= n || refill(s, n); }
+
+  [[gnu::noinline]] bool refill(Source& s, std::size_t n) {
     std::size_t left = s.end - s.pos;
     std::memmove(s.buffer, s.buffer + s.pos, left);
     s.pos = 0;
@@ -175,6 +211,7 @@ class PairSorter::Merge {
     const std::size_t k = s.key.size();
     if (!ensure(s, 1)) return false;
     const std::uint8_t tag = s.buffer[s.pos++];
+    s.same_key = tag != kNewKey;
     if (tag == kNewKey) {
       if (!ensure(s, k + kRecordBytes)) return false;
       std::memcpy(s.key.data(), s.buffer + s.pos, k);
@@ -191,8 +228,17 @@ class PairSorter::Merge {
   PairSorter& owner_;
   std::vector<Source> sources_;
   std::vector<int> heap_;
-  int last_ = -1;
+  int last_ = -1;         // the run of the last pair, out of the heap
+  bool next_has_key_ = false;  // the least head in the heap has the last pair's key
 };
+
+// The owner's block is sized at its first run written, once.
+PairSorter::RunWriter::RunWriter(PairSorter& owner)
+    : owner_(owner), start_(owner.temp_end_), previous_(static_cast<std::size_t>(owner.key_length_)) {
+  const std::size_t bytes = Merge::buffer_bytes(owner_.pair_size_);  // a block and the longest entry past it
+  if (owner_.run_block_.size() < bytes) owner_.run_block_.resize(bytes);
+  block_ = owner_.run_block_.data();
+}
 
 namespace {
 
@@ -282,7 +328,6 @@ PairSorter::PairSorter(int key_length, std::uint64_t expected_pairs, FileSystem&
   run_capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, wanted));
   if (limits_.merge_fan_in < 2) limits_.merge_fan_in = 2;
   batch_keys_.resize(kBatchPairs * static_cast<std::size_t>(key_length_));
-  run_block_.reserve(Merge::buffer_bytes(pair_size_));
   reserve_working_memory();
   reset_run();
 }
@@ -377,25 +422,31 @@ bool PairSorter::add(std::uint32_t record) {
     batch_count_ = 0;
     return false;
   }
-  batch_records_[batch_count_++] = record;
+  const std::size_t i = batch_count_++;
+  const std::uint8_t* key = batch_keys_.data() + i * static_cast<std::size_t>(key_length_);
+  last_key_ = reinterpret_cast<const char*>(key);
+  batch_records_[i] = record;
+  batch_hashes_[i] = hash_(key, static_cast<std::size_t>(key_length_));
+  __builtin_prefetch(table_ + (batch_hashes_[i] & (table_slots_ - 1)));
+  if (i >= kLookAhead) prefetch_key_of(i - kLookAhead);
   return batch_count_ < kBatchPairs || take_batch();
+}
+
+// A hint only: the table may have grown or been emptied since the slot was
+// asked for.
+void PairSorter::prefetch_key_of(std::size_t i) const {
+  const std::uint32_t group = table_[batch_hashes_[i] & (table_slots_ - 1)];
+  if (group != kEmptySlot) __builtin_prefetch(keys_ + std::size_t{group} * static_cast<std::size_t>(key_length_));
 }
 
 bool PairSorter::take_batch() {
   const std::size_t k = static_cast<std::size_t>(key_length_);
   const std::size_t count = batch_count_;
   batch_count_ = 0;
-  std::uint64_t hashes[kBatchPairs];
+  // The keys of the last pairs added (those of the others are asked for).
+  for (std::size_t i = count > kLookAhead ? count - kLookAhead : 0; i < count; ++i) prefetch_key_of(i);
   for (std::size_t i = 0; i < count; ++i) {
-    hashes[i] = hash_(batch_keys_.data() + i * k, k);
-    __builtin_prefetch(table_ + (hashes[i] & (table_slots_ - 1)));
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t group = table_[hashes[i] & (table_slots_ - 1)];
-    if (group != kEmptySlot) __builtin_prefetch(keys_ + std::size_t{group} * k);
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!take_pair(batch_keys_.data() + i * k, hashes[i], batch_records_[i])) return false;
+    if (!take_pair(batch_keys_.data() + i * k, batch_hashes_[i], batch_records_[i])) return false;
   }
   return true;
 }
@@ -521,6 +572,11 @@ bool PairSorter::spill_run() {
   std::size_t i = 0;
   for (std::size_t g = 0; g < sorted_count_; ++g) {
     const std::uint8_t* key = keys_ + sorted_groups_[g] * k;
+    if (limits_.key_runs) {
+      if (!writer.put_group(key, out_records_ + i, group_end_[g] - i)) return false;
+      i = group_end_[g];
+      continue;
+    }
     for (; i < group_end_[g]; ++i) {
       if (!writer.put(key, out_records_[i])) return false;
     }

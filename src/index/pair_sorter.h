@@ -9,7 +9,10 @@
 // between them only when the key differs from the pair before. A larger
 // input is cut into runs, bounded by the memory they take, sorted and
 // appended to one temporary file, then merged (in several passes when
-// there are very many runs); equal keys are merged in record order.
+// there are very many runs); equal keys are merged in record order. A run
+// is written a distinct key at a time, and the merge gives a run's pairs of
+// one key without a heap step while that run's head stays the least
+// (SortLimits::key_runs).
 // All working memory of a run is one block reserved once at its bound
 // (untouched pages cost nothing), so no array grows by copying and the
 // memory taken stops growing once the input fills a run; the merge reads
@@ -35,6 +38,10 @@ struct SortLimits {
   std::size_t merge_fan_in = 256;
   // Memory for the pairs of one run and their sort entries.
   std::size_t memory_bytes = std::size_t{40} << 20;
+  // Runs written a distinct key's pairs at a time, and merged without
+  // ordering the runs anew while one run's pairs of a key come out (see
+  // Merge::next); off, pair by pair, for the tests that compare the two.
+  bool key_runs = true;
 };
 
 class PairSorter {
@@ -49,6 +56,9 @@ class PairSorter {
   // pair is taken by add(). False once the temporary file failed.
   char* key_slot();
   bool add(std::uint32_t record);
+  // The key of the pair added last (null before the first), as it was
+  // added: valid until the next key is written to key_slot().
+  const char* last_key() const { return last_key_; }
 
   // Ends the input. False once the temporary file failed.
   bool finish();
@@ -83,7 +93,12 @@ class PairSorter {
   // Pairs are taken a few at a time: the hash slots of a batch, then the
   // keys they lead to, are asked of memory before the probes, so that the
   // cache misses of a large table overlap instead of following each other.
+  // Each key is hashed and its slot asked for as it is added, and the key
+  // the slot leads to kLookAhead pairs later, so that most of them are at
+  // hand when the batch is taken.
   static constexpr std::size_t kBatchPairs = 16;
+  static constexpr std::size_t kLookAhead = 8;
+  void prefetch_key_of(std::size_t i) const;
   bool take_batch();
   bool take_pair(const std::uint8_t* key, std::uint64_t hash, std::uint32_t record);
 
@@ -115,7 +130,9 @@ class PairSorter {
 
   std::vector<std::uint8_t> batch_keys_;  // kBatchPairs keys, k bytes each; key_slot() the next
   std::uint32_t batch_records_[kBatchPairs] = {};
+  std::uint64_t batch_hashes_[kBatchPairs] = {};
   std::size_t batch_count_ = 0;
+  const char* last_key_ = nullptr;  // in batch_keys_
 
   // The working block and the arrays carved from it.
   std::unique_ptr<std::uint8_t[]> working_;
@@ -146,7 +163,7 @@ class PairSorter {
   std::size_t cursor_ = 0;
   std::size_t group_cursor_ = 0;
 
-  std::vector<std::uint8_t> run_block_;       // the block a run is written through
+  std::vector<std::uint8_t> run_block_;       // the block a run is written through, sized once
   std::vector<std::uint8_t> merge_fallback_;  // merge buffers beyond the working block
   bool run_memory_free_ = false;              // the working block holds no run any more
 

@@ -1,6 +1,7 @@
 #include "index/taken_keys.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "index/index_file_format.h"
@@ -30,7 +31,6 @@ TakenKeys::TakenKeys(std::string_view key_expression, Runs runs)
   // is checked against before the keys are used.
   if (!expression_ || expression_->negated() || expression_->field().type != FieldType::Character) return;
   key_ = {KeyType::Character, std::min(expression_->field().width, kMaxKeyLength), 0};
-  last_key_.assign(static_cast<std::size_t>(key_.length), ' ');
   sorter_ = std::make_unique<PairSorter>(key_.length, runs == Runs::Small ? kSmallRunRecords : kUnboundedRecords,
                                          file_system(), sort_limits());
   sorter_->report_failures(false);
@@ -55,9 +55,7 @@ void TakenKeys::take() {
     stop();
     return;
   }
-  char* slot = sorter_->key_slot();
-  expression_->evaluate(area->record_image().data(), key_, slot);
-  std::memcpy(last_key_.data(), slot, last_key_.size());
+  expression_->evaluate(area->record_image().data(), key_, sorter_->key_slot());
   if (!sorter_->add(fill_.told())) stop();
 }
 
@@ -72,7 +70,9 @@ bool TakenKeys::sound(WorkArea& area, std::string_view key_expression, const Key
   if (area.record_number() != taken) return false;
   std::string now(static_cast<std::size_t>(key_.length), ' ');
   expression_->evaluate(area.record_image().data(), key_, now.data());
-  return now == last_key_;
+  // The sorter holds the last key as it was taken (every record told was added).
+  assert(sorter_->last_key() != nullptr);
+  return std::memcmp(now.data(), sorter_->last_key(), now.size()) == 0;
 }
 
 }  // namespace wrdfrq::ntx

@@ -74,7 +74,6 @@ class TakenKeys {
   std::optional<KeyExpression> expression_;
   KeyDescription key_;
   std::unique_ptr<PairSorter> sorter_;  // null once taking stopped, or never started
-  std::string last_key_;  // of the record last taken, still in the area's buffer
 };
 
 }  // namespace ntx

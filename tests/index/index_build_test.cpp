@@ -360,5 +360,67 @@ TEST(PairSorter, GroupsComeOutInKeyThenRecordOrder) {
   }
 }
 
+// The runs written a key's pairs at a time and merged without a heap step
+// while one run's pairs of a key come out: the same pairs in the same
+// order, the same temporary file byte for byte, and the same writes and
+// reads of it, as pair by pair. Frequent keys (a few take most pairs, as
+// words do), records ascending as a build reads them and not, many runs
+// merged in one pass and in several.
+TEST(PairSorter, KeyRunsGiveThePairsAndTheTemporaryFileOfPairByPair) {
+  struct Case {
+    const char* name;
+    int key_length;
+    bool ascending;
+    std::size_t merge_fan_in;
+  };
+  for (const Case& c : {Case{"words, one merge", 50, true, 256}, Case{"words, passes", 50, true, 3},
+                        Case{"short keys, shuffled records", 6, false, 4}}) {
+    SCOPED_TRACE(c.name);
+    struct Outcome {
+      std::vector<std::pair<std::string, std::uint32_t>> pairs;
+      std::string temporary;
+      std::uint64_t writes = 0;
+      std::uint64_t reads = 0;
+    };
+    auto sort = [&c](bool key_runs) {
+      MemoryFileSystem memory;
+      FaultFileSystem files(memory);
+      SortLimits limits{997, c.merge_fan_in};
+      limits.key_runs = key_runs;
+      constexpr std::uint32_t kPairs = 30000;
+      PairSorter sorter(c.key_length, kPairs, files, limits);
+      std::mt19937 rng(5);
+      const auto k = static_cast<std::size_t>(c.key_length);
+      for (std::uint32_t i = 1; i <= kPairs; ++i) {
+        // Key n comes about twice as often as key 2n.
+        const unsigned rank = 1u << (rng() % 12);
+        std::string key = "w" + std::to_string(rng() % rank);
+        key.resize(k, ' ');
+        std::memcpy(sorter.key_slot(), key.data(), k);
+        EXPECT_TRUE(sorter.add(c.ascending ? i : (i * 7919u) % 100003u));
+      }
+      Outcome out;
+      EXPECT_TRUE(sorter.finish());
+      const char* key = nullptr;
+      std::uint32_t record = 0;
+      while (sorter.next(key, record)) out.pairs.emplace_back(std::string(key, k), record);
+      EXPECT_EQ(files.temporaries_made().size(), 1u);
+      if (const std::string* bytes = memory.contents(files.temporaries_made().front())) out.temporary = *bytes;
+      out.writes = files.call_count(FaultFileSystem::Call::kWrite);
+      out.reads = files.call_count(FaultFileSystem::Call::kRead);
+      return out;
+    };
+    const Outcome grouped = sort(true);
+    const Outcome pairwise = sort(false);
+    ASSERT_EQ(grouped.pairs.size(), 30000u);
+    EXPECT_TRUE(std::is_sorted(grouped.pairs.begin(), grouped.pairs.end()));
+    EXPECT_EQ(grouped.pairs, pairwise.pairs);
+    EXPECT_FALSE(grouped.temporary.empty());
+    EXPECT_EQ(grouped.temporary, pairwise.temporary);
+    EXPECT_EQ(grouped.writes, pairwise.writes);
+    EXPECT_EQ(grouped.reads, pairwise.reads);
+  }
+}
+
 }  // namespace
 }  // namespace wrdfrq::ntx

@@ -177,6 +177,36 @@ TEST_F(SplitStage, WordsSortedThroughTheTemporaryFileGiveTheSameIndex) {
   expect_words_as_modelled(lines);
 }
 
+// The sort's runs written a word's pairs at a time and merged without a
+// heap step while one run gives a word's pairs leave every file as pair by
+// pair does, in a whole split and in splits stopped part of the way; many
+// runs of fifty words, merged three at a time in several passes.
+TEST_F(SplitStage, WordRunsByKeyLeaveTheFilesOfRunsPairByPair) {
+  const std::vector<std::string> lines = plain_lines(1000);
+  // 0: not stopped; 3 and 30 while the words are taken, 57 while the
+  // index is built from the runs (of 58 polls in all).
+  constexpr int kInTheBuild = 57;
+  for (int stop : {0, 3, 30, kInTheBuild}) {
+    SCOPED_TRACE(stop);
+    std::map<std::string, std::string> files[2];
+    bool stopped[2] = {};
+    for (int by_key = 0; by_key < 2; ++by_key) {
+      ntx::SortLimits limits{50, 3};
+      limits.key_runs = by_key == 1;
+      ntx::set_sort_limits(limits);
+      testing::remove_all_files();
+      put("TEXT.txt", crlf_text(lines));
+      import_lines("TEXT");
+      stopped[by_key] = testing::run_stopped_at(stop, true, [] { split_words(); });
+      files[by_key] = testing::all_files();
+    }
+    EXPECT_EQ(stopped[0], stop != 0);
+    EXPECT_EQ(stopped[1], stop != 0);
+    EXPECT_EQ(files[1].count("word.ntx"), stop == 0 || stop == kInTheBuild ? 1u : 0u);
+    EXPECT_TRUE(files[0] == files[1]) << "the files differ";
+  }
+}
+
 // The sort's temporary file cannot be made while the words are taken: the
 // taking stops without a word, and the build reads the table instead.
 TEST_F(SplitStage, ATemporaryFileRefusedWhileTakingLeavesTheBuildToReadTheTable) {
