@@ -307,7 +307,7 @@ bool NtxIndex::step_across_at_hand(WorkArea& area, const KeyPage& here) {
 // before every tick. The key handed out changes only on the step that
 // leaves the run, the run's key being `bytes`. Returns on a tick that
 // called the poll (the caller asks everything again), and at the run's or
-// the leaf's end (the caller's next step at hand declines).
+// the leaf's end (the caller's next step declines, or leaves the leaf).
 std::uint64_t NtxIndex::steps_on_in_leaf(WorkArea& area, std::string_view bytes) {
   PathStep& last = position_.path.back();
   const std::optional<KeyPage> at_hand = file_->peek_at_hand(last.page);  // the page the step took
