@@ -97,6 +97,13 @@ class IndexFile : private PageStore {
     if (sequential_.pending() || !cache_.found_last(offset)) return std::nullopt;
     return KeyPage(cache_.find(offset)->bytes.data(), geometry_);
   }
+  // The bytes of the page at `offset` where page(offset) would neither read
+  // nor write (see PageCache::bytes_without_store; `held`: it is in memory),
+  // for a look that changes nothing; null otherwise.
+  const std::uint8_t* bytes_at_hand(std::uint32_t offset, bool& held) const {
+    held = false;
+    return sequential_.pending() ? nullptr : cache_.bytes_without_store(offset, held);
+  }
   // A new empty page, from the free-page list or at the end of the file;
   // it is in memory, changed, and not yet written.
   PageRef allocate();

@@ -294,6 +294,14 @@ void IndexTree::kept_path_first(std::size_t i) {
   kept_order_[0] = slot;
 }
 
+namespace {
+// A kept bound takes the k bytes of a key; after the first, in place.
+void copy_key(std::string& bound, const char* key, std::size_t k) {
+  if (bound.size() != k) bound.resize(k);
+  std::memcpy(bound.data(), key, k);
+}
+}  // namespace
+
 // The path from the root, kept first (in place of the least recently used).
 void IndexTree::descend_to_insert(const char* key) {
   if (kept_count_ < kKeptPaths) {
@@ -315,11 +323,11 @@ void IndexTree::descend_to_insert(const char* key) {
     if (page == 0) break;
     // The deepest keys around the path bound its leaf most closely.
     if (i > 0) {
-      kept.lower.assign(v.key(i - 1), k);
+      copy_key(kept.lower, v.key(i - 1), k);
       kept.has_lower = true;
     }
     if (i < v.count()) {
-      kept.upper.assign(v.key(i), k);
+      copy_key(kept.upper, v.key(i), k);
       kept.has_upper = true;
     }
   }

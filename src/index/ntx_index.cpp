@@ -249,24 +249,96 @@ std::uint64_t NtxIndex::skip_at_hand_while(WorkArea& area, int field_index, std:
   // A handler called by the tick may close the area, and this index with
   // it: the area's test comes first, and nothing of this index is touched
   // once it fails.
-  while (area.walks_at_hand() && step_at_hand(area, &bytes)) {
+  while (area.walks_at_hand() && step_at_hand(area, &bytes, /*across_pages=*/true)) {
     ++steps;
-    work_tick();
+    if (work_tick()) continue;
+    steps += steps_on_in_leaf(area, bytes);
   }
   return steps;
 }
 
-bool NtxIndex::step_at_hand(WorkArea& area, const std::string_view* key_now) {
+// The step of skip(area, 1) out of a leaf (up to the entry above it) or out
+// of an inner page's entry (down to the first entry of the next leaf), from
+// the page `here` the walk stands in, taken where every page the step passes
+// can be had without the store: read or written nothing, it can fail in
+// nothing, and so needs no place in the call chain. Then the very calls of
+// skip's move are made, so that the pages are taken and used in the same
+// order.
+bool NtxIndex::step_across_at_hand(WorkArea& area, const KeyPage& here) {
+  const std::vector<PathStep>& path = position_.path;
+  const PathStep& last = path.back();
+  // Looked at only: these views change nothing of the cache. Of the pages
+  // the move passes at most one may wait in the read-ahead block, so that
+  // the buffer it takes cannot be the one another would take.
+  int not_held = 0;
+  auto look = [this, &not_held](std::uint32_t offset) -> std::optional<KeyPage> {
+    bool held = false;
+    const std::uint8_t* at = file_->bytes_at_hand(offset, held);
+    if (at == nullptr || (!held && ++not_held > 1)) return std::nullopt;
+    return KeyPage(const_cast<std::uint8_t*>(at), file_->geometry());
+  };
+  if (here.leaf()) {
+    // Up to the first page above whose entry taken is a key; none: the end,
+    // which the general move takes.
+    if (path.size() < 2) return false;
+    for (std::size_t level = path.size() - 1; level-- > 0;) {
+      const std::optional<KeyPage> above = look(path[level].page);
+      if (!above) return false;
+      if (path[level].index < above->count()) break;
+      if (level == 0) return false;
+    }
+  } else {
+    // Down the next child's first entries to its leaf.
+    for (std::uint32_t child = here.child(last.index + 1); child != 0;) {
+      const std::optional<KeyPage> below = look(child);
+      if (!below) return false;
+      child = below->child(0);
+    }
+  }
+  step_forward();
+  arrive(area);
+  return true;
+}
+
+// After a step at hand, and while no tick has called the poll since, the
+// area and the page cache are as that step left them: nothing but this
+// loop has run. So the next entries of the same leaf are stepped onto
+// without asking again, the step's state (position, record, key) whole
+// before every tick. The key handed out changes only on the step that
+// leaves the run, the run's key being `bytes`. Returns on a tick that
+// called the poll (the caller asks everything again), and at the run's or
+// the leaf's end (the caller's next step declines, or leaves the leaf).
+std::uint64_t NtxIndex::steps_on_in_leaf(WorkArea& area, std::string_view bytes) {
+  PathStep& last = position_.path.back();
+  const std::optional<KeyPage> at_hand = file_->peek_at_hand(last.page);  // the page the step took
+  if (!at_hand || !at_hand->leaf()) return 0;  // an inner page's next entry lies below
+  const KeyPage& view = *at_hand;
+  const int count = view.count();
+  std::uint64_t steps = 0;
+  bool in_run = std::memcmp(view.key(last.index), bytes.data(), bytes.size()) == 0;
+  while (in_run && last.index + 1 < count) {
+    ++last.index;
+    held_record_ = view.record(last.index);
+    in_run = std::memcmp(view.key(last.index), bytes.data(), bytes.size()) == 0;
+    if (!in_run) std::memcpy(current_key_.data(), view.key(last.index), current_key_.size());
+    area.step_to(held_record_);
+    ++steps;
+    if (work_tick()) break;
+  }
+  return steps;
+}
+
+bool NtxIndex::step_at_hand(WorkArea& area, const std::string_view* key_now, bool across_pages) {
   if (!position_valid_ || position_.at_end || !entry_held_ || held_record_ != area.record_number()) return false;
   if (key_now != nullptr && std::memcmp(current_key_.data(), key_now->data(), key_now->size()) != 0) return false;
   PathStep& last = position_.path.back();
   std::optional<KeyPage> at_hand = file_->peek_at_hand(last.page);
   if (!at_hand) return false;
   const KeyPage& view = *at_hand;
-  if (!view.leaf() || last.index + 1 >= view.count()) return false;
+  if (!view.leaf() || last.index + 1 >= view.count()) return across_pages && step_across_at_hand(area, view);
   ++last.index;
   take_entry(view, last.index);
-  area.go_to(held_record_);
+  area.step_to(held_record_);
   return true;
 }
 

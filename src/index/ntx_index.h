@@ -70,8 +70,14 @@ class NtxIndex final : public ControllingIndex {
   void take_entry();
   void take_entry(const KeyPage& view, int index);
   void step_forward();
-  // skip_at_hand, the current key first compared with `key_now` when given.
-  bool step_at_hand(WorkArea& area, const std::string_view* key_now);
+  // skip_at_hand, the current key first compared with `key_now` when given;
+  // with `across_pages` out of the leaf too (step_across_at_hand).
+  bool step_at_hand(WorkArea& area, const std::string_view* key_now, bool across_pages = false);
+  // The steps of skip_at_hand_while that follow one at hand in its leaf.
+  std::uint64_t steps_on_in_leaf(WorkArea& area, std::string_view bytes);
+  // A step of skip_at_hand_while from the page `here` to another, where
+  // nothing need be read or written for it.
+  bool step_across_at_hand(WorkArea& area, const KeyPage& here);
   bool locate_current(WorkArea& area);
   void forget_entry();
 

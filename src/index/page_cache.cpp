@@ -44,17 +44,35 @@ CachedPage* PageCache::look_up(std::uint32_t offset, bool load) {
     pages_.push_back(std::make_unique<CachedPage>());
     slot = pages_.back().get();
     make_newest(slot, false);
+    by_offset_.emplace(offset, slot);
   } else {
-    by_offset_.erase(slot->offset);
+    // The buffer's entry is filed again under the new offset: no entry is
+    // freed and made anew for every page a walk loads.
+    auto entry = by_offset_.extract(slot->offset);
+    entry.key() = offset;
+    by_offset_.insert(std::move(entry));
     make_newest(slot, true);
   }
   slot->offset = offset;
   slot->changed = false;
   slot->last_use = use_clock_;
-  by_offset_[offset] = slot;
   last_found_ = slot;
   if (load) this->load(offset, slot->bytes.data());
   return slot;
+}
+
+const std::uint8_t* PageCache::bytes_without_store(std::uint32_t offset, bool& held) const {
+  held = false;
+  if (auto it = by_offset_.find(offset); it != by_offset_.end()) {
+    held = true;
+    return it->second->bytes.data();
+  }
+  if (!read_ahead_holds(offset)) return nullptr;
+  // The buffer look_up would take: a free one, a new one while holding on,
+  // or else the changed pages written first.
+  if (pages_.size() >= kCachePages && (holding_ || victim() == nullptr) && pages_.size() >= most_held_)
+    return nullptr;
+  return read_ahead_.data() + (offset - read_ahead_start_);
 }
 
 // The least recently used buffer that is neither pinned nor changed; null

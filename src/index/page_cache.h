@@ -76,6 +76,11 @@ class PageCache {
   }
   // Whether find(offset) would give the page found last: nothing to read.
   bool found_last(std::uint32_t offset) const { return last_found_ != nullptr && last_found_->offset == offset; }
+  // The bytes find(offset) would give where it would neither read from nor
+  // write to the store: the page held (`held` set), or the read-ahead block
+  // holding it with a buffer to be had that writes no changed page. Null
+  // otherwise. Nothing of the cache changes (the order of use neither).
+  const std::uint8_t* bytes_without_store(std::uint32_t offset, bool& held) const;
 
   // Writes the changed pages (all, or the unpinned ones), consecutive pages
   // in one write; they are unchanged afterwards.

@@ -56,7 +56,7 @@ int FieldSlot::character_field() {
 
 void FieldSlot::assign_number(std::int64_t number) {
   if (WorkArea* area = bound_area()) {
-    area->assign_field(index_, whole_value(number));
+    area->assign_whole(index_, number);
     return;
   }
   assign(name_, whole_value(number));

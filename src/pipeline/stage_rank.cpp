@@ -12,15 +12,24 @@
 
 namespace wrdfrq {
 
+namespace {
+
+// Whether a stored word is left out of the list: trimmed, it compares below
+// a single blank (it is empty or begins with a byte below 32). A word whose
+// first byte is above the blank never does, and is told so without the trim.
+bool left_out(std::string_view stored) {
+  if (!stored.empty() && static_cast<unsigned char>(stored.front()) > ' ') return false;
+  return text_less(trim_trailing_blanks(stored), " ");
+}
+
+}  // namespace
+
 void rank_and_export() {
   // Tested, packed, copied twice, exported; and the index on the count.
   StageProgress progress("ranking", ticks_per_record({1}, 5), {0.2});
   use_table("wrdfrq");
   FieldSlot word("WORD");
-  // The trimmed word compares below a single blank when it is empty or
-  // begins with a byte below 32.
-  evaluate_over_table([] { delete_record(); },
-                      [&word] { return text_less(trim_trailing_blanks(word.bytes()), " "); });
+  evaluate_over_table([] { delete_record(); }, [&word] { return left_out(word.bytes()); });
   pack();
   create_index("freq", "-nr");
 

@@ -33,7 +33,9 @@ class ControllingIndex {
   // skip_at_hand(area) and work_tick(), again and again, for as long as
   // area.walks_at_hand() and the key at the current position holds field
   // `field_index` of the current record (see current_key_field) with the
-  // bytes `bytes`: a walk over a run of equal keys. The steps taken.
+  // bytes `bytes`: a walk over a run of equal keys. Its steps may also
+  // leave the page, where every page they pass is in memory (nothing read
+  // or written), as skip(area, 1) moves. The steps taken.
   virtual std::uint64_t skip_at_hand_while(WorkArea& /*area*/, int /*field_index*/, std::string_view /*bytes*/) {
     return 0;
   }

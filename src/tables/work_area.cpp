@@ -184,6 +184,20 @@ void WorkArea::go_to(std::uint32_t n) {
   assert(!s.positioned || (s.record_number >= 1 && s.record_number <= s.table->record_count()));
 }
 
+void WorkArea::step_to(std::uint32_t n) {
+  Impl& s = *impl_;
+  if (s.changed || s.closed || n == 0 || n > s.table->record_count()) {
+    go_to(n);
+    return;
+  }
+  // What go_to sets for a record of the table.
+  s.record_number = n;
+  s.eof = s.bof = false;
+  s.positioned = true;
+  s.buffer_valid = false;
+  s.found = false;
+}
+
 void WorkArea::go_phantom() {
   write_back();
   if (impl_->closed) return;
@@ -279,6 +293,29 @@ bool WorkArea::assign_text(int index, std::string_view text) {
   if (!s.positioned) return true;
   mark_changed(*this, s);
   store_text(field, text, s.record.data() + field.offset);
+  return true;
+}
+
+bool WorkArea::assign_whole(int index, std::int64_t number) {
+  const Field& field = fields()[static_cast<std::size_t>(index)];
+  Impl& s = *impl_;
+  char digits[20];  // the lowest first
+  int count = 0;
+  if (g_shortcuts_allowed && field.type == FieldType::Numeric && field.decimals == 0 && number >= 0) {
+    for (auto rest = static_cast<std::uint64_t>(number);; rest /= 10) {
+      digits[count++] = static_cast<char>('0' + rest % 10);
+      if (rest < 10) break;
+    }
+  }
+  if (count == 0 || count > field.width || s.closed) return assign_field(index, Value(Number::whole_number(number)));
+  // What assign_field does with such a number, which cannot fail here.
+  ensure_read(s);
+  if (!s.positioned) return true;
+  mark_changed(*this, s);
+  char* out = s.record.data() + field.offset;
+  const int lead = field.width - count;
+  std::memset(out, ' ', static_cast<std::size_t>(lead));
+  for (int i = 0; i < count; ++i) out[lead + i] = digits[count - 1 - i];
   return true;
 }
 

@@ -97,6 +97,9 @@ class WorkArea {
   // fields come from the key).
   bool walks_at_hand() const;
   void go_to(std::uint32_t n);  // by record number: write back, then position
+  // go_to(n) for a walk's step at hand: with the current record unchanged
+  // and n a record of the table, only the cursor moves; else go_to(n).
+  void step_to(std::uint32_t n);
   void go_phantom();            // write back, then the phantom record
 
   // The current record.
@@ -110,6 +113,12 @@ class WorkArea {
   // The same with a text, which a character field takes without passing
   // through a value.
   bool assign_text(int index, std::string_view text);
+  // The same with a whole number. Where the field is numeric without
+  // decimals and the number is not negative and fits its width (shortcuts
+  // allowed), the digits are laid right-aligned after blanks, as the
+  // encoding lays them, without a value in between; otherwise through
+  // assign_field, which raises the width error.
+  bool assign_whole(int index, std::int64_t number);
   // assign_text(index, {}) where the field's bytes from `text_length` on
   // are known to be blanks: a trim of the field found them so in the record
   // as it is in the buffer, unchanged since. Where the record is read and

@@ -29,14 +29,15 @@ WorkClock set_work_clock(WorkClock clock) {
 
 std::uint64_t work_ticks() { return g_all_ticks; }
 
-void work_tick() {
+bool work_tick() {
   ++g_all_ticks;
-  if (g_poll == nullptr || ++g_ticks < kTicksPerClockRead) return;
+  if (g_poll == nullptr || ++g_ticks < kTicksPerClockRead) return false;
   g_ticks = 0;
   auto now = g_clock();
-  if (now - g_last_poll < kPollInterval) return;
+  if (now - g_last_poll < kPollInterval) return false;
   g_last_poll = now;
   g_poll();
+  return true;
 }
 
 }  // namespace wrdfrq

@@ -16,7 +16,9 @@ void set_work_poll(WorkPoll poll);
 // previous one; install it before set_work_poll, which starts the interval.
 using WorkClock = std::chrono::steady_clock::time_point (*)();
 WorkClock set_work_clock(WorkClock clock);
-void work_tick();
+// True when it called the installed poll: whatever the poll may do (close
+// tables, end the run) can only have happened then.
+bool work_tick();
 // Ticks since the process began: a measure of the work done, for progress.
 std::uint64_t work_ticks();
 

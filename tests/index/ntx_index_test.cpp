@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 #include "tables/commands.h"
 #include "tables/table_file.h"
 #include "tables/transfer.h"
+#include "values/work_poll.h"
 
 namespace wrdfrq {
 namespace {
@@ -744,12 +746,126 @@ TEST_F(IndexStoreTest, StepsAtHandOverARunOfEqualWordsStopWhereTheWordChanges) {
   for (const std::string& w : words) ++expected[char_key(w)];
   EXPECT_EQ(counted, expected);
   EXPECT_GT(at_hand, 600u);
-  EXPECT_LT(at_hand, words.size() - 37);
+  EXPECT_LT(at_hand, words.size() - 1);  // a step after a record read is the general one
   // A field other than the key's takes no step.
   const std::uint32_t first = visit().front();
   go_top();
   EXPECT_EQ(skip_at_hand_while(area().field_index("NR"), "     1"), 0u);
   EXPECT_EQ(area().record_number(), first);
+}
+
+// The steps at hand from a leaf up to the entry above it and from an inner
+// entry down to the next leaf make the general move's calls: the count's
+// loop stops where it stops with the shortcuts off, counts the same, and
+// the index file is read by as many bytes. Runs over many leaves, short
+// runs and single words, in three levels.
+TEST_F(IndexStoreTest, StepsAtHandAcrossPagesStandAndReadAsTheGeneralSkip) {
+  struct Walk {
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> groups;  // first record, count
+    std::uint64_t at_hand = 0;
+    std::uint64_t index_bytes_read = 0;
+  };
+  auto walk = [&](bool shortcuts) {
+    WorkArea::allow_shortcuts(shortcuts);
+    testing::ReadCounter reads;
+    std::vector<std::string> words;
+    for (int i = 0; i < 4000; ++i) words.push_back(i < 700 ? "long" : "w" + std::to_string((i * 7919) % 997));
+    words_table(words);
+    EXPECT_TRUE(create_index("word", "word"));
+    const int word_field = area().field_index("WORD");
+    Walk w;
+    go_top();
+    while (!at_end()) {
+      const std::string group(area().field_bytes(word_field));
+      const std::uint32_t first = area().record_number();
+      std::uint64_t count = 0;
+      for (;;) {
+        const std::uint64_t steps = skip_at_hand_while(word_field, group);
+        w.at_hand += steps;
+        count += steps;
+        if (std::string(area().field_bytes(word_field)) != group || at_end()) break;
+        ++count;
+        skip();
+      }
+      w.groups.push_back({first, count});
+    }
+    close_all_areas();
+    w.index_bytes_read = reads.bytes_read("word.ntx");
+    WorkArea::allow_shortcuts(true);
+    return w;
+  };
+  const Walk general = walk(false);
+  const Walk at_hand = walk(true);
+  EXPECT_EQ(general.at_hand, 0u);
+  EXPECT_EQ(at_hand.groups, general.groups);
+  EXPECT_EQ(at_hand.index_bytes_read, general.index_bytes_read);
+  EXPECT_GT(general.index_bytes_read, 0u);
+  // Within its leaf a step at hand takes at most 15 of a leaf's 16 entries;
+  // with the steps across pages nearly all.
+  EXPECT_GT(at_hand.at_hand, 3900u);
+}
+
+// The poll, called by a step's tick in the middle of a run, may do what it
+// likes to the area: the steps at hand that follow ask everything again.
+// Whatever it did, the walk stands where that many general steps stand,
+// and it takes no step once the area is closed (nothing of its index is
+// touched then).
+struct PollInRun {
+  const char* name;
+  void (*poll)();
+  bool area_stays_open;
+};
+
+std::chrono::steady_clock::time_point second_by_second() {
+  static std::chrono::steady_clock::time_point now{};
+  return now += std::chrono::seconds(1);
+}
+
+TEST_F(IndexStoreTest, StepsAtHandOverARunAskAgainAfterThePollRan) {
+  const std::vector<PollInRun> cases = {
+      {"a poll that does nothing", [] {}, true},
+      {"a poll that reads the record", [] { (void)work_areas().current()->record_image(); }, true},
+      {"a poll that closes the area", [] { work_areas().close_current(); }, false},
+  };
+  // Each offset puts the poll's tick at another place in a leaf.
+  for (const auto& c : cases) {
+    for (std::uint64_t offset = 0; offset < 17; ++offset) {
+      SCOPED_TRACE(std::string(c.name) + ", offset " + std::to_string(offset));
+      // One word 1,000 times over many leaves, then another.
+      std::vector<std::string> words(1000, "same");
+      words.push_back("zz");
+      words_table(words);
+      ASSERT_TRUE(create_index("word", "word"));
+      const int word_field = area().field_index("WORD");
+      go_top();
+      for (std::uint64_t i = 0; i < offset; ++i) skip();
+      const WorkClock before = set_work_clock(&second_by_second);
+      set_work_poll(c.poll);  // called at the 256th tick from here
+      // The count's loop: a step at hand or a general one, a tick each.
+      std::uint64_t count = offset;
+      bool closed = false;
+      for (;;) {
+        count += skip_at_hand_while(word_field, char_key("same"));
+        if ((closed = work_areas().current() == nullptr)) break;
+        if (std::string(area().field_bytes(word_field)) != char_key("same") || at_end()) break;
+        ++count;
+        skip();
+        work_tick();
+        if ((closed = work_areas().current() == nullptr)) break;
+      }
+      set_work_poll(nullptr);
+      set_work_clock(before);
+      EXPECT_EQ(closed, !c.area_stays_open);
+      if (closed) {
+        EXPECT_EQ(count, offset + 256);  // the tick that closed the area was the last
+      } else {
+        EXPECT_EQ(count, 1000u);
+        EXPECT_EQ(std::string(area().field_bytes(word_field)), char_key("zz"));
+        EXPECT_EQ(area().record_number(), 1001u);
+      }
+      close_all_areas();
+    }
+  }
 }
 
 // A record changed during a walk moves its key; the walk goes on from the

@@ -52,6 +52,9 @@ TEST_F(RankStage, DescendingCountsEqualCountsInWordOrderDroppedWordsLeftOut) {
       {"empty and control-byte words dropped, a word after a blank kept",
        {{"", 9}, {"\x01x", 8}, {"\x1f", 7}, {" lead", 1}, {"word", 3}},
        {{"word", 3}, {" lead", 1}}},
+      {"a control byte after a blank kept; bytes from 33 up kept, 127 and 128 and up too",
+       {{" \x01", 2}, {"!", 4}, {"\x7f", 3}, {"\x80", 6}, {"\xe4\xb8\xad", 5}},
+       {{"\x80", 6}, {"\xe4\xb8\xad", 5}, {"!", 4}, {"\x7f", 3}, {" \x01", 2}}},
       {"counts of several digits", {{"a", 10}, {"b", 9}, {"c", 100000}}, {{"c", 100000}, {"a", 10}, {"b", 9}}},
       {"nothing left to list", {{"", 4}}, {}},
   };

@@ -226,6 +226,63 @@ TEST_F(EditingTest, AppendImageLeavesWhatAppendBlankAndPutRecordImageLeave) {
   }
 }
 
+// A whole number laid into its field leaves what assigning it as a value
+// leaves: the record, the answer, the error raised and the file, where it
+// is laid straight (numeric without decimals, not negative, as wide as the
+// field at most) and where it falls back (too wide: the width error and the
+// asterisks; negative; decimals; a character field: the type error; the
+// phantom record; a record read from the file; the shortcuts off).
+TEST_F(EditingTest, AssignWholeLeavesWhatAssigningTheNumberLeaves) {
+  struct WholeCase {
+    const char* name;
+    const char* field;
+    std::int64_t number;
+    bool read_back = false;  // the record read from the file, not just appended
+    bool phantom = false;
+    bool shortcuts = true;
+  };
+  const std::vector<WholeCase> cases = {
+      {"zero", "NR", 0},
+      {"one digit", "NR", 7},
+      {"as wide as the field", "NR", 999999},
+      {"a digit too many", "NR", 1000000},
+      {"far too wide", "NR", 123456789012},
+      {"negative", "NR", -5},
+      {"a field with decimals", "PRICE", 5},
+      {"a character field", "WORD", 3},
+      {"a record read from the file", "NR", 4321, true},
+      {"the phantom record", "NR", 12, false, true},
+      {"the shortcuts off", "NR", 65, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<string> seen[2];
+    for (int way = 0; way < 2; ++way) {
+      const string name = way == 0 ? "assigned" : "laid";
+      create_table(name, {numeric("NR", 6), numeric("PRICE", 8, 2), character("WORD", 6)});
+      append_rows({{number(1), number(2), text("one")}});
+      WorkArea& area = *work_areas().current();
+      if (c.read_back || c.phantom) {
+        go_top();
+        if (c.phantom) skip();
+      } else {
+        area.append_blank();
+      }
+      const int field = area.field_index(c.field);
+      WorkArea::allow_shortcuts(c.shortcuts);
+      handler_.records.clear();
+      const bool done = way == 0 ? area.assign_field(field, number(c.number)) : area.assign_whole(field, c.number);
+      WorkArea::allow_shortcuts(true);
+      const ErrorRecord* error = last_error();
+      seen[way].push_back(string(area.record_image()) + (area.record_changed() ? "+" : "-") + (done ? "y" : "n"));
+      seen[way].push_back(error == nullptr ? "no error" : std::to_string(error->generic_code));
+      close_area();
+      seen[way].push_back(without_date(bytes(name + ".dbf")));
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+  }
+}
+
 // blank_text, given the length a trim of the field found, leaves what
 // assign_text(index, {}) leaves: the same records, states and file at every
 // step, where it writes only the text's bytes and where it falls back (a
