@@ -220,10 +220,13 @@ void IndexFile::close() {
   const ScopeExit release([this] {
     file_.reset();
     cache_.clear();
-    sequential_.discard();  // a build that failed before completing
+    sequential_.discard();  // a build that failed before completing, or a part block
     check();
   });
   if (!failed_) {
+    // A build that stopped before it completed: the pages it laid reach the
+    // file in whole blocks, as its writes would have taken them.
+    sequential_.flush_whole_blocks();
     // What complete_later() put off reaches the file now.
     cache_.write_changed(/*unpinned_only=*/false);
     if (header_pending_) write_header();

@@ -111,7 +111,7 @@ class IndexFile : private PageStore {
   void give_up(PageRef& page);
 
   // Bulk build: stores a completed page at the next offset at the end of
-  // the file, written in blocks of up to 64 pages. Returns the offset.
+  // the file, written in blocks of up to kPagesPerWrite pages. Returns the offset.
   std::uint32_t store_sequential(const std::uint8_t* bytes);
 
   // The largest offset a page may be given: what the format's 4-byte page

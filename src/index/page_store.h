@@ -10,8 +10,14 @@
 
 namespace wrdfrq::ntx {
 
-// Consecutive pages go to the file in writes of up to this many pages.
-inline constexpr std::size_t kPagesPerWrite = 64;
+// Consecutive pages are laid out in blocks of kPagesPerBlock pages (64 KB)
+// and go to the file up to kPagesPerWrite pages at a time (1 MB, whole
+// blocks): each write past the end costs the kernel a call and a block
+// allocation whatever its length, and the bulk build of a large index made
+// sixteen of them per MB. A build that stops leaves every whole block it laid
+// on disk, however many blocks a write would have gathered.
+inline constexpr std::size_t kPagesPerBlock = 64;
+inline constexpr std::size_t kPagesPerWrite = 16 * kPagesPerBlock;
 
 class PageStore {
  public:

@@ -22,6 +22,13 @@ void SequentialPageWriter::flush() {
   block_.swap(block);  // keep the buffer's capacity for the next block
 }
 
+void SequentialPageWriter::flush_whole_blocks() {
+  constexpr std::size_t kBlockBytes = kPagesPerBlock * kPageSize;
+  const std::size_t whole = block_.size() / kBlockBytes * kBlockBytes;
+  if (whole != 0) store_.write_block(start_, block_.data(), whole);
+  block_.clear();
+}
+
 std::string SequentialPageWriter::broken_invariant() const {
   if (block_.size() % kPageSize != 0) return "a part of a page held back";
   if (block_.size() >= kPagesPerWrite * kPageSize) return "a full block held back";

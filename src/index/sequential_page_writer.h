@@ -28,6 +28,9 @@ class SequentialPageWriter {
   std::uint64_t end() const { return start_ + block_.size(); }
   // Writes the pages held back.
   void flush();
+  // Writes the pages held back that fill whole blocks of kPagesPerBlock and
+  // forgets the rest (a build that stops before it completes).
+  void flush_whole_blocks();
   // Forgets the pages held back unwritten (the file was emptied).
   void discard() { block_.clear(); }
 

@@ -143,8 +143,35 @@ TEST(BulkBuild, ConsecutivePagesAreWrittenInLargeWrites) {
   ASSERT_TRUE(index.build(ascending_keys(62 * 640), temp));  // about 650 pages
   std::size_t pages = index.size() / 1024 - 1;
   EXPECT_GT(pages, 640u);
-  // one write per 64 pages, the header, and the few pages the right edge rewrote
-  EXPECT_LE(index.faults.call_count(FaultFileSystem::Call::kWrite), pages / 64 + 8);
+  // one write per kPagesPerWrite pages, the header, and the few pages the right edge rewrote
+  EXPECT_LE(index.faults.call_count(FaultFileSystem::Call::kWrite), pages / kPagesPerWrite + 8);
+}
+
+// A build that stops before it completes (a cancel) leaves the pages it laid
+// in whole blocks, byte for byte, and nothing of the last part block, however
+// many pages its writes gather.
+TEST(BulkBuild, ABuildThatStopsLeavesTheWholeBlocksOfPagesItLaid) {
+  const std::vector<std::string> keys = ascending_keys(62 * 200);  // about 200 pages
+  auto lay_without_finishing = [&keys](MemoryIndex& index) {
+    ASSERT_TRUE(index.file->reset());
+    IndexBuilder builder(*index.file);
+    for (std::size_t i = 0; i < keys.size(); ++i) builder.add(keys[i].data(), static_cast<std::uint32_t>(i + 1));
+  };
+  MemoryIndex stopped(kNumber6);
+  lay_without_finishing(stopped);
+  stopped.file->close();
+  // Every page laid: asking for a page sends the pages held back to the file.
+  MemoryIndex laid(kNumber6);
+  lay_without_finishing(laid);
+  laid.file->page(kPageSize);
+  laid.file->close();
+
+  const std::uint64_t block_bytes = kPagesPerBlock * kPageSize;
+  const std::uint64_t whole_blocks = (laid.size() - kPageSize) / block_bytes;
+  ASSERT_GE(whole_blocks, 2u);
+  ASSERT_NE((laid.size() - kPageSize) % block_bytes, 0u);  // a part block was laid too
+  EXPECT_EQ(stopped.size(), kPageSize + whole_blocks * block_bytes);
+  EXPECT_TRUE(stopped.data->bytes == laid.data->bytes.substr(0, stopped.size()));
 }
 
 TEST(BulkBuild, RebuildWritesTheSameFileAsAFreshBuild) {
