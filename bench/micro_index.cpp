@@ -1,7 +1,7 @@
 // The index bulk build: N pairs of a 50-byte key and a record number (the
 // word index's 54 bytes), sorted by the build's sorter, against a plain
 // std::stable_sort of the same pairs; and the whole build of the word index
-// over a words table.
+// over a words table. Also keys of counts, which share their head.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,6 +52,35 @@ void BM_PairSorter(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 BENCHMARK(BM_PairSorter)->Arg(100'000)->Arg(1'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond);
+
+// Keys that differ only in their last bytes behind a head most of them
+// share, as the ranking's index on the negated count has them: 10-byte keys
+// of 1,000 distinct counts, right-aligned.
+void BM_PairSorterCountKeys(benchmark::State& state) {
+  constexpr int kCountKeyLength = 10;
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::vector<std::string> keys;
+  keys.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string digits = std::to_string(1 + (i * 7919) % 1000);
+    keys.push_back(std::string(kCountKeyLength - digits.size(), ' ') + digits);
+  }
+  for (auto _ : state) {
+    ntx::PairSorter sorter(kCountKeyLength, n, file_system());
+    for (std::size_t i = 0; i < n; ++i) {
+      std::memcpy(sorter.key_slot(), keys[i].data(), kCountKeyLength);
+      sorter.add(static_cast<std::uint32_t>(i + 1));
+    }
+    sorter.finish();
+    const char* key;
+    std::uint32_t record;
+    std::uint64_t sum = 0;
+    while (sorter.next(key, record)) sum += record;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_PairSorterCountKeys)->Arg(120'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_StableSortOfPairs(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
