@@ -33,13 +33,15 @@ std::vector<std::string> make_keys(std::size_t n) {
   return keys;
 }
 
-void BM_PairSorter(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  const std::vector<std::string> keys = make_keys(n);
+// Every key given to the build's sorter with its record number (1, 2, ...),
+// then every pair taken out, once per iteration.
+void sort_pairs(benchmark::State& state, const std::vector<std::string>& keys, int key_length) {
+  const std::size_t n = keys.size();
+  const auto k = static_cast<std::size_t>(key_length);
   for (auto _ : state) {
-    ntx::PairSorter sorter(kKeyLength, n, file_system());
+    ntx::PairSorter sorter(key_length, n, file_system());
     for (std::size_t i = 0; i < n; ++i) {
-      std::memcpy(sorter.key_slot(), keys[i].data(), kKeyLength);
+      std::memcpy(sorter.key_slot(), keys[i].data(), k);
       sorter.add(static_cast<std::uint32_t>(i + 1));
     }
     sorter.finish();
@@ -50,6 +52,10 @@ void BM_PairSorter(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+void BM_PairSorter(benchmark::State& state) {
+  sort_pairs(state, make_keys(static_cast<std::size_t>(state.range(0))), kKeyLength);
 }
 BENCHMARK(BM_PairSorter)->Arg(100'000)->Arg(1'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond);
 
@@ -65,20 +71,7 @@ void BM_PairSorterCountKeys(benchmark::State& state) {
     std::string digits = std::to_string(1 + (i * 7919) % 1000);
     keys.push_back(std::string(kCountKeyLength - digits.size(), ' ') + digits);
   }
-  for (auto _ : state) {
-    ntx::PairSorter sorter(kCountKeyLength, n, file_system());
-    for (std::size_t i = 0; i < n; ++i) {
-      std::memcpy(sorter.key_slot(), keys[i].data(), kCountKeyLength);
-      sorter.add(static_cast<std::uint32_t>(i + 1));
-    }
-    sorter.finish();
-    const char* key;
-    std::uint32_t record;
-    std::uint64_t sum = 0;
-    while (sorter.next(key, record)) sum += record;
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+  sort_pairs(state, keys, kCountKeyLength);
 }
 BENCHMARK(BM_PairSorterCountKeys)->Arg(120'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
