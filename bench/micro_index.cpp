@@ -1,7 +1,7 @@
 // The index bulk build: N pairs of a 50-byte key and a record number (the
 // word index's 54 bytes), sorted by the build's sorter, against a plain
 // std::stable_sort of the same pairs; and the whole build of the word index
-// over a words table.
+// over a words table. Also keys of counts, which share their head.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,13 +33,15 @@ std::vector<std::string> make_keys(std::size_t n) {
   return keys;
 }
 
-void BM_PairSorter(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  const std::vector<std::string> keys = make_keys(n);
+// Every key given to the build's sorter with its record number (1, 2, ...),
+// then every pair taken out, once per iteration.
+void sort_pairs(benchmark::State& state, const std::vector<std::string>& keys, int key_length) {
+  const std::size_t n = keys.size();
+  const auto k = static_cast<std::size_t>(key_length);
   for (auto _ : state) {
-    ntx::PairSorter sorter(kKeyLength, n, file_system());
+    ntx::PairSorter sorter(key_length, n, file_system());
     for (std::size_t i = 0; i < n; ++i) {
-      std::memcpy(sorter.key_slot(), keys[i].data(), kKeyLength);
+      std::memcpy(sorter.key_slot(), keys[i].data(), k);
       sorter.add(static_cast<std::uint32_t>(i + 1));
     }
     sorter.finish();
@@ -51,7 +53,27 @@ void BM_PairSorter(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
+
+void BM_PairSorter(benchmark::State& state) {
+  sort_pairs(state, make_keys(static_cast<std::size_t>(state.range(0))), kKeyLength);
+}
 BENCHMARK(BM_PairSorter)->Arg(100'000)->Arg(1'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond);
+
+// Keys that differ only in their last bytes behind a head most of them
+// share, as the ranking's index on the negated count has them: 10-byte keys
+// of 1,000 distinct counts, right-aligned.
+void BM_PairSorterCountKeys(benchmark::State& state) {
+  constexpr int kCountKeyLength = 10;
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::vector<std::string> keys;
+  keys.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string digits = std::to_string(1 + (i * 7919) % 1000);
+    keys.push_back(std::string(kCountKeyLength - digits.size(), ' ') + digits);
+  }
+  sort_pairs(state, keys, kCountKeyLength);
+}
+BENCHMARK(BM_PairSorterCountKeys)->Arg(120'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_StableSortOfPairs(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));

@@ -282,9 +282,13 @@ std::uint64_t hash_key_of(const std::uint8_t* key, std::size_t length) {
   std::uint64_t tail = 0;
   if (i < length) {
     // The last eight bytes, overlapping the chunks before, when there are
-    // eight; else the few there are.
+    // eight; else the few there are. Either way the last byte lands in the
+    // lowest bits: a product carries a byte only upwards, and the slot is
+    // taken from the low bits, so keys that differ only in their last bytes
+    // (a numeric key's digits, behind a head that many keys share) would
+    // otherwise all ask for one slot and probe along a single chain.
     if (length >= 8) {
-      tail = load8(key + length - 8);
+      tail = __builtin_bswap64(load8(key + length - 8));
     } else {
       for (std::size_t b = 0; b < length; ++b) tail = (tail << 8) | key[b];
     }

@@ -349,27 +349,38 @@ TEST(PairSorter, WordKeysThroughManyRunsComeOutInKeyThenRecordOrder) {
 // Pairs that do not come in ascending record number still come out in key
 // order with equal keys in ascending record number, in memory and through
 // the temporary file; distinct keys far beyond the memory bound spill runs.
+// Short keys, and 10-byte keys right-aligned as counts are, which differ
+// only in their last bytes.
 TEST(PairSorter, GroupsComeOutInKeyThenRecordOrder) {
   struct Case {
     std::size_t run_pairs;
     std::size_t memory_bytes;
+    int key_length;
   };
-  for (const Case& c : {Case{0, std::size_t{64} << 20}, Case{7, std::size_t{64} << 20},
-                        Case{0, 4096}}) {
+  for (const Case& c : {Case{0, std::size_t{64} << 20, 6}, Case{7, std::size_t{64} << 20, 6},
+                        Case{0, 4096, 6}, Case{0, std::size_t{64} << 20, 10}, Case{0, 4096, 10}}) {
+    SCOPED_TRACE(c.key_length);
+    const auto k = static_cast<std::size_t>(c.key_length);
     MemoryFileSystem temp;
     SortLimits limits;
     limits.run_pairs = c.run_pairs;
     limits.memory_bytes = c.memory_bytes;
     limits.merge_fan_in = 3;
-    PairSorter sorter(6, 600, temp, limits);
+    PairSorter sorter(c.key_length, 600, temp, limits);
     std::vector<std::pair<std::string, std::uint32_t>> expected;
     std::uint32_t state = 12345;
     for (std::uint32_t i = 0; i < 600; ++i) {
       state = state * 1103515245u + 12345u;
       std::uint32_t record = (i % 2 == 0) ? 600 - i : i + 1000;  // not ascending
-      std::string key = "k" + std::to_string((state >> 8) % (i < 300 ? 5 : 250));
-      key.resize(6, ' ');
-      std::memcpy(sorter.key_slot(), key.data(), 6);
+      const std::string number = std::to_string((state >> 8) % (i < 300 ? 5 : 250));
+      std::string key;
+      if (k == 6) {
+        key = "k" + number;
+        key.resize(k, ' ');
+      } else {
+        key = std::string(k - number.size(), ' ') + number;
+      }
+      std::memcpy(sorter.key_slot(), key.data(), k);
       ASSERT_TRUE(sorter.add(record));
       expected.emplace_back(key, record);
     }
@@ -379,7 +390,7 @@ TEST(PairSorter, GroupsComeOutInKeyThenRecordOrder) {
     std::uint32_t record = 0;
     for (const auto& e : expected) {
       ASSERT_TRUE(sorter.next(key, record));
-      EXPECT_EQ(std::string(key, 6), e.first);
+      EXPECT_EQ(std::string(key, k), e.first);
       EXPECT_EQ(record, e.second);
     }
     EXPECT_FALSE(sorter.next(key, record));
