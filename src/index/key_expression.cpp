@@ -102,14 +102,11 @@ constexpr int kPlainWholeMaxWidth = 18;
 
 void KeyExpression::evaluate(const char* record, const KeyDescription& key, char* out) const {
   const char* bytes = record + field_.offset;
+  if (key_as_stored(key)) {
+    std::memcpy(out, bytes, static_cast<std::size_t>(key.length));
+    return;
+  }
   if (key.type == KeyType::Character) {
-    // A word's key, taken once per word appended: the field as stored is
-    // its key when the key is as wide as the field, with nothing to cut or
-    // pad.
-    if (key.length == field_.width) {
-      std::memcpy(out, bytes, static_cast<std::size_t>(key.length));
-      return;
-    }
     encode_character_key(std::string_view(bytes, static_cast<std::size_t>(field_.width)), key.length, out);
     return;
   }

@@ -31,6 +31,11 @@ class KeyExpression {
   // `value`; Problem::WrongType / EmptyKey when it cannot be a key.
   static Problem describe(const Value& value, KeyDescription& out);
 
+  // Whether keys as described are the field's bytes as stored: a character
+  // key as wide as its field, with nothing to cut or pad.
+  bool key_as_stored(const KeyDescription& key) const {
+    return key.type == KeyType::Character && key.length == field_.width;
+  }
   // Writes the k key bytes of the record image (deletion flag first).
   void evaluate(const char* record, const KeyDescription& key, char* out) const;
   // The same through the number's value and formatting for every numeric

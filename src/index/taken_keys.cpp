@@ -31,6 +31,10 @@ TakenKeys::TakenKeys(std::string_view key_expression, Runs runs)
   // is checked against before the keys are used.
   if (!expression_ || expression_->negated() || expression_->field().type != FieldType::Character) return;
   key_ = {KeyType::Character, std::min(expression_->field().width, kMaxKeyLength), 0};
+  // A key taken once per appended word: when it is the field as stored, it
+  // is copied from the record without the expression's evaluation.
+  if (expression_->key_as_stored(key_) && WorkArea::shortcuts_allowed())
+    stored_key_offset_ = expression_->field().offset;
   sorter_ = std::make_unique<PairSorter>(key_.length, runs == Runs::Small ? kSmallRunRecords : kUnboundedRecords,
                                          file_system(), sort_limits());
   sorter_->report_failures(false);
@@ -55,7 +59,12 @@ void TakenKeys::take() {
     stop();
     return;
   }
-  expression_->evaluate(area->record_image().data(), key_, sorter_->key_slot());
+  const char* record = area->record_image().data();
+  if (stored_key_offset_ >= 0) {
+    std::memcpy(sorter_->key_slot(), record + stored_key_offset_, static_cast<std::size_t>(key_.length));
+  } else {
+    expression_->evaluate(record, key_, sorter_->key_slot());
+  }
   if (!sorter_->add(fill_.told())) stop();
 }
 

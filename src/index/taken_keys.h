@@ -73,6 +73,7 @@ class TakenKeys {
   std::string expression_text_;
   std::optional<KeyExpression> expression_;
   KeyDescription key_;
+  int stored_key_offset_ = -1;  // the key's bytes in the record, when they are its key as stored
   std::unique_ptr<PairSorter> sorter_;  // null once taking stopped, or never started
 };
 

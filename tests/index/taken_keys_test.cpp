@@ -14,6 +14,7 @@
 #include "index/ntx_index.h"
 #include "index/taken_keys.h"
 #include "tables/commands.h"
+#include "tables/work_area.h"
 
 namespace wrdfrq {
 namespace {
@@ -108,33 +109,39 @@ TEST_F(TakenKeysTest, BuildFromTakenKeysOrFallbackWritesTheFileOfABuildThatReads
        nullptr, "nr", false},
       {"another key at create", 300, take_key, nullptr, "line", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    erase_file("base.dbf");
-    create_table("base", {character("LINE", 100), character("NR", 6)});
-    std::optional<ntx::TakenKeys> taken;
-    taken.emplace("nr");
-    for (std::uint32_t n = 1; n <= c.lines; ++n) {
-      append_line(n);
-      c.each_line(*taken, n);
+  // Both ways of taking a key: copied from the record as stored, and by the
+  // expression's evaluation.
+  for (const bool shortcuts : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (shortcuts ? "" : ", keys evaluated"));
+      WorkArea::allow_shortcuts(shortcuts);
+      erase_file("base.dbf");
+      create_table("base", {character("LINE", 100), character("NR", 6)});
+      std::optional<ntx::TakenKeys> taken;
+      taken.emplace("nr");
+      for (std::uint32_t n = 1; n <= c.lines; ++n) {
+        append_line(n);
+        c.each_line(*taken, n);
+      }
+      if (c.before_create) c.before_create();
+      const std::size_t errors = handler_.records.size();
+      const std::uint64_t read_before = reads_.bytes_read("base.dbf");
+      ASSERT_TRUE(create_index("taken", c.expression, *taken));
+      const std::uint64_t read = reads_.bytes_read("base.dbf") - read_before;
+      EXPECT_EQ(handler_.records.size(), errors);
+      const std::uint64_t table_bytes = std::uint64_t{work_areas().current()->record_length()} * record_count();
+      if (c.from_taken) {
+        EXPECT_LT(read, 16u * 1024) << "the records were read back";
+      } else {
+        EXPECT_GE(read, table_bytes) << "the records were not read";
+      }
+      const std::uint32_t top = record_number();
+      ASSERT_TRUE(create_index("read", c.expression));
+      EXPECT_TRUE(bytes("taken.ntx") == bytes("read.ntx")) << "the index files differ";
+      EXPECT_EQ(record_number(), top);
+      close_area();
+      WorkArea::allow_shortcuts(true);
     }
-    if (c.before_create) c.before_create();
-    const std::size_t errors = handler_.records.size();
-    const std::uint64_t read_before = reads_.bytes_read("base.dbf");
-    ASSERT_TRUE(create_index("taken", c.expression, *taken));
-    const std::uint64_t read = reads_.bytes_read("base.dbf") - read_before;
-    EXPECT_EQ(handler_.records.size(), errors);
-    const std::uint64_t table_bytes = std::uint64_t{work_areas().current()->record_length()} * record_count();
-    if (c.from_taken) {
-      EXPECT_LT(read, 16u * 1024) << "the records were read back";
-    } else {
-      EXPECT_GE(read, table_bytes) << "the records were not read";
-    }
-    const std::uint32_t top = record_number();
-    ASSERT_TRUE(create_index("read", c.expression));
-    EXPECT_TRUE(bytes("taken.ntx") == bytes("read.ntx")) << "the index files differ";
-    EXPECT_EQ(record_number(), top);
-    close_area();
   }
 }
 
